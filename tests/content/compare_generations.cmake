@@ -1,0 +1,20 @@
+# Generates the data folder a second time into SCRATCH and fails unless every
+# file matches the one in REFERENCE byte for byte.
+file(REMOVE_RECURSE ${SCRATCH})
+execute_process(COMMAND ${GENERATOR} ${SCRATCH} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the generator failed: ${result}")
+endif()
+file(GLOB_RECURSE generated RELATIVE ${SCRATCH} ${SCRATCH}/*)
+list(LENGTH generated count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "the generator wrote nothing")
+endif()
+foreach(path IN LISTS generated)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${REFERENCE}/${path} ${SCRATCH}/${path}
+                  RESULT_VARIABLE differs)
+  if(NOT differs EQUAL 0)
+    message(FATAL_ERROR "${path} differs between two generations")
+  endif()
+endforeach()
+file(REMOVE_RECURSE ${SCRATCH})
