@@ -12,8 +12,22 @@ using WORD = std::uint16_t;
 using DWORD = std::uint32_t;
 using LONG = std::int32_t;
 using UINT = std::uint32_t;
+using ULONG = std::uint32_t;
 using HRESULT = std::int32_t;
 using SIZE_T = std::size_t;
+using ATOM = WORD;
+using COLORREF = DWORD;
+using LPSTR = char*;
+using LPCSTR = const char*;
+using LPVOID = void*;
+// The message parameters and results carry pointers, so they have pointer width.
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+
+// Calling conventions of 32-bit Windows; one convention serves on Linux.
+#define WINAPI
+#define CALLBACK
 
 #ifndef TRUE
 #define TRUE 1
@@ -65,3 +79,6 @@ using HICON = struct HICON__*;
 using HCURSOR = struct HCURSOR__*;
 using HDC = struct HDC__*;
 using HBRUSH = struct HBRUSH__*;
+using HACCEL = struct HACCEL__*;
+// Any drawing object: every GDI handle converts to it, as on Windows.
+using HGDIOBJ = void*;
