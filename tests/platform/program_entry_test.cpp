@@ -42,9 +42,9 @@ TEST(ProgramEntryTest, WinMainGetsTheArgumentsJoinedWithSingleBlanks) {
   };
   for (const Case& c : cases) {
     const ProbeRun run = RunProbe(c.arguments);
-    EXPECT_EQ(run.output,
-              "[" + std::string(c.commandLine) + "] instance ok, previous none, show 1\n")
-        << c.arguments;
+    std::string expected = "[";
+    expected.append(c.commandLine).append("] instance ok, previous none, show 1\n");
+    EXPECT_EQ(run.output, expected) << c.arguments;
     EXPECT_EQ(run.exitCode, static_cast<int>(std::string(c.commandLine).size())) << c.arguments;
   }
 }
