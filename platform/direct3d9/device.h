@@ -1,0 +1,100 @@
+// The software device: state, resources, synchronous draws into a back
+// buffer in memory, and presentation through the window. Loss is simulated
+// (device_controls.h): a lost device draws nothing and presents nothing
+// until it is reset.
+#pragma once
+
+#include <memory>
+
+#include "platform/direct3d9/device_controls.h"
+#include "platform/direct3d9/device_state.h"
+#include "platform/direct3d9/presenter.h"
+#include "platform/direct3d9/primitive_drawer.h"
+#include "platform/direct3d9/resources.h"
+
+namespace platform::d3d {
+
+class Device final : public ComObject<IDirect3DDevice9> {
+ public:
+  // Checks the parameters (filling in a windowed back buffer's size and
+  // format) and makes the device, or answers why not.
+  static HRESULT Create(IDirect3D9* direct3d, HWND focusWindow,
+                        D3DPRESENT_PARAMETERS& parameters, IDirect3DDevice9** device);
+
+  HRESULT STDMETHODCALLTYPE TestCooperativeLevel() override;
+  HRESULT STDMETHODCALLTYPE GetDirect3D(IDirect3D9** direct3d) override;
+  HRESULT STDMETHODCALLTYPE GetDeviceCaps(D3DCAPS9* caps) override;
+  HRESULT STDMETHODCALLTYPE Reset(D3DPRESENT_PARAMETERS* parameters) override;
+  HRESULT STDMETHODCALLTYPE Present(const RECT* sourceRect, const RECT* destRect,
+                                    HWND destWindowOverride, const RGNDATA* dirtyRegion) override;
+  HRESULT STDMETHODCALLTYPE CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
+                                          D3DFORMAT format, D3DPOOL pool,
+                                          IDirect3DTexture9** texture,
+                                          HANDLE* sharedHandle) override;
+  HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                               IDirect3DVertexBuffer9** vertexBuffer,
+                                               HANDLE* sharedHandle) override;
+  HRESULT STDMETHODCALLTYPE GetFrontBufferData(UINT swapChain,
+                                               IDirect3DSurface9* destSurface) override;
+  HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format,
+                                                        D3DPOOL pool, IDirect3DSurface9** surface,
+                                                        HANDLE* sharedHandle) override;
+  HRESULT STDMETHODCALLTYPE BeginScene() override;
+  HRESULT STDMETHODCALLTYPE EndScene() override;
+  HRESULT STDMETHODCALLTYPE Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
+                                  float z, DWORD stencil) override;
+  HRESULT STDMETHODCALLTYPE SetTransform(D3DTRANSFORMSTATETYPE state,
+                                         const D3DMATRIX* matrix) override;
+  HRESULT STDMETHODCALLTYPE GetTransform(D3DTRANSFORMSTATETYPE state, D3DMATRIX* matrix) override;
+  HRESULT STDMETHODCALLTYPE SetViewport(const D3DVIEWPORT9* viewport) override;
+  HRESULT STDMETHODCALLTYPE GetViewport(D3DVIEWPORT9* viewport) override;
+  HRESULT STDMETHODCALLTYPE SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override;
+  HRESULT STDMETHODCALLTYPE GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) override;
+  HRESULT STDMETHODCALLTYPE GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) override;
+  HRESULT STDMETHODCALLTYPE SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) override;
+  HRESULT STDMETHODCALLTYPE GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
+                                                 DWORD* value) override;
+  HRESULT STDMETHODCALLTYPE SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type,
+                                                 DWORD value) override;
+  HRESULT STDMETHODCALLTYPE GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type,
+                                            DWORD* value) override;
+  HRESULT STDMETHODCALLTYPE SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type,
+                                            DWORD value) override;
+  HRESULT STDMETHODCALLTYPE SetSoftwareVertexProcessing(BOOL software) override;
+  HRESULT STDMETHODCALLTYPE DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex,
+                                          UINT primitiveCount) override;
+  HRESULT STDMETHODCALLTYPE SetFVF(DWORD fvf) override;
+  HRESULT STDMETHODCALLTYPE GetFVF(DWORD* fvf) override;
+  HRESULT STDMETHODCALLTYPE SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer,
+                                            UINT offsetInBytes, UINT stride) override;
+
+  void SetCondition(DeviceCondition condition) { condition_ = condition; }
+  void SetRasterPath(RasterPath path) { path_ = path; }
+  const PixelBuffer& backBuffer() const { return *backBuffer_; }
+  const PixelBuffer& frontBuffer() const { return *frontBuffer_; }
+
+ private:
+  Device(IDirect3D9* direct3d, HWND window, const D3DPRESENT_PARAMETERS& parameters);
+
+  void CreateBuffers();
+  bool Drawing() const { return condition_ == DeviceCondition::kOperational; }
+
+  ComRef<IDirect3D9> direct3d_;
+  HWND window_;
+  D3DPRESENT_PARAMETERS parameters_;
+  std::shared_ptr<ResourceLedger> ledger_ = std::make_shared<ResourceLedger>();
+  std::unique_ptr<PixelBuffer> backBuffer_;
+  std::unique_ptr<PixelBuffer> frontBuffer_;
+  PixelBuffer* renderTarget_ = nullptr;
+  DeviceState state_;
+  DeviceCondition condition_ = DeviceCondition::kOperational;
+  RasterPath path_ = RasterPath::kFast;
+  bool inScene_ = false;
+  PrimitiveDrawer drawer_;
+  Presenter presenter_;
+};
+
+// Null for a device that is not this platform's.
+Device* AsDevice(IDirect3DDevice9* device);
+
+}  // namespace platform::d3d

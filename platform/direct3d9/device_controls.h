@@ -1,0 +1,82 @@
+// What a test can configure about the software adapter and its devices: the
+// capabilities, display modes and multisample answers the adapter reports,
+// device loss, failures of single calls, and the drawing path; and what it
+// can read back: the back and front buffers.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "platform/direct3d9/direct3d9.h"
+
+namespace platform::d3d {
+
+struct AdapterSettings {
+  D3DCAPS9 caps;
+  // The display modes of format X8R8G8B8.
+  std::vector<D3DDISPLAYMODE> modes;
+  D3DDISPLAYMODE desktopMode;
+  // Quality levels of each supported multisample type; none by default.
+  std::map<D3DMULTISAMPLE_TYPE, DWORD> multisampleQualityLevels;
+  // Reset refuses while any resource of the default pool lives, as an exact
+  // implementation of the interface would.
+  bool strictReset = false;
+};
+
+AdapterSettings DefaultAdapterSettings();
+
+// The process-wide settings, read by every later call.
+AdapterSettings& Adapter();
+void RestoreDefaultAdapter();
+
+enum class Fault {
+  kCreateDirect3D,
+  kCheckDeviceType,
+  kGetDeviceCaps,
+  kCreateDevice,
+  kReset,
+  kCreateVertexBuffer,
+  kCreateTexture,
+  kCreateSurface,
+  kLock,
+  kGetFrontBufferData,
+  kSaveSurface,
+};
+
+// The next call at that point fails with the result; later calls succeed.
+void FailNext(Fault point, HRESULT result);
+void ClearFaults();
+// Consumes a pending failure: D3D_OK when none is pending.
+HRESULT TakeFault(Fault point);
+
+enum class DeviceCondition {
+  kOperational,
+  kLost,           // lost and not yet resettable
+  kNotReset,       // lost and ready for Reset
+  kDriverError,
+};
+
+// False when the device is not this platform's.
+bool SetDeviceCondition(IDirect3DDevice9* device, DeviceCondition condition);
+
+enum class RasterPath {
+  kFast,       // the fast paths where they apply, else the reference
+  kReference,  // every pixel through the reference rasteriser
+};
+
+bool SetRasterPath(IDirect3DDevice9* device, RasterPath path);
+
+struct Pixels {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> argb;  // rows top to bottom, no padding
+
+  std::uint32_t At(int x, int y) const { return argb[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// Empty for a device that is not this platform's.
+Pixels ReadBackBuffer(IDirect3DDevice9* device);
+Pixels ReadFrontBuffer(IDirect3DDevice9* device);
+
+}  // namespace platform::d3d

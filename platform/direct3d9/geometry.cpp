@@ -1,0 +1,169 @@
+// Vertex transform, clipping and viewport mapping.
+#include "platform/direct3d9/geometry.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform::d3d {
+namespace {
+
+// Window coordinates stay within this many pixels of the viewport, which
+// keeps the rasteriser's fixed-point arithmetic exact.
+constexpr float kGuardBandPixels = 8192.0f;
+
+void Transform4(const float (&in)[4], const D3DMATRIX& matrix, float (&out)[4]) {
+  for (int column = 0; column < 4; ++column) {
+    out[column] = in[0] * matrix.m[0][column] + in[1] * matrix.m[1][column] +
+                  in[2] * matrix.m[2][column] + in[3] * matrix.m[3][column];
+  }
+}
+
+void StageCoordinates(const Vertex& vertex, const StageSetup& stage, float (&uv)[2]) {
+  const int set = stage.texCoordSet < kMaxTexCoordSets ? stage.texCoordSet : 0;
+  const float u = vertex.texCoords[set][0];
+  const float v = vertex.texCoords[set][1];
+  if (!stage.transformed) {
+    uv[0] = u;
+    uv[1] = v;
+    return;
+  }
+  // Two-dimensional coordinates enter the transform as (u, v, 1, 0).
+  const D3DMATRIX& m = stage.transform;
+  uv[0] = u * m._11 + v * m._21 + m._31;
+  uv[1] = u * m._12 + v * m._22 + m._32;
+}
+
+// Signed distance inside a clip plane: >= 0 is kept.
+struct Plane {
+  float x, y, z, w;
+  float Distance(const ClipVertex& vertex) const {
+    const float* p = vertex.position;
+    return x * p[0] + y * p[1] + z * p[2] + w * p[3];
+  }
+};
+
+ClipVertex Lerp(const ClipVertex& from, const ClipVertex& to, float t) {
+  ClipVertex result;
+  for (int axis = 0; axis < 4; ++axis) {
+    result.position[axis] = from.position[axis] + (to.position[axis] - from.position[axis]) * t;
+  }
+  const float* a = &from.attributes.diffuse[0];
+  const float* b = &to.attributes.diffuse[0];
+  float* out = &result.attributes.diffuse[0];
+  for (std::size_t index = 0; index < sizeof(Attributes) / sizeof(float); ++index) {
+    out[index] = a[index] + (b[index] - a[index]) * t;
+  }
+  return result;
+}
+
+// An edge shared by two triangles must be cut at the same point in both, so
+// the intersection is always computed from the same end.
+ClipVertex Intersect(const ClipVertex& inside, const ClipVertex& outside, const Plane& plane) {
+  const bool forward = std::memcmp(inside.position, outside.position, sizeof inside.position) < 0;
+  const ClipVertex& from = forward ? inside : outside;
+  const ClipVertex& to = forward ? outside : inside;
+  const float fromDistance = plane.Distance(from);
+  const float t = fromDistance / (fromDistance - plane.Distance(to));
+  return Lerp(from, to, t);
+}
+
+int ClipAgainst(const Plane& plane, const ClipVertex* in, int count, ClipVertex* out) {
+  int written = 0;
+  for (int index = 0; index < count; ++index) {
+    const ClipVertex& current = in[index];
+    const ClipVertex& next = in[(index + 1) % count];
+    const bool currentInside = plane.Distance(current) >= 0.0f;
+    const bool nextInside = plane.Distance(next) >= 0.0f;
+    if (currentInside) {
+      out[written++] = current;
+    }
+    if (currentInside != nextInside) {
+      out[written++] = currentInside ? Intersect(current, next, plane) : Intersect(next, current, plane);
+    }
+  }
+  return written;
+}
+
+ScreenVertex ToWindow(const ClipVertex& vertex, const D3DVIEWPORT9& viewport) {
+  const float w = vertex.position[3] != 0.0f ? vertex.position[3] : 1.0f;
+  ScreenVertex result;
+  result.x = viewport.X + (1.0f + vertex.position[0] / w) * 0.5f * viewport.Width;
+  result.y = viewport.Y + (1.0f - vertex.position[1] / w) * 0.5f * viewport.Height;
+  result.z = viewport.MinZ + vertex.position[2] / w * (viewport.MaxZ - viewport.MinZ);
+  result.attributes = vertex.attributes;
+  return result;
+}
+
+}  // namespace
+
+D3DMATRIX Multiply(const D3DMATRIX& left, const D3DMATRIX& right) {
+  D3DMATRIX product{};
+  for (int row = 0; row < 4; ++row) {
+    for (int column = 0; column < 4; ++column) {
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k) {
+        sum += left.m[row][k] * right.m[k][column];
+      }
+      product.m[row][column] = sum;
+    }
+  }
+  return product;
+}
+
+VertexTransform MakeVertexTransform(const DeviceState& state) {
+  const D3DMATRIX worldView = Multiply(state.transforms[D3DTS_WORLD], state.transforms[D3DTS_VIEW]);
+  return VertexTransform{Multiply(worldView, state.transforms[D3DTS_PROJECTION]), state.viewport};
+}
+
+ClipVertex TransformVertex(const Vertex& vertex, const VertexTransform& transform,
+                           const ShadingSetup& shading) {
+  ClipVertex result{};
+  const float position[4] = {vertex.position[0], vertex.position[1], vertex.position[2], 1.0f};
+  Transform4(position, transform.worldViewProjection, result.position);
+  const Rgba diffuse = Rgba::FromArgb(vertex.diffuse);
+  result.attributes.diffuse[0] = diffuse.b;
+  result.attributes.diffuse[1] = diffuse.g;
+  result.attributes.diffuse[2] = diffuse.r;
+  result.attributes.diffuse[3] = diffuse.a;
+  for (int stage = 0; stage < shading.stageCount; ++stage) {
+    StageCoordinates(vertex, shading.stages[stage], result.attributes.uv[stage]);
+  }
+  return result;
+}
+
+void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
+                  const VertexTransform& transform, ClippedPolygon& polygon) {
+  const float guardX = kGuardBandPixels / std::max(1.0f, 0.5f * transform.viewport.Width);
+  const float guardY = kGuardBandPixels / std::max(1.0f, 0.5f * transform.viewport.Height);
+  const Plane planes[6] = {{0, 0, 1, 0},      {0, 0, -1, 1},     {1, 0, 0, guardX},
+                           {-1, 0, 0, guardX}, {0, 1, 0, guardY}, {0, -1, 0, guardY}};
+  ClipVertex buffers[2][kMaxClippedVertices];
+  buffers[0][0] = a;
+  buffers[0][1] = b;
+  buffers[0][2] = c;
+  int count = 3;
+  int current = 0;
+  polygon.cut = false;
+  for (const Plane& plane : planes) {
+    const ClipVertex* in = buffers[current];
+    const bool allInside = std::all_of(in, in + count, [&](const ClipVertex& vertex) {
+      return plane.Distance(vertex) >= 0.0f;
+    });
+    if (allInside) {
+      continue;
+    }
+    polygon.cut = true;
+    count = ClipAgainst(plane, in, count, buffers[1 - current]);
+    current = 1 - current;
+    if (count < 3) {
+      polygon.count = 0;
+      return;
+    }
+  }
+  polygon.count = count;
+  for (int index = 0; index < count; ++index) {
+    polygon.vertices[index] = ToWindow(buffers[current][index], transform.viewport);
+  }
+}
+
+}  // namespace platform::d3d

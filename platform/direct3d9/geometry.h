@@ -1,0 +1,55 @@
+// The vertex half of the pipeline: positions through World × View ×
+// Projection (row vectors), per-stage texture coordinates through their
+// texture transforms, clipping of each triangle to the depth range
+// 0 <= z <= w (inclusive) and to a guard band around the viewport, and the
+// viewport mapping to window coordinates, where pixel centres sit on integers.
+// Only orthographic projections are drawn correctly (w stays 1); x and y are
+// limited to the viewport by the rasteriser's scissor, not by clipping.
+#pragma once
+
+#include "platform/direct3d9/device_state.h"
+#include "platform/direct3d9/shading_setup.h"
+#include "platform/direct3d9/vertex_format.h"
+
+namespace platform::d3d {
+
+// The attributes that are interpolated across a triangle.
+struct Attributes {
+  float diffuse[4];  // b, g, r, a in 0..255
+  float uv[kStageCount][2];
+};
+
+struct ClipVertex {
+  float position[4];
+  Attributes attributes;
+};
+
+struct ScreenVertex {
+  float x, y, z;
+  Attributes attributes;
+};
+
+struct VertexTransform {
+  D3DMATRIX worldViewProjection;
+  D3DVIEWPORT9 viewport;
+};
+
+VertexTransform MakeVertexTransform(const DeviceState& state);
+
+ClipVertex TransformVertex(const Vertex& vertex, const VertexTransform& transform,
+                           const ShadingSetup& shading);
+
+inline constexpr int kMaxClippedVertices = 9;
+
+struct ClippedPolygon {
+  int count = 0;
+  bool cut = false;  // some vertex lay outside, so the polygon has new vertices
+  ScreenVertex vertices[kMaxClippedVertices];
+};
+
+void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
+                  const VertexTransform& transform, ClippedPolygon& polygon);
+
+D3DMATRIX Multiply(const D3DMATRIX& left, const D3DMATRIX& right);
+
+}  // namespace platform::d3d

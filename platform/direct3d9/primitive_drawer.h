@@ -1,0 +1,46 @@
+// Executes a draw call at once: decodes the vertices from stream 0 (whose
+// stride is authoritative, whatever the vertex format's own size), assembles
+// triangles (strips alternate their winding), clips them, and hands each to
+// the rectangle fast path or the reference rasteriser.
+#pragma once
+
+#include <vector>
+
+#include "platform/direct3d9/device_controls.h"
+#include "platform/direct3d9/geometry.h"
+#include "platform/direct3d9/render_target.h"
+
+namespace platform::d3d {
+
+struct DrawCall {
+  D3DPRIMITIVETYPE type;
+  UINT startVertex;
+  UINT primitiveCount;
+};
+
+struct VertexStream {
+  const std::vector<std::uint8_t>* bytes;  // null: no buffer bound
+  UINT offset;
+  UINT stride;
+};
+
+class PrimitiveDrawer {
+ public:
+  HRESULT Draw(const DeviceState& state, const PixelBuffer* const (&textures)[kStageCount],
+               const VertexStream& stream, PixelBuffer& target, RasterPath path,
+               const DrawCall& call);
+
+ private:
+  struct Triangle {
+    UINT a, b, c;  // vertex numbers within the call
+  };
+
+  static bool AssembleTriangle(D3DPRIMITIVETYPE type, UINT index, Triangle& triangle);
+  void DrawTriangles(const ShadingSetup& shading, const VertexTransform& transform,
+                     const RenderTarget& target, DWORD cullMode, RasterPath path,
+                     UINT triangleCount, D3DPRIMITIVETYPE type);
+
+  std::vector<ClipVertex> vertices_;
+};
+
+}  // namespace platform::d3d

@@ -1,0 +1,50 @@
+// What one draw needs to colour a pixel, gathered from the device state when
+// the draw is issued: the active texture stages with their samplers, the
+// texture factor and the framebuffer blend.
+#pragma once
+
+#include "platform/direct3d9/color.h"
+#include "platform/direct3d9/device_state.h"
+#include "platform/direct3d9/pixel_buffer.h"
+
+namespace platform::d3d {
+
+struct SamplerSetup {
+  const PixelBuffer* texels = nullptr;  // null: no texture bound, which reads as white
+  DWORD addressU = D3DTADDRESS_WRAP;
+  DWORD addressV = D3DTADDRESS_WRAP;
+  DWORD magFilter = D3DTEXF_POINT;
+  DWORD minFilter = D3DTEXF_POINT;
+};
+
+struct StageSetup {
+  DWORD colorOp, colorArg1, colorArg2;
+  DWORD alphaOp, alphaArg1, alphaArg2;
+  bool readsTexture;
+  SamplerSetup sampler;
+  // The stage's coordinates: which vertex set, and the transform applied to
+  // it when texture-transform flags are set.
+  int texCoordSet;
+  bool transformed;
+  D3DMATRIX transform;
+};
+
+struct BlendSetup {
+  bool enabled = false;
+  DWORD source = D3DBLEND_ONE;
+  DWORD dest = D3DBLEND_ZERO;
+};
+
+struct ShadingSetup {
+  int stageCount = 0;  // the stages before the first whose colour op is DISABLE
+  StageSetup stages[kStageCount];
+  Rgba textureFactor = kWhite;
+  BlendSetup blend;
+  bool flatShading = false;
+};
+
+// `textures` are the pixels bound to stages 0..7 (null where none is).
+ShadingSetup MakeShadingSetup(const DeviceState& state,
+                              const PixelBuffer* const (&textures)[kStageCount]);
+
+}  // namespace platform::d3d

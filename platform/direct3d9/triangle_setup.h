@@ -1,0 +1,49 @@
+// A window-space triangle ready for rasterising: vertices snapped to 1/256
+// pixel, culled by winding, and ordered clockwise as displayed (y points
+// down). Coverage follows the top-left rule: a pixel centre exactly on an
+// edge belongs to the triangle only when the edge is a top or a left edge, so
+// triangles sharing an edge neither overlap nor leave a gap.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/direct3d9/geometry.h"
+
+namespace platform::d3d {
+
+inline constexpr int kSubpixelBits = 8;
+inline constexpr std::int64_t kSubpixelOne = 1 << kSubpixelBits;
+
+struct PixelRect {
+  int left, top, right, bottom;  // right and bottom exclusive
+};
+
+struct SnappedTriangle {
+  std::int64_t x[3], y[3];
+  std::int64_t area;  // twice the area, in square subpixels; > 0
+  const ScreenVertex* vertices[3];
+  const ScreenVertex* first;  // the vertex that gives flat shading its colour
+};
+
+// False when the triangle is degenerate or culled by `cullMode`.
+bool SetUpTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                   DWORD cullMode, SnappedTriangle& triangle);
+
+// The edge function of edge from → to at a point: > 0 on the inside.
+inline std::int64_t EdgeFunction(std::int64_t fromX, std::int64_t fromY, std::int64_t toX,
+                                 std::int64_t toY, std::int64_t x, std::int64_t y) {
+  return (toX - fromX) * (y - fromY) - (toY - fromY) * (x - fromX);
+}
+
+// Whether a pixel centre on edge from → to belongs to the triangle.
+inline bool IsTopLeftEdge(std::int64_t fromX, std::int64_t fromY, std::int64_t toX,
+                          std::int64_t toY) {
+  return toY < fromY || (toY == fromY && toX > fromX);
+}
+
+// The first pixel whose centre is at or after a subpixel coordinate.
+inline int FirstPixelFrom(std::int64_t subpixels) {
+  return static_cast<int>((subpixels + kSubpixelOne - 1) >> kSubpixelBits);
+}
+
+}  // namespace platform::d3d

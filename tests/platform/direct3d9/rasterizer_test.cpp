@@ -1,0 +1,347 @@
+// Conformance of the rasteriser through the device, on both drawing paths:
+// texel-exact 2-D quads, the fill rule, winding and culling, clipping to the
+// viewport, texture addressing and coordinate transforms.
+#include <random>
+
+#include "device_fixture.h"
+
+namespace d3d_test {
+namespace {
+
+using platform::d3d::RasterPath;
+
+D3DCOLOR PatternTexel(int x, int y) {
+  return 0xFF000000u | (std::uint32_t(x * 37 + y * 11) & 0xFF) << 16 |
+         (std::uint32_t(x * 5 + y * 97) & 0xFF) << 8 | (std::uint32_t(x ^ y) * 29 & 0xFF);
+}
+
+class RasterizerTest : public DeviceTest, public ::testing::WithParamInterface<RasterPath> {
+ protected:
+  void SetUp() override {
+    DeviceTest::SetUp();
+    platform::d3d::SetRasterPath(device_, GetParam());
+    ClipToRect(0, 0, kWidth, kHeight);
+    UseTextureStage();
+    ClearTo(0xFF000000);
+  }
+
+  // The engine's unit quad (0..1, FVF 0x252) scaled and moved by the world.
+  IDirect3DVertexBuffer9* UnitQuad() {
+    const std::vector<FullVertex> quad = {{0, 0, 0, 0, 0, 0, 0xFFFFFFFF, 0, 0, 0, 0},
+                                          {1, 0, 0, 0, 0, 0, 0xFFFFFFFF, 1, 0, 1, 0},
+                                          {0, 1, 0, 0, 0, 0, 0xFFFFFFFF, 0, 1, 0, 1},
+                                          {1, 1, 0, 0, 0, 0, 0xFFFFFFFF, 1, 1, 1, 1}};
+    return MakeBuffer(quad, kFullFvf);
+  }
+
+  void PlaceWorld(float x, float y, float width, float height) {
+    D3DXMATRIX scaling, translation, world;
+    D3DXMatrixScaling(&scaling, width, height, 1);
+    D3DXMatrixTranslation(&translation, x, y, 0);
+    D3DXMatrixMultiply(&world, &scaling, &translation);
+    device_->SetTransform(D3DTS_WORLD, &world);
+  }
+};
+
+struct Placement {
+  int x, y, width, height;
+};
+
+TEST_P(RasterizerTest, UnitQuadReproducesTheTextureExactlyUnderBilinearFiltering) {
+  const Placement placements[] = {{0, 0, 64, 48}, {3, 5, 17, 9}, {10, 7, 1, 1}, {50, 40, 30, 20},
+                                  {-4, -3, 12, 10}};
+  IDirect3DVertexBuffer9* quad = UnitQuad();
+  for (const Placement& place : placements) {
+    SCOPED_TRACE(testing::Message() << place.x << "," << place.y << " " << place.width << "x"
+                                    << place.height);
+    ClearTo(0xFF000000);
+    device_->SetTexture(0, MakeTexture(place.width, place.height, PatternTexel));
+    PlaceWorld(float(place.x), float(place.y), float(place.width), float(place.height));
+    DrawStrip(quad, sizeof(FullVertex), kFullFvf, 2);
+    const auto pixels = BackBuffer();
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const bool inside = x >= place.x && x < place.x + place.width && y >= place.y &&
+                            y < place.y + place.height;
+        const D3DCOLOR expected = inside ? PatternTexel(x - place.x, y - place.y) : 0xFF000000;
+        ASSERT_EQ(pixels.At(x, y), expected) << "at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST_P(RasterizerTest, FlippedSpriteMirrorsTheTextureThroughTheCoordinateTransform) {
+  IDirect3DVertexBuffer9* quad = UnitQuad();
+  device_->SetTexture(0, MakeTexture(13, 6, PatternTexel));
+  device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+  D3DXMATRIX flip;
+  D3DXMatrixIdentity(&flip);
+  flip._11 = -1;
+  flip._31 = 1;
+  device_->SetTransform(D3DTS_TEXTURE0, &flip);
+  PlaceWorld(4, 2, 13, 6);
+  DrawStrip(quad, sizeof(FullVertex), kFullFvf, 2);
+  const auto pixels = BackBuffer();
+  for (int y = 0; y < 6; ++y) {
+    for (int x = 0; x < 13; ++x) {
+      ASSERT_EQ(pixels.At(4 + x, 2 + y), PatternTexel(12 - x, y)) << x << "," << y;
+    }
+  }
+}
+
+TEST_P(RasterizerTest, SecondCoordinateSetIsChosenByTexCoordIndex) {
+  // Set 0 maps the whole texture, set 1 only its texel (1, 0).
+  const std::vector<FullVertex> quad = {{0, 0, 0, 0, 0, 0, 0xFFFFFFFF, 0, 0, 0.5f, 0.25f},
+                                        {8, 0, 0, 0, 0, 0, 0xFFFFFFFF, 1, 0, 0.5f, 0.25f},
+                                        {0, 8, 0, 0, 0, 0, 0xFFFFFFFF, 0, 1, 0.5f, 0.25f},
+                                        {8, 8, 0, 0, 0, 0, 0xFFFFFFFF, 1, 1, 0.5f, 0.25f}};
+  device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  device_->SetTexture(0, MakeTexture(2, 2, PatternTexel));
+  device_->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 1);
+  DrawStrip(MakeBuffer(quad, kFullFvf), sizeof(FullVertex), kFullFvf, 2);
+  const auto pixels = BackBuffer();
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      ASSERT_EQ(pixels.At(x, y), PatternTexel(1, 0)) << x << "," << y;
+    }
+  }
+}
+
+// Quads and triangles whose edges run exactly through pixel centres, drawn
+// additively: every pixel of the covered square is hit exactly once.
+TEST_P(RasterizerTest, TopLeftRuleNeitherOverlapsNorLeavesGapsOnSharedEdges) {
+  device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
+  device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
+  device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0x40404040);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+  ClearTo(0x00000000);
+  // With the view's half-pixel shift, x + 0.5 lies on pixel centre x.
+  std::vector<TexturedVertex> triangles;
+  auto add = [&](float ax, float ay, float bx, float by, float cx, float cy) {
+    triangles.push_back({ax + 0.5f, ay + 0.5f, 0, 0, 0});
+    triangles.push_back({bx + 0.5f, by + 0.5f, 0, 0, 0});
+    triangles.push_back({cx + 0.5f, cy + 0.5f, 0, 0, 0});
+  };
+  // Four quads of a 2 × 2 grid over 4..20, each as two triangles.
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < 2; ++column) {
+      const float l = 4 + 8.0f * column, t = 4 + 8.0f * row, r = l + 8, b = t + 8;
+      add(l, t, r, t, l, b);
+      add(r, t, r, b, l, b);
+    }
+  }
+  // A fan of eight triangles around (30, 12) with diagonal edges.
+  const float fan[9][2] = {{26, 8}, {30, 8}, {34, 8}, {34, 12}, {34, 16},
+                           {30, 16}, {26, 16}, {26, 12}, {26, 8}};
+  for (int index = 0; index < 8; ++index) {
+    add(30, 12, fan[index][0], fan[index][1], fan[index + 1][0], fan[index + 1][1]);
+  }
+  device_->SetFVF(kTexturedFvf);
+  device_->SetStreamSource(0, MakeBuffer(triangles, kTexturedFvf), 0, sizeof(TexturedVertex));
+  ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, UINT(triangles.size() / 3)), D3D_OK);
+  const auto pixels = BackBuffer();
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const bool inGrid = x >= 4 && x < 20 && y >= 4 && y < 20;
+      const bool inFan = x >= 26 && x < 34 && y >= 8 && y < 16;
+      // The windowed back buffer has no alpha of its own: only colour counts.
+      ASSERT_EQ(pixels.At(x, y) & 0x00FFFFFF, inGrid || inFan ? 0x404040u : 0u)
+          << "at " << x << "," << y;
+    }
+  }
+}
+
+struct CullCase {
+  DWORD cullMode;
+  bool clockwiseDrawn;
+  bool counterClockwiseDrawn;
+};
+
+TEST_P(RasterizerTest, StripsAlternateWindingAndCullModesDropTheRightSide) {
+  const CullCase cases[] = {{D3DCULL_CCW, true, false},
+                            {D3DCULL_CW, false, true},
+                            {D3DCULL_NONE, true, true}};
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+  // The same quad as a strip in clockwise and in counter-clockwise order.
+  IDirect3DVertexBuffer9* clockwise = MakeBuffer(QuadStrip(2, 2, 12, 12), kTexturedFvf);
+  const auto mirrored = QuadStrip(22, 2, 32, 12);
+  IDirect3DVertexBuffer9* counterClockwise =
+      MakeBuffer(std::vector<TexturedVertex>{mirrored[1], mirrored[0], mirrored[3], mirrored[2]},
+                 kTexturedFvf);
+  for (const CullCase& test : cases) {
+    SCOPED_TRACE(test.cullMode);
+    ClearTo(0xFF000000);
+    device_->SetRenderState(D3DRS_CULLMODE, test.cullMode);
+    DrawStrip(clockwise, sizeof(TexturedVertex), kTexturedFvf, 2);
+    DrawStrip(counterClockwise, sizeof(TexturedVertex), kTexturedFvf, 2);
+    const auto pixels = BackBuffer();
+    // Both triangles of each strip, i.e. two opposite corners of each quad.
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{11, 11}}) {
+      EXPECT_EQ(pixels.At(x, y) == 0xFFFFFFFF, test.clockwiseDrawn);
+      EXPECT_EQ(pixels.At(x + 20, y) == 0xFFFFFFFF, test.counterClockwiseDrawn);
+    }
+  }
+}
+
+TEST_P(RasterizerTest, DrawingStaysInsideTheViewport) {
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+  ClipToRect(10, 8, 20, 16);
+  // Far larger than the viewport.
+  const std::vector<TexturedVertex> quad = QuadStrip(-500, -500, 900, 900);
+  DrawStrip(MakeBuffer(quad, kTexturedFvf), sizeof(TexturedVertex), kTexturedFvf, 2);
+  const auto pixels = BackBuffer();
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const bool inside = x >= 10 && x < 30 && y >= 8 && y < 24;
+      ASSERT_EQ(pixels.At(x, y), inside ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
+    }
+  }
+}
+
+TEST_P(RasterizerTest, DepthOutsideZeroToOneIsClippedAndZeroIsKept) {
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+  auto drawAtDepth = [&](float z) {
+    ClearTo(0xFF000000);
+    std::vector<TexturedVertex> quad = QuadStrip(0, 0, 8, 8);
+    for (auto& vertex : quad) {
+      vertex.z = z;
+    }
+    DrawStrip(MakeBuffer(quad, kTexturedFvf), sizeof(TexturedVertex), kTexturedFvf, 2);
+    return BackBuffer().At(4, 4) == 0xFFFFFFFF;
+  };
+  EXPECT_TRUE(drawAtDepth(0.0f));
+  EXPECT_TRUE(drawAtDepth(100.0f));  // the far plane of the 2-D projection
+  EXPECT_FALSE(drawAtDepth(-0.01f));
+  EXPECT_FALSE(drawAtDepth(100.5f));
+}
+
+struct AddressCase {
+  DWORD addressU;
+  D3DCOLOR left;   // pixel 0 of the row, at u = -0.75
+  D3DCOLOR right;  // pixel 7, at u = 1.75
+};
+
+TEST_P(RasterizerTest, ClampAndWrapAddressEachAxis) {
+  // Two texels, red then green; the quad maps u = -1 .. 3 across 8 pixels.
+  const AddressCase cases[] = {{D3DTADDRESS_CLAMP, 0xFFFF0000, 0xFF00FF00},
+                               {D3DTADDRESS_WRAP, 0xFFFF0000, 0xFF00FF00}};
+  IDirect3DTexture9* texture =
+      MakeTexture(2, 1, [](int x, int) { return x == 0 ? 0xFFFF0000 : 0xFF00FF00; });
+  device_->SetTexture(0, texture);
+  device_->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+  device_->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+  IDirect3DVertexBuffer9* quad = MakeBuffer(QuadStrip(0, 0, 8, 1, -1, 0, 3, 1), kTexturedFvf);
+  for (const AddressCase& test : cases) {
+    device_->SetSamplerState(0, D3DSAMP_ADDRESSU, test.addressU);
+    DrawStrip(quad, sizeof(TexturedVertex), kTexturedFvf, 2);
+    const auto pixels = BackBuffer();
+    // Pixel x samples u = -1 + (x + 0.5) / 2: texel index floor(2u).
+    std::vector<D3DCOLOR> row;
+    for (int x = 0; x < 8; ++x) {
+      row.push_back(pixels.At(x, 0));
+    }
+    if (test.addressU == D3DTADDRESS_CLAMP) {
+      EXPECT_EQ(row, (std::vector<D3DCOLOR>{0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFF00FF00,
+                                            0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00}));
+    } else {
+      EXPECT_EQ(row, (std::vector<D3DCOLOR>{0xFFFF0000, 0xFF00FF00, 0xFFFF0000, 0xFF00FF00,
+                                            0xFFFF0000, 0xFF00FF00, 0xFFFF0000, 0xFF00FF00}));
+    }
+  }
+}
+
+TEST_P(RasterizerTest, GouraudInterpolatesDiffuseColourAndAlpha) {
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+  device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+  device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+  // Corners at pixel centres 0 and 8: red rises along x, alpha along y.
+  const std::vector<FullVertex> quad = {
+      {0.5f, 0.5f, 0, 0, 0, 0, 0x00000000, 0, 0, 0, 0},
+      {8.5f, 0.5f, 0, 0, 0, 0, 0x00FF0000, 0, 0, 0, 0},
+      {0.5f, 8.5f, 0, 0, 0, 0, 0xFF000000, 0, 0, 0, 0},
+      {8.5f, 8.5f, 0, 0, 0, 0, 0xFFFF0000, 0, 0, 0, 0}};
+  DrawStrip(MakeBuffer(quad, kFullFvf), sizeof(FullVertex), kFullFvf, 2);
+  const auto pixels = BackBuffer();
+  EXPECT_EQ(pixels.At(0, 0), 0x00000000u);
+  EXPECT_EQ(pixels.At(4, 4), 0x80800000u);
+  EXPECT_EQ(pixels.At(7, 0), 0x00DF0000u);  // 255 × 7 / 8 = 223.1
+  EXPECT_EQ(pixels.At(0, 7), 0xDF000000u);
+}
+
+// Random scenes drawn on both paths must agree pixel for pixel: quads at
+// integer and fractional places, flipped or not, any blend and stage set-up.
+TEST_P(RasterizerTest, FastPathsMatchTheReferencePixelForPixel) {
+  if (GetParam() != RasterPath::kFast) {
+    GTEST_SKIP() << "compares the fast path with the reference";
+  }
+  std::mt19937 random(7);
+  auto pick = [&](int limit) { return int(random() % unsigned(limit)); };
+  const DWORD blends[][2] = {{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                             {D3DBLEND_ONE, D3DBLEND_ZERO},
+                             {D3DBLEND_ONE, D3DBLEND_ONE}};
+  const DWORD arguments[] = {D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTA_DIFFUSE};
+  const DWORD operations[] = {D3DTOP_SELECTARG1, D3DTOP_MODULATE};
+  for (int scene = 0; scene < 60; ++scene) {
+    SCOPED_TRACE(scene);
+    std::vector<TexturedVertex> strips;
+    const int width = 1 + pick(30), height = 1 + pick(30);
+    for (int quad = 0; quad < 6; ++quad) {
+      const float fraction = pick(3) == 0 ? float(pick(256)) / 256 : 0.0f;
+      const float x = float(pick(60) - 10) + fraction, y = float(pick(50) - 10) + fraction;
+      const bool flipped = pick(2) == 0;
+      for (const TexturedVertex& vertex :
+           QuadStrip(x, y, x + float(width), y + float(height), flipped ? 1.0f : 0.0f, 0,
+                     flipped ? 0.0f : 1.0f, 1)) {
+        strips.push_back(vertex);
+      }
+    }
+    IDirect3DTexture9* texture = MakeTexture(width, height, [&](int, int) {
+      return D3DCOLOR(random()) & (pick(4) == 0 ? 0x00FFFFFF : 0xFFFFFFFF);
+    });
+    IDirect3DVertexBuffer9* buffer = MakeBuffer(strips, kTexturedFvf);
+    const auto& blend = blends[pick(3)];
+    const DWORD colorOp = operations[pick(2)], alphaOp = operations[pick(2)];
+    const DWORD colorArg = arguments[pick(2)], alphaArg = arguments[pick(3)];
+    const D3DCOLOR factor = D3DCOLOR(random());
+    const D3DCOLOR background = D3DCOLOR(random());
+    const DWORD address = pick(2) == 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+    std::vector<std::uint32_t> results[2];
+    for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
+      platform::d3d::SetRasterPath(device_, path);
+      ClipToRect(2, 3, 50, 40);
+      ClearTo(background);
+      device_->SetTexture(0, texture);
+      device_->SetRenderState(D3DRS_SRCBLEND, blend[0]);
+      device_->SetRenderState(D3DRS_DESTBLEND, blend[1]);
+      device_->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
+      device_->SetSamplerState(0, D3DSAMP_ADDRESSU, address);
+      device_->SetTextureStageState(0, D3DTSS_COLOROP, colorOp);
+      device_->SetTextureStageState(0, D3DTSS_COLORARG1, colorArg);
+      device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+      device_->SetTextureStageState(0, D3DTSS_ALPHAOP, alphaOp);
+      device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, alphaArg);
+      device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+      device_->SetFVF(kTexturedFvf);
+      device_->SetStreamSource(0, buffer, 0, sizeof(TexturedVertex));
+      for (UINT quad = 0; quad < 6; ++quad) {
+        ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * quad, 2), D3D_OK);
+      }
+      results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
+    }
+    ASSERT_EQ(results[0], results[1]);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, RasterizerTest,
+                         ::testing::Values(RasterPath::kFast, RasterPath::kReference),
+                         [](const auto& info) {
+                           return info.param == RasterPath::kFast ? "Fast" : "Reference";
+                         });
+
+}  // namespace
+}  // namespace d3d_test
