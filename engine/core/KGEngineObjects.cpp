@@ -1,9 +1,10 @@
-// The engine's managers of text areas, overlays and custom objects:
-// creation, lookup by id and the delete calls.
+// The engine's managers of text areas, overlays, custom objects and sprite
+// definitions: creation, lookup by id and the delete calls.
 #include <new>
 
 #include "engine/core/KGCustomObject.h"
 #include "engine/core/KGOverlay.h"
+#include "engine/core/KGSprites.h"
 #include "engine/core/KGTextArea.h"
 #include "engine/core/KGraphicsEngine.h"
 
@@ -152,4 +153,16 @@ bool KGraphicsEngine::DeleteCustomObject(int typeId, int instanceId) {
     return true;
   }
   return DeleteObject(FindInList(list->objects, instanceId));
+}
+
+KGSprite* KGraphicsEngine::GetSprite(int id) { return initialized ? sprites->Get(id) : nullptr; }
+
+KGSpriteObject* KGraphicsEngine::NewSpriteObject(int id, int zOrder) {
+  return initialized ? spriteObjects->NewSpriteObject(id, zOrder) : nullptr;
+}
+
+KGSpriteObject* KGraphicsEngine::GetSpriteObject(int id) { return initialized ? spriteObjects->Get(id) : nullptr; }
+
+void KGraphicsEngine::DeleteSpriteObject(int id) {
+  if (initialized) spriteObjects->Remove(id);
 }

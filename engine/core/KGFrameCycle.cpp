@@ -43,7 +43,7 @@ void KGraphicsEngine::Interpolate(float fraction) {
 
 KGError KGraphicsEngine::DrawFrame() {
   if (!initialized) return KGError("Engine Not Initialized");
-  sprites->ClearDirty();
+  sprites->Updated();
   DrawObjects(false);
   return KGError();
 }

@@ -1,5 +1,6 @@
-// The owners of draw lists other than the engine: viewports, levels and
-// layers delete their bound objects before their own parts go.
+// The owners of draw lists other than the engine: how viewports, levels and
+// layers come to be and go. Each deletes its bound objects first, while
+// those can still reach every part of their owner.
 #include "engine/core/KGLevel.h"
 #include "engine/core/KGViewPort.h"
 
@@ -7,27 +8,33 @@ KGViewPort::KGViewPort(KGraphicsEngine* engine, int viewPortId) : KGBoundObjectB
 
 KGViewPort::~KGViewPort() { DeleteBoundObjects(); }
 
-KGLayer::KGLayer(KGraphicsEngine* engine, KGLevel* level, int index)
-    : KGBoundObjectBase(engine), level_(level), index_(index) {}
+KGLayer::KGLayer(KGraphicsEngine* engine, KGLevel* level)
+    : KGBoundObjectBase(engine),
+      level_(level),
+      states_(new KTVectorP<KGLayerViewPortState*>(4, DefaultDeleteObject, VectorSortNone)) {
+  Init(nullptr, this);
+}
 
-KGLayer::~KGLayer() { DeleteBoundObjects(); }
+KGLayer::~KGLayer() {
+  DeleteBoundObjects();
+  delete states_;
+}
 
 KGLevel::KGLevel(KGraphicsEngine* engine, int id)
-    : KGBoundObjectBase(engine), layers_(new KTVectorP<KGLayer*>(10, DefaultDeleteObject, VectorSortNone)), id_(id) {}
+    : KGBoundObjectBase(engine),
+      layers_(new KTVectorP<KGLayer*>(10, DefaultDeleteObject, VectorSortNone)),
+      boundViewPorts_(new KTVector<KGBoundViewPort>(4, VectorSortNone)),
+      id_(id) {}
 
 KGLevel::~KGLevel() {
   DeleteBoundObjects();
+  CloseFile();
+  delete boundViewPorts_;
   delete layers_;
+  delete document_;
 }
 
 KGLevels::KGLevels(KGraphicsEngine* engine)
     : engine_(engine), levels_(new KTVectorP<KGLevel*>(4, DefaultDeleteObject, VectorSortNone)) {}
 
 KGLevels::~KGLevels() { delete levels_; }
-
-KGLevel* KGLevels::Get(int id) {
-  for (int i = 0; i < levels_->NumItems(); ++i) {
-    if (levels_->Get(i)->GetID() == id) return levels_->Get(i);
-  }
-  return nullptr;
-}

@@ -155,9 +155,17 @@ KGError KGraphicsEngine::CreateViewPort(int id, RECT rect, int screenWidth, int 
   return KGError();
 }
 
+// The level is unbound first: its layers would otherwise keep a state for
+// the deleted viewport, which a new viewport of the same id would meet.
 bool KGraphicsEngine::DeleteViewPort(int id) {
   for (int i = 0; i < viewPorts->NumItems(); ++i) {
-    if (viewPorts->Get(i)->GetID() == id) return viewPorts->Remove(i);
+    KGViewPort* viewPort = viewPorts->Get(i);
+    if (viewPort->GetID() != id) continue;
+    if (viewPort->GetLevel() != nullptr) {
+      viewPort->GetLevel()->UnbindFromViewPort(id);
+      viewPort->SetLevel(nullptr);
+    }
+    return viewPorts->Remove(i);
   }
   return false;
 }
@@ -200,9 +208,9 @@ KGError KGraphicsEngine::LoadLevel(const char* path, int id) {
   return levels->Load(path, id);
 }
 
-KGError KGraphicsEngine::SaveLevel(const char* path, int id) {
+KGError KGraphicsEngine::SaveLevel(const char* path, int position) {
   if (!initialized) return KGError(KGErrorEngine, kNotInitialized);
-  return levels->Save(path, id);
+  return levels->Save(path, position);
 }
 
 KGError KGraphicsEngine::FreeTileSet(int id) {
@@ -249,6 +257,21 @@ KGLevel* KGraphicsEngine::GetLevel(int id) {
 KGLayer* KGraphicsEngine::GetLayer(int levelId, int index) {
   KGLevel* level = GetLevel(levelId);
   return level != nullptr ? level->GetLayer(index) : nullptr;
+}
+
+KGTileSet* KGraphicsEngine::GetTileSet(int id) {
+  if (!initialized || tileSets == nullptr) return nullptr;
+  return tileSets->Get(id);
+}
+
+KGTileSet* KGraphicsEngine::GetTileSetByIndex(int index) {
+  if (!initialized || tileSets == nullptr) return nullptr;
+  return tileSets->GetIndex(index);
+}
+
+KGTileSet* KGraphicsEngine::GetTileSetInternal(int internalId) {
+  if (!initialized || tileSets == nullptr) return nullptr;
+  return tileSets->GetInternal(internalId);
 }
 
 void KGraphicsEngine::StoreClientAreaInsets(RECT area, RECT clientRect) {

@@ -27,11 +27,14 @@ class KGLevel;
 class KGLevels;
 class KGOverlay;
 struct KGPerfCountItem;
+class KGSprite;
 class KGSpriteInstance;
+class KGSpriteObject;
 class KGSpriteInstances;
 class KGSpriteObjects;
 class KGSprites;
 class KGTextArea;
+class KGTileSet;
 class KGTileSets;
 class KGViewPort;
 
@@ -88,7 +91,7 @@ class KGraphicsEngine : public virtual KGBoundObjectBase {
   virtual KGError NewVirtualTileSet(int id, int internalId, int width, int height, int count);
   virtual KGError NewLevel(int levelId, int tileSetId, int width, int height, int layerCount, int id);
   virtual KGError LoadLevel(const char* path, int id);
-  virtual KGError SaveLevel(const char* path, int id);
+  virtual KGError SaveLevel(const char* path, int position);
   virtual KGError FreeTileSet(int id);
   virtual KGError FreeLevel(int id);
   virtual KGError LoadFont(KGFont** out, const char* primaryFile, const char* secondaryFile, int charWidth,
@@ -150,10 +153,19 @@ class KGraphicsEngine : public virtual KGBoundObjectBase {
   KGViewPort* GetViewPort(int id);
   KGLevel* GetLevel(int id);
   KGLayer* GetLayer(int levelId, int index);
+  KGTileSet* GetTileSet(int id);
+  KGTileSet* GetTileSetInternal(int internalId);
+  KGTileSet* GetTileSetByIndex(int index);
   int GetNumViewPorts() const { return viewPorts->NumItems(); }
   KGViewPort* GetViewPortByIndex(int index) { return viewPorts->Get(index); }
 
   KGFont* GetFont(int id);
+
+  // Null (or nothing done) while the engine is not initialised.
+  KGSprite* GetSprite(int id);
+  KGSpriteObject* NewSpriteObject(int id, int zOrder);
+  KGSpriteObject* GetSpriteObject(int id);
+  void DeleteSpriteObject(int id);
 
   KGError CreateTextArea(KGTextArea** out, KGTextAreaType type, KGTextAreaAlign horzAlign, KGTextAreaAlign vertAlign,
                          int fontId, std::uint32_t viewPortId, std::uint32_t levelId, std::uint32_t layerId,

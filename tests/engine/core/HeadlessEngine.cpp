@@ -40,94 +40,110 @@ bool RecordingOverlay::Draw() {
   return true;
 }
 
-void HeadlessViewPort::Set(RECT rect, int, int, bool) {
-  screen = rect;
-  viewWidth = rect.right - rect.left + 1;
-  viewHeight = rect.bottom - rect.top + 1;
+HeadlessViewPort::HeadlessViewPort(HeadlessEngine& engine, int id)
+    : KGBoundObjectBase(&engine), KGViewPort(&engine, id), engine_(engine) {}
+
+void HeadlessViewPort::StartIsometricView() {
+  engine_.layerDraws.push_back(DrawRecord{"iso start", GetID(), 0, 0, 0, 0, 0, 0, 0, KRect()});
 }
 
-bool HeadlessViewPort::SetCurrentResolution(int, int) {
-  ++resolutionChanges;
-  return true;
+void HeadlessViewPort::EndIsometricView() {
+  engine_.layerDraws.push_back(DrawRecord{"iso end", GetID(), 0, 0, 0, 0, 0, 0, 0, KRect()});
 }
 
-bool HeadlessViewPort::SetCameraPos(double x, double y) {
-  if (level == nullptr) return false;
-  cameraX = x;
-  cameraY = y;
-  return true;
+HeadlessLayer::HeadlessLayer(HeadlessEngine& engine, KGLevel* level)
+    : KGBoundObjectBase(&engine), KGLayer(&engine, level), engine_(engine) {}
+
+KGError HeadlessLayer::Draw(int viewPortId) {
+  engine_.layerDraws.push_back(
+      DrawRecord{"layer", GetIndex(), viewPortId, 0, cameraX, cameraY, 0, 0, 0, GetPixelViewReal()});
+  return drawError;
 }
 
-bool HeadlessViewPort::Scroll(double dx, double dy) {
-  if (level == nullptr) return false;
-  cameraX += dx;
-  cameraY += dy;
-  return true;
-}
-
-KGError HeadlessViewPort::Draw() {
-  KGraphicsEngine* engine = GetBoundEngine();
-  engine->SetCurrentViewPort(this);
-  KGError error = DrawObjects(false);
-  if (!error.IsError() && level != nullptr) error = level->Draw(id);
-  if (!error.IsError()) error = DrawObjects(true);
-  engine->SetCurrentViewPort(nullptr);
-  engine->SetCurrentLevel(nullptr);
-  engine->SetCurrentLayer(nullptr);
-  return error;
-}
-
-HeadlessLevel::HeadlessLevel(KGraphicsEngine* engine, int id, int layerCount)
-    : KGBoundObjectBase(engine), KGLevel(engine, id) {
-  for (int i = 0; i < layerCount; ++i) layers_->Add(new HeadlessLayer(engine, this, i));
-}
+HeadlessLevel::HeadlessLevel(HeadlessEngine& engine, int id)
+    : KGBoundObjectBase(&engine), KGLevel(&engine, id), engine_(engine) {}
 
 HeadlessLevel::~HeadlessLevel() {
   DeleteBoundObjects();
   ++destroyed;
 }
 
-KGError HeadlessLevel::UnbindFromViewPort(int) {
+KGLayer* HeadlessLevel::CreateLayer() { return new HeadlessLayer(engine_, this); }
+
+bool HeadlessLevel::InsertLayer(int index, int tileSetId, int width, int height) {
+  return KGLevel::InsertLayer(index, tileSetId, width, height) && AdoptLayer(index, CreateLayer());
+}
+
+bool HeadlessLevel::CopyLayer(int from, int to) {
+  return KGLevel::CopyLayer(from, to) && AdoptLayer(to, CreateLayer());
+}
+
+KGError HeadlessLevel::BindToViewPort(int viewPortId) {
+  if (bindError.IsError()) return bindError;
+  return KGLevel::BindToViewPort(viewPortId);
+}
+
+KGError HeadlessLevel::UnbindFromViewPort(int viewPortId) {
   ++unbinds;
+  return KGLevel::UnbindFromViewPort(viewPortId);
+}
+
+void HeadlessLevel::Update(KGViewPort* view) {
+  ++updates;
+  KGLevel::Update(view);
+}
+
+void HeadlessLevel::Interpolate(KGViewPort* view) {
+  ++interpolations;
+  KGLevel::Interpolate(view);
+}
+
+HeadlessLevels::HeadlessLevels(HeadlessEngine& engine) : KGLevels(&engine), headless_(engine) {}
+
+namespace {
+
+KGError WithLayers(HeadlessLevel* level, KGError made) {
+  if (!made.IsError() && !level->BuildLayersFromDocument()) return KGError("Layer Creation Failure");
+  return made;
+}
+
+}  // namespace
+
+KGError HeadlessLevels::New(int levelId, int tileSetId, int width, int height, int layerCount, int id) {
+  auto* level = headless_.failNewObjects ? nullptr : new HeadlessLevel(headless_, id);
+  if (level == nullptr) return Adopt(nullptr, KGError());
+  return Adopt(level, WithLayers(level, level->New(levelId, tileSetId, width, height, layerCount)));
+}
+
+KGError HeadlessLevels::Load(const char* path, int id) {
+  auto* level = headless_.failNewObjects ? nullptr : new HeadlessLevel(headless_, id);
+  if (level == nullptr) return Adopt(nullptr, KGError());
+  return Adopt(level, WithLayers(level, level->Load(path)));
+}
+
+KGError HeadlessLevels::Save(const char* path, int position) {
+  KGLevel* level = GetIndex(position);
+  if (level == nullptr) return KGError("Couldn't Find Level To Save");
+  return level->Save(path);
+}
+
+KGError HeadlessTileSet::Load(const char* path) {
+  KGError error = KGTileSet::Load(path);
+  if (error.IsError()) return error;
+  if (!AppendDocumentTiles()) return KGError("Tileset Tile Creation Failure");
+  DeleteDocument();
   return KGError();
 }
 
-KGError HeadlessLevel::Draw(int) {
-  KGraphicsEngine* engine = GetBoundEngine();
-  engine->SetCurrentLevel(this);
-  KGError error = DrawObjects(false);
-  for (int i = GetNumLayers() - 1; i >= 0 && !error.IsError(); --i) {
-    engine->SetCurrentLayer(GetLayer(i));
-    error = GetLayer(i)->DrawObjects(false);
-    if (!error.IsError()) error = GetLayer(i)->DrawObjects(true);
-  }
-  if (!error.IsError()) error = DrawObjects(true);
-  return error;
-}
+HeadlessTileSets::HeadlessTileSets(HeadlessEngine& engine) : KGTileSets(&engine), headless_(engine) {}
 
-KGError HeadlessLevels::New(int levelId, int, int, int, int, int id) {
-  if (Get(id) != nullptr) return KGError("Level ID Already In Use");
-  levels_->Add(new HeadlessLevel(engine_, id, levelId));
-  return KGError();
-}
-
-KGError HeadlessLevels::Load(const char*, int) { return KGError("Level Files Not Available"); }
-
-KGError HeadlessLevels::Save(const char*, int) { return KGError("Level Files Not Available"); }
-
-KGError HeadlessLevels::Free(int id) {
-  for (int i = 0; i < levels_->NumItems(); ++i) {
-    if (levels_->Get(i)->GetID() == id) {
-      levels_->Remove(i);
-      return KGError();
-    }
-  }
-  return KGError("Couldn't Free Level");
+KGTileSet* HeadlessTileSets::CreateTileSet(int id) {
+  return headless_.failNewObjects ? nullptr : new HeadlessTileSet(&headless_, id);
 }
 
 HeadlessEngine::HeadlessEngine() : KGBoundObjectBase(this) {
-  tileSets = new HeadlessTileSets(this);
-  levels = new HeadlessLevels(this);
+  tileSets = new HeadlessTileSets(*this);
+  levels = new HeadlessLevels(*this);
   spriteInstances = new HeadlessSpriteInstances(this);
 }
 
@@ -162,9 +178,24 @@ KGError HeadlessEngine::DrawFrame() {
   return error;
 }
 
+bool HeadlessEngine::NewSprite(int spriteId, int surfaceId, int x, int y, int width, int height, int originX,
+                               int originY) {
+  if (!IsInitialized()) return false;
+  auto* sprite = new KGSprite(this, spriteId);
+  if (!sprite->Init(surfaceId, x, y, width, height, originX, originY) || !sprites->AddSprite(sprite)) {
+    delete sprite;
+    return false;
+  }
+  return true;
+}
+
 HeadlessLevel* HeadlessEngine::AddLevel(int id, int layerCount) {
-  if (NewLevel(layerCount, 0, 0, 0, 0, id).IsError()) return nullptr;
-  return static_cast<HeadlessLevel*>(GetLevel(id));
+  constexpr int kTileSet = 900;
+  if (GetTileSetInternal(kTileSet) == nullptr && NewVirtualTileSet(kTileSet, kTileSet, 32, 32, 256).IsError()) {
+    return nullptr;
+  }
+  if (NewLevel(id, kTileSet, 20, 15, layerCount, id).IsError()) return nullptr;
+  return Level(id);
 }
 
 HeadlessViewPort* HeadlessEngine::AddViewPort(int id, RECT rect) {
@@ -184,7 +215,7 @@ KGOverlay* HeadlessEngine::NewOverlay(int instanceId) {
   return failNewObjects ? nullptr : new RecordingOverlay(*this, instanceId);
 }
 
-KGViewPort* HeadlessEngine::NewViewPort(int id) { return failNewObjects ? nullptr : new HeadlessViewPort(this, id); }
+KGViewPort* HeadlessEngine::NewViewPort(int id) { return failNewObjects ? nullptr : new HeadlessViewPort(*this, id); }
 
 bool RecordingObject::Draw() {
   engine_.draws.push_back(DrawRecord{"object", GetInstanceID(), GetObjectType(), 0, 0, 0, 0, 0, 0, KRect()});

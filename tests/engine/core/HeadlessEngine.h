@@ -71,43 +71,48 @@ class RecordingOverlay : public KGOverlay {
   HeadlessEngine& engine_;
 };
 
+// Records its rectangle changes and the isometric brackets of drawing.
 class HeadlessViewPort : public KGViewPort {
  public:
-  HeadlessViewPort(KGraphicsEngine* engine, int id) : KGBoundObjectBase(engine), KGViewPort(engine, id) {}
+  HeadlessViewPort(HeadlessEngine& engine, int id);
   ~HeadlessViewPort() override { DeleteBoundObjects(); }
-  void Set(RECT rect, int screenWidth, int screenHeight, bool isometric) override;
-  bool SetCurrentResolution(int width, int height) override;
-  bool SetCameraPos(double x, double y) override;
-  bool Scroll(double dx, double dy) override;
-  KGError Draw() override;
 
-  int resolutionChanges = 0;
+  int viewPortChanges = 0;
+
+ protected:
+  void ViewPortChanged() override { ++viewPortChanges; }
+  void StartIsometricView() override;
+  void EndIsometricView() override;
+
+ private:
+  HeadlessEngine& engine_;
 };
 
-// Maps level x and y by a fixed view offset.
+// Records each draw with its index and the view it was drawn with.
 class HeadlessLayer : public KGLayer {
  public:
-  HeadlessLayer(KGraphicsEngine* engine, KGLevel* level, int index)
-      : KGBoundObjectBase(engine), KGLayer(engine, level, index) {}
+  HeadlessLayer(HeadlessEngine& engine, KGLevel* level);
   ~HeadlessLayer() override { DeleteBoundObjects(); }
-  double ViewportizeX(double x, double) override { return x - viewLeft; }
-  double ViewportizeY(double y, double) override { return y - viewTop; }
+  KGError Draw(int viewPortId) override;
+  using KGLayer::ComputeIsoRowListFromQuad;
 
-  double viewLeft = 0.0;
-  double viewTop = 0.0;
+  KGError drawError;
+
+ private:
+  HeadlessEngine& engine_;
 };
 
 class HeadlessLevel : public KGLevel {
  public:
-  HeadlessLevel(KGraphicsEngine* engine, int id, int layerCount);
+  HeadlessLevel(HeadlessEngine& engine, int id);
   ~HeadlessLevel() override;
-  KGError BindToViewPort(int) override { return bindError; }
-  KGError UnbindFromViewPort(int) override;
-  void Update(KGViewPort*) override { ++updates; }
-  void Interpolate(KGViewPort*) override { ++interpolations; }
-  // The level's objects, then its layers from the last to layer 0, then its
-  // objects drawn on top.
-  KGError Draw(int viewPortId) override;
+  bool InsertLayer(int index, int tileSetId, int width, int height) override;
+  bool CopyLayer(int from, int to) override;
+  KGError BindToViewPort(int viewPortId) override;
+  KGError UnbindFromViewPort(int viewPortId) override;
+  void Update(KGViewPort* view) override;
+  void Interpolate(KGViewPort* view) override;
+  using KGLevel::BuildLayersFromDocument;
 
   KGError bindError;
   int updates = 0;
@@ -115,26 +120,43 @@ class HeadlessLevel : public KGLevel {
   int unbinds = 0;
   // Counts destroyed levels for the cascade tests.
   static int destroyed;
+
+ protected:
+  KGLayer* CreateLayer() override;
+
+ private:
+  HeadlessEngine& engine_;
 };
 
 class HeadlessLevels : public KGLevels {
  public:
-  explicit HeadlessLevels(KGraphicsEngine* engine) : KGLevels(engine) {}
-  // The level id doubles as the layer count; the tile set is ignored.
+  explicit HeadlessLevels(HeadlessEngine& engine);
   KGError New(int levelId, int tileSetId, int width, int height, int layerCount, int id) override;
   KGError Load(const char* path, int id) override;
-  KGError Save(const char* path, int id) override;
-  void Free() override { levels_->Clear(); }
-  KGError Free(int id) override;
+  KGError Save(const char* path, int position) override;
+
+ private:
+  HeadlessEngine& headless_;
+};
+
+// Keeps no pixels: a loaded set has the file's tiles with their masks.
+class HeadlessTileSet : public KGTileSet {
+ public:
+  HeadlessTileSet(KGraphicsEngine* engine, int id) : KGTileSet(engine, id) {}
+  bool CopyTileToMemory(int, unsigned char*, int, bool, bool) override { return true; }
+  bool CopyTilesToMemory(int, int, unsigned char*, int, bool, void (*)()) override { return true; }
+  KGError Load(const char* path) override;
 };
 
 class HeadlessTileSets : public KGTileSets {
  public:
-  explicit HeadlessTileSets(KGraphicsEngine* engine) : KGTileSets(engine) {}
-  KGError Free(int) override { return KGError(); }
-  void Free() override {}
-  KGError Load(const char*, int) override { return KGError(); }
-  KGError NewVirtual(int, int, int, int, int) override { return KGError(); }
+  explicit HeadlessTileSets(HeadlessEngine& engine);
+
+ protected:
+  KGTileSet* CreateTileSet(int id) override;
+
+ private:
+  HeadlessEngine& headless_;
 };
 
 class HeadlessSpriteInstances : public KGSpriteInstances {
@@ -158,7 +180,8 @@ class HeadlessEngine : public KGraphicsEngine {
   KGError RemoveUserSurface(int) override { return KGError(); }
   KGError LoadBitmapToSurface(const char*, int, int, int, std::uint32_t) override { return KGError(); }
   KGError LoadSpriteSurface(const char*, int) override { return KGError(); }
-  bool NewSprite(int, int, int, int, int, int, int, int) override { return false; }
+  // Plain sprites; the sheet is not checked.
+  bool NewSprite(int spriteId, int surfaceId, int x, int y, int width, int height, int originX, int originY) override;
   KGSpriteInstance* NewSpriteInstance(int, int, int) override { return nullptr; }
   void SetClientArea(RECT area) override;
   RECT GetClientArea() override;
@@ -166,7 +189,9 @@ class HeadlessEngine : public KGraphicsEngine {
   // The base part, every viewport, then the engine's objects on top.
   KGError DrawFrame() override;
 
+  // A 20 x 15 level of 32-pixel tiles from a virtual tile set of 256.
   HeadlessLevel* AddLevel(int id, int layerCount);
+  HeadlessLevel* Level(int id) { return static_cast<HeadlessLevel*>(GetLevel(id)); }
   HeadlessViewPort* AddViewPort(int id, RECT rect);
   void AddImage(const std::string& file, const Image& image) { images[file] = image; }
   const Image* FindImage(const char* file) const;
@@ -184,6 +209,8 @@ class HeadlessEngine : public KGraphicsEngine {
   POINT clientOrigin{100, 50};
   SIZE clientSize{640, 480};
   std::vector<DrawRecord> draws;
+  // Layer draws and isometric brackets, kept apart from the objects' draws.
+  std::vector<DrawRecord> layerDraws;
   std::map<std::string, Image> images;
 
  protected:

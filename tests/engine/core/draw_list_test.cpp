@@ -278,16 +278,22 @@ void RecordPosition(KGBaseObject* object) {
 }
 
 TEST_F(DrawListTest, ObjectsLeaveBeforeTheirOwnerIsTakenApart) {
-  auto* layer = static_cast<HeadlessLayer*>(level->GetLayer(1));
-  layer->viewLeft = 10;
-  layer->viewTop = 5;
+  KGLayer* layer = level->GetLayer(1);
+  // Scroll types other than 0 to 4 follow the camera.
+  layer->SetScrollTypeX(KLayerScrollType{5});
+  layer->SetScrollTypeY(KLayerScrollType{5});
+  ASSERT_TRUE(engine.SetCameraPos(3, 10.0, 5.0));
+  engine.Interpolate(1.0f);
+  const KGPointReal expected(layer->ViewportizeX(30.0, 20.0), layer->ViewportizeY(40.0, 20.0));
+  ASSERT_DOUBLE_EQ(expected.x, 20.0);
+  ASSERT_DOUBLE_EQ(expected.y, 35.0);
   RecordingObject* object = Make(T, 1, 1);
   object->RegisterOnDestroyFunc(KGBaseObject::OnDestroyFunc(&RecordPosition));
   positionAtDestruction = KGPointReal(-1, -1);
   ASSERT_FALSE(engine.SetViewPortLevel(3, -1).IsError());
   ASSERT_FALSE(engine.FreeLevel(1).IsError());
-  EXPECT_DOUBLE_EQ(positionAtDestruction.x, 20.0);
-  EXPECT_DOUBLE_EQ(positionAtDestruction.y, 35.0);
+  EXPECT_DOUBLE_EQ(positionAtDestruction.x, expected.x);
+  EXPECT_DOUBLE_EQ(positionAtDestruction.y, expected.y);
 }
 
 TEST_F(DrawListTest, ConvertCoordsFollowsTheBinding) {

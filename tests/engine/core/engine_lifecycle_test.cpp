@@ -101,8 +101,9 @@ TEST(EngineLifecycleTest, ResolutionChangeKeepsDepthAndTellsEveryViewPort) {
   EXPECT_EQ(engine.GetHorizResolution(), 800);
   EXPECT_EQ(engine.GetVertResolution(), 600);
   EXPECT_EQ(engine.GetColorDepth(), 32);
-  EXPECT_EQ(first->resolutionChanges, 1);
-  EXPECT_EQ(second->resolutionChanges, 1);
+  // Once when made, once for the new resolution.
+  EXPECT_EQ(first->viewPortChanges, 2);
+  EXPECT_EQ(second->viewPortChanges, 2);
   EXPECT_FALSE(engine.ChangeColorDepth(16).IsError());
   EXPECT_EQ(engine.GetColorDepth(), 16);
   EXPECT_EQ(engine.GetHorizResolution(), 800);

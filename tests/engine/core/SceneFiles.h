@@ -1,0 +1,25 @@
+// Writers of the tile-set and level files the scene tests load.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace scene_files {
+
+// A 24-bit set of `count` tiles; tile n gets the predefined solidity mask
+// solidities[n] (0 when the list is shorter).
+bool WriteTileSet(const std::string& name, int internalId, int tileWidth, int tileHeight, int count,
+                  const std::vector<int>& solidities = {});
+
+struct LayerFile {
+  unsigned int width;
+  unsigned int height;
+  int tileSetId;
+  // Row by row; missing cells stay empty (0xFFFF0000).
+  std::vector<unsigned int> cells;
+};
+
+// The tile-set ids of the layers are registered with `tileCount` tiles each.
+bool WriteLevel(const std::string& name, int levelId, const std::vector<LayerFile>& layers, int tileCount = 64);
+
+}  // namespace scene_files
