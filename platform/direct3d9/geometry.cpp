@@ -137,6 +137,19 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
   const float guardY = kGuardBandPixels / std::max(1.0f, 0.5f * transform.viewport.Height);
   const Plane planes[6] = {{0, 0, 1, 0},      {0, 0, -1, 1},     {1, 0, 0, guardX},
                            {-1, 0, 0, guardX}, {0, 1, 0, guardY}, {0, -1, 0, guardY}};
+  const auto inside = [&](const ClipVertex& vertex) {
+    return std::all_of(std::begin(planes), std::end(planes),
+                       [&](const Plane& plane) { return plane.Distance(vertex) >= 0.0f; });
+  };
+  // Nearly every triangle lies wholly inside.
+  if (inside(a) && inside(b) && inside(c)) {
+    polygon.cut = false;
+    polygon.count = 3;
+    polygon.vertices[0] = ToWindow(a, transform.viewport);
+    polygon.vertices[1] = ToWindow(b, transform.viewport);
+    polygon.vertices[2] = ToWindow(c, transform.viewport);
+    return;
+  }
   ClipVertex buffers[2][kMaxClippedVertices];
   buffers[0][0] = a;
   buffers[0][1] = b;

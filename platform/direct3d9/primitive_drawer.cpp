@@ -5,6 +5,7 @@
 
 #include "platform/direct3d9/rectangle_fast_path.h"
 #include "platform/direct3d9/reference_rasterizer.h"
+#include "platform/direct3d9/span_rasterizer.h"
 
 namespace platform::d3d {
 namespace {
@@ -78,6 +79,7 @@ HRESULT PrimitiveDrawer::Draw(const DeviceState& state,
 void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTransform& transform,
                                     const RenderTarget& target, DWORD cullMode, RasterPath path,
                                     UINT triangleCount, D3DPRIMITIVETYPE type) {
+  const auto drawTriangle = path == RasterPath::kFast ? DrawTriangleSpans : DrawTriangleReference;
   // A triangle that came through clipping whole is kept back for one step,
   // in case it and the next make a rectangle for the fast path.
   ClippedPolygon polygons[2];
@@ -99,7 +101,7 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
       if (candidate && DrawRectangleFast(target, shading, pending, whole)) {
         continue;
       }
-      DrawTriangleReference(target, shading, pending);
+      drawTriangle(target, shading, pending);
     }
     if (candidate) {
       pending = whole;
@@ -111,12 +113,12 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
       SnappedTriangle part;
       if (SetUpTriangle(polygon.vertices[0], polygon.vertices[fan], polygon.vertices[fan + 1],
                         cullMode, part)) {
-        DrawTriangleReference(target, shading, part);
+        drawTriangle(target, shading, part);
       }
     }
   }
   if (havePending) {
-    DrawTriangleReference(target, shading, pending);
+    drawTriangle(target, shading, pending);
   }
 }
 

@@ -1,7 +1,8 @@
 // Executes a draw call at once: decodes the vertices from stream 0 (whose
 // stride is authoritative, whatever the vertex format's own size), assembles
 // triangles (strips alternate their winding), clips them, and hands each to
-// the rectangle fast path or the reference rasteriser.
+// the rectangle fast path or the span rasteriser, or on the reference path
+// to the reference rasteriser.
 #pragma once
 
 #include <vector>

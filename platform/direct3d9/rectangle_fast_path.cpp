@@ -2,17 +2,15 @@
 #include "platform/direct3d9/rectangle_fast_path.h"
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <cstring>
 
-#include "platform/direct3d9/texture_sampler.h"
+#include "platform/direct3d9/attribute_planes.h"
+#include "platform/direct3d9/span_shader.h"
+#include "platform/direct3d9/texture_span.h"
 
 namespace platform::d3d {
 namespace {
-
-// How far, in texels, a mapping may stray from whole texels and still be
-// read exactly by the reference path's 1/256-texel rounding.
-constexpr double kTexelTolerance = 1.0 / 1024;
 
 enum Corner { kTopLeft = 0, kTopRight = 1, kBottomLeft = 2, kBottomRight = 3 };
 
@@ -59,70 +57,117 @@ bool FindRectangle(const SnappedTriangle& first, const SnappedTriangle& second, 
   return firstMissing >= 0 && secondMissing >= 0 && (firstMissing ^ secondMissing) == 3;
 }
 
-bool NearlyEqual(double a, double b) { return std::abs(a - b) <= kTexelTolerance; }
+bool SamePlane(const AttributePlane& a, const AttributePlane& b) {
+  return a.base == b.base && a.dx == b.dx && a.dy == b.dy;
+}
 
-// A stage's texels along the rectangle: the texel under the first pixel and
-// the step (+1 or -1) per pixel on each axis.
-struct TexelWalk {
-  int originX, originY;
-  int stepX, stepY;
+// Whether both halves interpolate alike and the colour is flat.
+bool SharePlanes(const ShadingSetup& shading, const TrianglePlanes& a, const TrianglePlanes& b) {
+  if (a.originX != b.originX || a.originY != b.originY) {
+    return false;
+  }
+  for (int channel = 0; channel < 4; ++channel) {
+    if (!SamePlane(a.diffuse[channel], b.diffuse[channel]) || a.diffuse[channel].dx != 0 ||
+        a.diffuse[channel].dy != 0) {
+      return false;
+    }
+  }
+  for (int stage = 0; stage < shading.stageCount; ++stage) {
+    if (!SamePlane(a.texel[stage][0], b.texel[stage][0]) ||
+        !SamePlane(a.texel[stage][1], b.texel[stage][1]) || a.minifying[stage] != b.minifying[stage]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr std::int64_t kTexelPerPixel = std::int64_t{256} << kPlaneFractionBits;
+// Keeps every position of the walk clear of the sampler's range limit.
+constexpr int kWalkLimit = 500'000'000;
+
+// One texel per pixel along each axis, without rotation, gives every pixel
+// the position of the first plus whole texels.
+bool FindTexelWalk(const StageSetup& stage, const AttributePlane (&plane)[2], bool minifying,
+                   std::int64_t dx, std::int64_t dy, TexelWalk& walk) {
+  const AttributePlane& u = plane[0];
+  const AttributePlane& v = plane[1];
+  if (u.dy != 0 || v.dx != 0 || (u.dx != kTexelPerPixel && u.dx != -kTexelPerPixel) ||
+      (v.dy != kTexelPerPixel && v.dy != -kTexelPerPixel)) {
+    return false;
+  }
+  const int x = TexelPosition(PlaneAt(u, dx, dy));
+  const int y = TexelPosition(PlaneAt(v, dx, dy));
+  if (x < -kWalkLimit || x > kWalkLimit || y < -kWalkLimit || y > kWalkLimit) {
+    return false;
+  }
+  const bool linear = (minifying ? stage.sampler.minFilter : stage.sampler.magFilter) >= D3DTEXF_LINEAR;
+  // Point sampling reads the nearest texel, filtering the one before.
+  const int rounding = linear ? 0 : 128;
+  walk = TexelWalk{(x + rounding) >> 8, (y + rounding) >> 8, u.dx > 0 ? 1 : -1, v.dy > 0 ? 1 : -1,
+                   linear ? x & 255 : 0, linear ? y & 255 : 0};
+  return true;
+}
+
+// Where one stage's texels for a span of the rectangle come from: nowhere
+// (the stage reads none), white (no texture bound), the texture's memory
+// itself (whole texels in ascending order that need no addressing), or its
+// walk.
+class StageTexels {
+ public:
+  StageTexels() = default;
+  // `scratch` holds kSpanChunk texels.
+  StageTexels(const StageSetup& stage, const TexelWalk& walk, int width, int height,
+              std::uint32_t* scratch)
+      : sampler_(stage.readsTexture ? &stage.sampler : nullptr), walk_(walk), scratch_(scratch) {
+    const PixelBuffer* texels = stage.sampler.texels;
+    if (sampler_ == nullptr || texels == nullptr) {
+      return;
+    }
+    const int lastRow = walk.row + walk.stepY * (height - 1);
+    inPlace_ = walk.fractionX == 0 && walk.fractionY == 0 && walk.stepX > 0 && !texels->opaque() &&
+               walk.column >= 0 && walk.column + width <= texels->width() &&
+               std::min(walk.row, lastRow) >= 0 && std::max(walk.row, lastRow) < texels->height();
+  }
+
+  const std::uint32_t* Read(int offsetX, int offsetY, int count) {
+    if (sampler_ == nullptr) {
+      return nullptr;
+    }
+    if (sampler_->texels == nullptr) {
+      return White();
+    }
+    if (inPlace_) {
+      return sampler_->texels->Row(walk_.row + walk_.stepY * offsetY) + walk_.column + offsetX;
+    }
+    return WalkSpan(*sampler_, walk_, offsetX, offsetY, count, scratch_);
+  }
+
+ private:
+  static const std::uint32_t* White() {
+    static const auto white = [] {
+      std::array<std::uint32_t, kSpanChunk> texels;
+      texels.fill(kWhite.ToArgb());
+      return texels;
+    }();
+    return white.data();
+  }
+
+  const SamplerSetup* sampler_ = nullptr;
+  TexelWalk walk_{};
+  bool inPlace_ = false;
+  std::uint32_t* scratch_ = nullptr;
 };
-
-bool FindTexelWalk(const Rectangle& rectangle, int stage, const PixelBuffer& texels, int firstX,
-                   int firstY, TexelWalk& walk) {
-  const double width = double(rectangle.right - rectangle.left) / kSubpixelOne;
-  const double height = double(rectangle.bottom - rectangle.top) / kSubpixelOne;
-  double at[4][2];
-  for (int corner = 0; corner < 4; ++corner) {
-    at[corner][0] = double(rectangle.corners[corner]->uv[stage][0]) * texels.width();
-    at[corner][1] = double(rectangle.corners[corner]->uv[stage][1]) * texels.height();
-  }
-  for (int axis = 0; axis < 2; ++axis) {
-    if (!NearlyEqual(at[kTopLeft][axis] + at[kBottomRight][axis],
-                     at[kTopRight][axis] + at[kBottomLeft][axis])) {
-      return false;
-    }
-  }
-  const double dudx = (at[kTopRight][0] - at[kTopLeft][0]) / width;
-  const double dvdx = (at[kTopRight][1] - at[kTopLeft][1]) / width;
-  const double dudy = (at[kBottomLeft][0] - at[kTopLeft][0]) / height;
-  const double dvdy = (at[kBottomLeft][1] - at[kTopLeft][1]) / height;
-  if (!NearlyEqual(dvdx * width, 0) || !NearlyEqual(dudy * height, 0) ||
-      !NearlyEqual(std::abs(dudx) * width, width) || !NearlyEqual(std::abs(dvdy) * height, height)) {
-    return false;
-  }
-  const double offsetX = firstX - double(rectangle.left) / kSubpixelOne;
-  const double offsetY = firstY - double(rectangle.top) / kSubpixelOne;
-  const double texelX = at[kTopLeft][0] + dudx * offsetX - 0.5;
-  const double texelY = at[kTopLeft][1] + dvdy * offsetY - 0.5;
-  if (!NearlyEqual(texelX, std::round(texelX)) || !NearlyEqual(texelY, std::round(texelY))) {
-    return false;
-  }
-  walk = TexelWalk{int(std::lround(texelX)), int(std::lround(texelY)), dudx > 0 ? 1 : -1,
-                   dvdy > 0 ? 1 : -1};
-  return true;
-}
-
-bool HasFlatColor(const Rectangle& rectangle) {
-  for (int corner = 1; corner < 4; ++corner) {
-    if (std::memcmp(rectangle.corners[corner]->diffuse, rectangle.corners[0]->diffuse,
-                    sizeof rectangle.corners[0]->diffuse) != 0) {
-      return false;
-    }
-  }
-  return true;
-}
-
-std::uint8_t Channel(float value) {
-  return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
-}
 
 }  // namespace
 
 bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
                        const SnappedTriangle& first, const SnappedTriangle& second) {
   Rectangle rectangle;
-  if (!FindRectangle(first, second, rectangle) || !HasFlatColor(rectangle)) {
+  if (!FindRectangle(first, second, rectangle)) {
+    return false;
+  }
+  const TrianglePlanes planes = MakeTrianglePlanes(first, shading);
+  if (!SharePlanes(shading, planes, MakeTrianglePlanes(second, shading))) {
     return false;
   }
   const int left = std::max(target.scissor.left, FirstPixelFrom(rectangle.left));
@@ -131,32 +176,33 @@ bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
   const int bottom = std::min(target.scissor.bottom, FirstPixelFrom(rectangle.bottom));
 
   TexelWalk walks[kStageCount] = {};
-  bool sampled[kStageCount] = {};
   for (int stage = 0; stage < shading.stageCount; ++stage) {
     const StageSetup& setup = shading.stages[stage];
-    sampled[stage] = setup.readsTexture && setup.sampler.texels != nullptr;
-    if (sampled[stage] &&
-        !FindTexelWalk(rectangle, stage, *setup.sampler.texels, left, top, walks[stage])) {
+    if (setup.readsTexture && setup.sampler.texels != nullptr &&
+        !FindTexelWalk(setup, planes.texel[stage], planes.minifying[stage], left - planes.originX,
+                       top - planes.originY, walks[stage])) {
       return false;
     }
   }
-  const float* d = rectangle.corners[kTopLeft]->diffuse;
-  const Rgba diffuse{Channel(d[0]), Channel(d[1]), Channel(d[2]), Channel(d[3])};
-  const bool opaqueTarget = target.pixels->opaque();
-  Rgba texels[kStageCount];
-  std::fill(std::begin(texels), std::end(texels), kWhite);
+  SpanInputs inputs{};
+  inputs.flatDiffuse = Rgba{DiffuseChannel(planes.diffuse[0].base), DiffuseChannel(planes.diffuse[1].base),
+                            DiffuseChannel(planes.diffuse[2].base), DiffuseChannel(planes.diffuse[3].base)}
+                           .ToArgb();
+  std::uint32_t scratch[kStageCount][kSpanChunk];
+  StageTexels texels[kStageCount];
+  for (int stage = 0; stage < shading.stageCount; ++stage) {
+    texels[stage] =
+        StageTexels(shading.stages[stage], walks[stage], right - left, bottom - top, scratch[stage]);
+  }
+  const SpanShader shader(shading, target.pixels->opaque());
   for (int y = top; y < bottom; ++y) {
     std::uint32_t* row = target.pixels->Row(y);
-    for (int x = left; x < right; ++x) {
+    for (int x = left; x < right; x += kSpanChunk) {
+      const int count = std::min(kSpanChunk, right - x);
       for (int stage = 0; stage < shading.stageCount; ++stage) {
-        if (sampled[stage]) {
-          const TexelWalk& walk = walks[stage];
-          texels[stage] = FetchTexel(shading.stages[stage].sampler,
-                                     walk.originX + walk.stepX * (x - left),
-                                     walk.originY + walk.stepY * (y - top));
-        }
+        inputs.texels[stage] = texels[stage].Read(x - left, y - top, count);
       }
-      WriteShadedPixel(shading, diffuse, texels, row[x], opaqueTarget);
+      shader.Shade(inputs, count, row + x);
     }
   }
   return true;

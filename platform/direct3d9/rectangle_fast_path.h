@@ -1,9 +1,11 @@
 // The fast path for what dominates a frame: two triangles that together make
-// an axis-aligned rectangle with one flat colour and every texture mapped
-// 1:1 onto texel centres (tiles, sprites, glyphs, overlays, full-screen
-// tints). Such a rectangle covers exactly the pixel centres in
-// [left, right) × [top, bottom) and reads whole texels, so it needs no edge
-// tests, no interpolation and no filtering.
+// an axis-aligned rectangle with one flat colour and every texture mapped one
+// texel per pixel (tiles, sprites, glyphs, overlays, full-screen tints, also
+// at fractional positions). Such a rectangle covers exactly the pixel
+// centres in [left, right) × [top, bottom), and all its pixels share the
+// same filter weights, so it needs no edge tests and no interpolation. Both
+// halves must have the same attribute planes, which makes the pixels those
+// of the reference.
 #pragma once
 
 #include "platform/direct3d9/render_target.h"

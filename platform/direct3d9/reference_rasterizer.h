@@ -1,7 +1,7 @@
 // The reference rasteriser: every pixel centre in the triangle's bounds is
-// tested against the three edge functions, and every attribute is
-// interpolated from exact barycentric weights. Slow and plainly right; the
-// fast paths are tested against it pixel for pixel.
+// tested against the three edge functions, and every attribute is evaluated
+// from its plane at that pixel. Slow and plainly right; the fast paths are
+// tested against it pixel for pixel.
 #pragma once
 
 #include "platform/direct3d9/render_target.h"

@@ -1,6 +1,6 @@
 // Where a draw writes: the target's pixels and the scissor (the viewport
-// within the target), and the last step of every rasteriser path, shading
-// one pixel and blending it into the target.
+// within the target), and the last step of the reference path, shading one
+// pixel and blending it into the target, which the span paths reproduce.
 #pragma once
 
 #include "platform/direct3d9/framebuffer_blend.h"

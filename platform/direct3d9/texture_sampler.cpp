@@ -1,19 +1,8 @@
 // Texture addressing and filtering.
 #include "platform/direct3d9/texture_sampler.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace platform::d3d {
 namespace {
-
-int Address(int index, int size, DWORD mode) {
-  if (mode == D3DTADDRESS_WRAP) {
-    const int wrapped = index % size;
-    return wrapped < 0 ? wrapped + size : wrapped;
-  }
-  return std::clamp(index, 0, size - 1);
-}
 
 // Rounds a texel position's 1/256 steps down to whole texels (also below 0).
 int WholeTexels(int position) { return position >> 8; }
@@ -35,8 +24,8 @@ Rgba Bilinear(const Rgba (&corners)[4], int fractionX, int fractionY) {
 
 Rgba FetchTexel(const SamplerSetup& sampler, int x, int y) {
   const PixelBuffer& texels = *sampler.texels;
-  const int column = Address(x, texels.width(), sampler.addressU);
-  const int row = Address(y, texels.height(), sampler.addressV);
+  const int column = AddressTexel(x, texels.width(), sampler.addressU);
+  const int row = AddressTexel(y, texels.height(), sampler.addressV);
   Rgba texel = Rgba::FromArgb(texels.Row(row)[column]);
   if (texels.opaque()) {
     texel.a = 255;
@@ -44,18 +33,10 @@ Rgba FetchTexel(const SamplerSetup& sampler, int x, int y) {
   return texel;
 }
 
-int TexelPosition(double coordinate, int size) {
-  // Far outside any texture the position only has to stay finite and in range.
-  const double position = (coordinate * size - 0.5) * 256.0;
-  return static_cast<int>(std::lround(std::clamp(position, -1.0e9, 1.0e9)));
-}
-
-Rgba SampleTexture(const SamplerSetup& sampler, double u, double v, bool minifying) {
+Rgba SampleTexture(const SamplerSetup& sampler, int x, int y, bool minifying) {
   if (sampler.texels == nullptr) {
     return kWhite;
   }
-  const int x = TexelPosition(u, sampler.texels->width());
-  const int y = TexelPosition(v, sampler.texels->height());
   const DWORD filter = minifying ? sampler.minFilter : sampler.magFilter;
   if (filter < D3DTEXF_LINEAR) {
     return FetchTexel(sampler, WholeTexels(x + 128), WholeTexels(y + 128));

@@ -9,14 +9,21 @@
 
 namespace platform::d3d {
 
+// A texel index after the addressing mode of its axis.
+inline int AddressTexel(int index, int size, DWORD mode) {
+  if (mode == D3DTADDRESS_WRAP) {
+    const int wrapped = index % size;
+    return wrapped < 0 ? wrapped + size : wrapped;
+  }
+  return index < 0 ? 0 : index >= size ? size - 1 : index;
+}
+
 // Applies the addressing modes to texel indices outside the texture.
 Rgba FetchTexel(const SamplerSetup& sampler, int x, int y);
 
-// The texel position (coordinate × size − 0.5) in 1/256 texels, rounded.
-int TexelPosition(double coordinate, int size);
-
-// `minifying`: more than one texel falls on a pixel, so the minification
-// filter applies; otherwise the magnification filter.
-Rgba SampleTexture(const SamplerSetup& sampler, double u, double v, bool minifying);
+// Samples at texel position (x, y) = (u × width − ½, v × height − ½) in
+// 1/256 texels. `minifying`: more than one texel falls on a pixel, so the
+// minification filter applies; otherwise the magnification filter.
+Rgba SampleTexture(const SamplerSetup& sampler, int x, int y, bool minifying);
 
 }  // namespace platform::d3d

@@ -1,13 +1,16 @@
 // Snapping and culling.
 #include "platform/direct3d9/triangle_setup.h"
 
-#include <cmath>
 #include <utility>
 
 namespace platform::d3d {
 namespace {
 
-std::int64_t Snap(float coordinate) { return std::llround(coordinate * double{kSubpixelOne}); }
+// Rounds half away from zero, without a library call.
+std::int64_t Snap(float coordinate) {
+  const double subpixels = coordinate * double{kSubpixelOne};
+  return static_cast<std::int64_t>(subpixels + (subpixels < 0 ? -0.5 : 0.5));
+}
 
 }  // namespace
 

@@ -337,6 +337,105 @@ TEST_P(RasterizerTest, FastPathsMatchTheReferencePixelForPixel) {
   }
 }
 
+// Sprites rotated and scaled by the world matrix, with Gouraud colour, a
+// second stage on its own coordinate set, bilinear filtering and either
+// addressing mode, on both paths: the span path must give the reference's
+// pixels exactly.
+TEST_P(RasterizerTest, TransformedQuadsMatchTheReferencePixelForPixel) {
+  if (GetParam() != RasterPath::kFast) {
+    GTEST_SKIP() << "compares the fast path with the reference";
+  }
+  std::mt19937 random(11);
+  auto pick = [&](int limit) { return int(random() % unsigned(limit)); };
+  auto unit = [&] { return float(random() % 4096) / 4096; };
+  const DWORD blends[][2] = {{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                             {D3DBLEND_ONE, D3DBLEND_ZERO},
+                             {D3DBLEND_ONE, D3DBLEND_ONE},
+                             {D3DBLEND_ZERO, D3DBLEND_SRCALPHA}};
+  const DWORD arguments[] = {D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTA_DIFFUSE, D3DTA_CURRENT,
+                             D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE};
+  const DWORD operations[] = {D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, D3DTOP_MODULATE};
+  const DWORD filters[] = {D3DTEXF_LINEAR, D3DTEXF_POINT};
+  for (int scene = 0; scene < 60; ++scene) {
+    SCOPED_TRACE(scene);
+    auto randomTexel = [&](int, int) {
+      return D3DCOLOR(random()) & (pick(4) == 0 ? 0x00FFFFFF : 0xFFFFFFFF);
+    };
+    IDirect3DTexture9* textures[2] = {MakeTexture(1 + pick(20), 1 + pick(20), randomTexel),
+                                      MakeTexture(1 + pick(9), 1 + pick(9), randomTexel)};
+    std::vector<FullVertex> corners = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                                       {1, 0, 0, 0, 0, 0, 0, 1, 0, 2, 0},
+                                       {0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 2},
+                                       {1, 1, 0, 0, 0, 0, 0, 1, 1, 2, 2}};
+    const bool gouraud = pick(2) == 0;
+    for (FullVertex& corner : corners) {
+      corner.diffuse = gouraud ? D3DCOLOR(random()) : 0xFFFFFFFF;
+      corner.u0 = corner.u0 * (0.5f + 2 * unit()) - unit();
+    }
+    IDirect3DVertexBuffer9* quad = MakeBuffer(corners, kFullFvf);
+    const auto& blend = blends[pick(4)];
+    const DWORD address = pick(2) == 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+    const DWORD filter = filters[pick(2)];
+    const bool twoStages = pick(2) == 0;
+    const DWORD stageValues[2][6] = {
+        {operations[pick(3)], arguments[pick(6)], arguments[pick(3)], operations[pick(3)],
+         arguments[pick(6)], arguments[pick(3)]},
+        {operations[pick(3)], arguments[pick(6)], arguments[pick(4)], operations[pick(3)],
+         arguments[pick(6)], arguments[pick(4)]}};
+    struct Placement {
+      float x, y, width, height, angle;
+    };
+    std::vector<Placement> placements;
+    for (int sprite = 0; sprite < 5; ++sprite) {
+      const bool aligned = pick(3) == 0;  // a fractional 1:1 rectangle
+      placements.push_back({unit() * 60 - 5, unit() * 50 - 5,
+                            aligned ? 20.0f : 3 + unit() * 30, aligned ? 20.0f : 3 + unit() * 30,
+                            aligned ? 0.0f : unit() * 6.2832f});
+    }
+    const D3DCOLOR factor = D3DCOLOR(random());
+    const D3DCOLOR background = D3DCOLOR(random());
+    std::vector<std::uint32_t> results[2];
+    for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
+      platform::d3d::SetRasterPath(device_, path);
+      ClipToRect(2, 3, 58, 42);
+      ClearTo(background);
+      device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+      device_->SetRenderState(D3DRS_SRCBLEND, blend[0]);
+      device_->SetRenderState(D3DRS_DESTBLEND, blend[1]);
+      device_->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
+      for (DWORD stage = 0; stage < 2; ++stage) {
+        device_->SetTexture(stage, textures[stage]);
+        device_->SetSamplerState(stage, D3DSAMP_ADDRESSU, address);
+        device_->SetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP + D3DTADDRESS_CLAMP - address);
+        device_->SetSamplerState(stage, D3DSAMP_MAGFILTER, filter);
+        device_->SetSamplerState(stage, D3DSAMP_MINFILTER, filter);
+        device_->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
+        const DWORD states[6] = {D3DTSS_COLOROP, D3DTSS_COLORARG1, D3DTSS_COLORARG2,
+                                 D3DTSS_ALPHAOP, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2};
+        for (int state = 0; state < 6; ++state) {
+          device_->SetTextureStageState(stage, D3DTEXTURESTAGESTATETYPE(states[state]),
+                                        stageValues[stage][state]);
+        }
+      }
+      if (!twoStages) {
+        device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+      }
+      for (const Placement& place : placements) {
+        D3DXMATRIX scaling, rotation, translation, scaled, world;
+        D3DXMatrixScaling(&scaling, place.width, place.height, 1);
+        D3DXMatrixRotationZ(&rotation, place.angle);
+        D3DXMatrixTranslation(&translation, place.x, place.y, 0);
+        D3DXMatrixMultiply(&scaled, &scaling, &rotation);
+        D3DXMatrixMultiply(&world, &scaled, &translation);
+        device_->SetTransform(D3DTS_WORLD, &world);
+        DrawStrip(quad, sizeof(FullVertex), kFullFvf, 2);
+      }
+      results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
+    }
+    ASSERT_EQ(results[0], results[1]);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, RasterizerTest,
                          ::testing::Values(RasterPath::kFast, RasterPath::kReference),
                          [](const auto& info) {

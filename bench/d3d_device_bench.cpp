@@ -1,0 +1,567 @@
+// The software Direct3D device on the scenes a game frame is made of, each
+// also drawn by SDL's own software renderer on a surface of the same size,
+// with the ratio (SDL's time / ours) printed at the end. Headless: SDL runs
+// on its dummy video driver. On a busy machine run it with
+// --benchmark_repetitions=5: the ratios then use medians.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/direct3d9/d3dx_math.h"
+#include "platform/direct3d9/direct3d9.h"
+#include "platform/win_user.h"
+
+namespace {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+constexpr int kTile = 32;
+constexpr int kSpriteSize = 48;
+constexpr int kGlyphWidth = 8;
+constexpr int kGlyphHeight = 12;
+
+// Texels with a spread of alpha: a quarter clear, a quarter solid, the rest
+// translucent, as in the game's tiles and sprites.
+std::vector<std::uint32_t> RandomTexels(int width, int height, unsigned seed) {
+  std::mt19937 random(seed);
+  std::vector<std::uint32_t> texels(static_cast<std::size_t>(width) * height);
+  for (std::uint32_t& texel : texels) {
+    const std::uint32_t colour = random() & 0x00FFFFFF;
+    switch (random() % 4) {
+      case 0:
+        texel = colour;
+        break;
+      case 1:
+        texel = 0xFF000000 | colour;
+        break;
+      default:
+        texel = (random() & 0xFF000000) | colour;
+    }
+  }
+  return texels;
+}
+
+struct Sprite {
+  float x, y, scale, angle;
+};
+
+// The same sprite placements for both renderers.
+std::vector<Sprite> SpritePlacements(int count, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  std::vector<Sprite> sprites(count);
+  for (Sprite& sprite : sprites) {
+    sprite = Sprite{unit(random) * (kScreenWidth - 64) + 32, unit(random) * (kScreenHeight - 64) + 32,
+                    0.75f + unit(random) * 1.5f, unit(random) * 6.2831853f};
+  }
+  return sprites;
+}
+
+struct Glyph {
+  int x, y, column;
+  std::uint32_t colour;
+};
+
+std::vector<Glyph> GlyphPlacements(int count) {
+  std::vector<Glyph> glyphs(count);
+  for (int index = 0; index < count; ++index) {
+    glyphs[index] = Glyph{16 + (index % 50) * 12, 40 + (index / 50) * 40, index % 16,
+                          0x00FFE080u ^ std::uint32_t(index * 0x010305)};
+  }
+  return glyphs;
+}
+
+struct TexturedVertex {
+  float x, y, z;
+  float u, v;
+};
+constexpr DWORD kTexturedFvf = D3DFVF_XYZ | D3DFVF_TEX1;
+
+struct TwoSetVertex {
+  float x, y, z;
+  float u0, v0, u1, v1;
+};
+constexpr DWORD kTwoSetFvf = D3DFVF_XYZ | D3DFVF_TEX2;
+
+// Our device on a 640 × 480 window, set up as the engine sets it up, with
+// helpers that draw the scenes the way the engine draws them.
+class DeviceScene {
+ public:
+  DeviceScene() {
+    const WNDCLASSEXA windowClass{sizeof(WNDCLASSEXA), 0, DefWindowProcA, 0, 0,
+                                  GetModuleHandleA(nullptr), nullptr, nullptr, nullptr, nullptr,
+                                  "D3DBENCH", nullptr};
+    RegisterClassExA(&windowClass);
+    window_ = CreateWindowExA(0, "D3DBENCH", "bench", WS_POPUP | WS_VISIBLE, 0, 0, kScreenWidth,
+                              kScreenHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    direct3d_ = Direct3DCreate9(D3D_SDK_VERSION);
+    D3DPRESENT_PARAMETERS parameters{};
+    parameters.BackBufferWidth = kScreenWidth;
+    parameters.BackBufferHeight = kScreenHeight;
+    parameters.BackBufferFormat = D3DFMT_UNKNOWN;
+    parameters.BackBufferCount = 2;
+    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    parameters.hDeviceWindow = window_;
+    parameters.Windowed = TRUE;
+    parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
+    if (direct3d_ == nullptr || direct3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_,
+                                                        D3DCREATE_FPU_PRESERVE, &parameters,
+                                                        &device_) != D3D_OK) {
+      std::fprintf(stderr, "no device\n");
+      std::exit(1);
+    }
+    ApplyEngineSettings();
+    tiles_ = MakeTexture(kTile * 4, kTile * 4, RandomTexels(kTile * 4, kTile * 4, 1));
+    screen_ = MakeTexture(kScreenWidth, kScreenHeight, RandomTexels(kScreenWidth, kScreenHeight, 2));
+    screenOpaque_ = MakeTexture(kScreenWidth, kScreenHeight,
+                                RandomTexels(kScreenWidth, kScreenHeight, 3), true);
+    sprite_ = MakeTexture(kSpriteSize, kSpriteSize, RandomTexels(kSpriteSize, kSpriteSize, 4));
+    font_ = MakeTexture(kGlyphWidth * 16, kGlyphHeight, RandomTexels(kGlyphWidth * 16, kGlyphHeight, 5));
+    buffer_ = MakeBuffer(4096 * sizeof(TwoSetVertex));
+  }
+  ~DeviceScene() {
+    for (IUnknown* object : std::initializer_list<IUnknown*>{tiles_, screen_, screenOpaque_, sprite_,
+                                                             font_, buffer_}) {
+      object->Release();
+    }
+    device_->Release();
+    direct3d_->Release();
+    DestroyWindow(window_);
+  }
+  DeviceScene(const DeviceScene&) = delete;
+  DeviceScene& operator=(const DeviceScene&) = delete;
+
+  void BeginFrame() {
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
+    device_->BeginScene();
+  }
+  void EndFrame() { device_->EndScene(); }
+
+  void FullScreenQuad(bool blended) {
+    UseTextureStage(blended);
+    device_->SetTexture(0, blended ? screen_ : screenOpaque_);
+    DrawRectangles({{0, 0, kScreenWidth, kScreenHeight, 0, 0, 1, 1}});
+  }
+
+  // 300 tiles from a 4 × 4 atlas, offset by the camera.
+  void TileLayer(float cameraX, float cameraY) {
+    UseTextureStage(true);
+    device_->SetTexture(0, tiles_);
+    std::vector<Rectangle> tiles;
+    for (int row = 0; row < kScreenHeight / kTile; ++row) {
+      for (int column = 0; column < kScreenWidth / kTile; ++column) {
+        const int atlas = (row * 7 + column * 3) % 16;
+        const float u = float(atlas % 4) / 4, v = float(atlas / 4) / 4;
+        tiles.push_back({column * kTile - cameraX, row * kTile - cameraY, kTile, kTile, u, v,
+                         u + 0.25f, v + 0.25f});
+      }
+    }
+    DrawRectangles(tiles);
+  }
+
+  // Sprites as the engine draws them: the unit quad through a world matrix.
+  void Sprites(const std::vector<Sprite>& sprites) {
+    UseTextureStage(true);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+    device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xE0000000);
+    device_->SetTexture(0, sprite_);
+    WriteVertices(std::vector<TexturedVertex>{{-0.5f, -0.5f, 0, 0, 0},
+                                              {0.5f, -0.5f, 0, 1, 0},
+                                              {-0.5f, 0.5f, 0, 0, 1},
+                                              {0.5f, 0.5f, 0, 1, 1}});
+    device_->SetFVF(kTexturedFvf);
+    device_->SetStreamSource(0, buffer_, 0, sizeof(TexturedVertex));
+    for (const Sprite& sprite : sprites) {
+      D3DXMATRIX scaling, rotation, translation, scaled, world;
+      D3DXMatrixScaling(&scaling, kSpriteSize * sprite.scale, kSpriteSize * sprite.scale, 1);
+      D3DXMatrixRotationZ(&rotation, sprite.angle);
+      D3DXMatrixTranslation(&translation, sprite.x, sprite.y, 0);
+      D3DXMatrixMultiply(&scaled, &scaling, &rotation);
+      D3DXMatrixMultiply(&world, &scaled, &translation);
+      device_->SetTransform(D3DTS_WORLD, &world);
+      device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    }
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    device_->SetTransform(D3DTS_WORLD, &identity);
+  }
+
+  // Glyphs as the font code draws them: colour from the texture factor,
+  // alpha the glyph's × the factor's.
+  void Glyphs(const std::vector<Glyph>& glyphs) {
+    UseTextureStage(true);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+    device_->SetTexture(0, font_);
+    for (const Glyph& glyph : glyphs) {
+      device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xFF000000 | glyph.colour);
+      const float u = float(glyph.column) / 16;
+      DrawRectangles({{float(glyph.x), float(glyph.y), kGlyphWidth, kGlyphHeight, u, 0,
+                       u + 1.0f / 16, 1}});
+    }
+  }
+
+  // The fade quad: the texture factor alone, blended over everything.
+  void Tint(std::uint32_t argb) {
+    UseTextureStage(true);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
+    device_->SetRenderState(D3DRS_TEXTUREFACTOR, argb);
+    DrawRectangles({{0, 0, kScreenWidth, kScreenHeight, 0, 0, 1, 1}});
+  }
+
+  // Stage 0 the picture, stage 1 modulated by a second texture (a light
+  // map) on its own coordinate set.
+  void TwoStageQuad() {
+    UseTextureStage(true);
+    device_->SetTexture(0, screen_);
+    device_->SetTexture(1, tiles_);
+    device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_MODULATE);
+    device_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device_->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    device_->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+    device_->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device_->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+    device_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+    WriteVertices(std::vector<TwoSetVertex>{{0, 0, 0, 0, 0, 0, 0},
+                                            {kScreenWidth, 0, 0, 1, 0, 5, 0},
+                                            {0, kScreenHeight, 0, 0, 1, 0, 3.75f},
+                                            {kScreenWidth, kScreenHeight, 0, 1, 1, 5, 3.75f}});
+    device_->SetFVF(kTwoSetFvf);
+    device_->SetStreamSource(0, buffer_, 0, sizeof(TwoSetVertex));
+    device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2);
+    device_->SetTexture(1, nullptr);
+    device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+  }
+
+ private:
+  struct Rectangle {
+    float x, y, width, height, u0, v0, u1, v1;
+  };
+
+  // As the engine's ClipToRect on the whole screen and its device settings.
+  void ApplyEngineSettings() {
+    const D3DVIEWPORT9 viewport{0, 0, kScreenWidth, kScreenHeight, 0.0f, 1.0f};
+    device_->SetViewport(&viewport);
+    D3DXMATRIX projection, view, world;
+    D3DXMatrixOrthoOffCenterLH(&projection, 0, kScreenWidth, 0, kScreenHeight, 0, 100);
+    projection._22 = -projection._22;
+    projection._42 = -projection._42;
+    device_->SetTransform(D3DTS_PROJECTION, &projection);
+    D3DXMatrixTranslation(&view, -0.5f, -0.5f, 0);
+    device_->SetTransform(D3DTS_VIEW, &view);
+    D3DXMatrixIdentity(&world);
+    device_->SetTransform(D3DTS_WORLD, &world);
+    device_->SetRenderState(D3DRS_LIGHTING, FALSE);
+    device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    for (DWORD sampler = 0; sampler < 8; ++sampler) {
+      device_->SetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+      device_->SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+      device_->SetSamplerState(sampler, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+      device_->SetSamplerState(sampler, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    }
+  }
+
+  void UseTextureStage(bool blended) {
+    device_->SetRenderState(D3DRS_SRCBLEND, blended ? D3DBLEND_SRCALPHA : D3DBLEND_ONE);
+    device_->SetRenderState(D3DRS_DESTBLEND, blended ? D3DBLEND_INVSRCALPHA : D3DBLEND_ZERO);
+    device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  }
+
+  // One list of clockwise quads, two triangles each.
+  void DrawRectangles(const std::vector<Rectangle>& rectangles) {
+    std::vector<TexturedVertex> vertices;
+    for (const Rectangle& r : rectangles) {
+      const TexturedVertex tl{r.x, r.y, 0, r.u0, r.v0}, tr{r.x + r.width, r.y, 0, r.u1, r.v0},
+          bl{r.x, r.y + r.height, 0, r.u0, r.v1}, br{r.x + r.width, r.y + r.height, 0, r.u1, r.v1};
+      vertices.insert(vertices.end(), {tl, tr, bl, tr, br, bl});
+    }
+    WriteVertices(vertices);
+    device_->SetFVF(kTexturedFvf);
+    device_->SetStreamSource(0, buffer_, 0, sizeof(TexturedVertex));
+    device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, UINT(rectangles.size() * 2));
+  }
+
+  template <class VertexType>
+  void WriteVertices(const std::vector<VertexType>& vertices) {
+    void* data = nullptr;
+    buffer_->Lock(0, 0, &data, D3DLOCK_DISCARD);
+    std::memcpy(data, vertices.data(), vertices.size() * sizeof(VertexType));
+    buffer_->Unlock();
+  }
+
+  IDirect3DTexture9* MakeTexture(int width, int height, const std::vector<std::uint32_t>& texels,
+                                 bool opaque = false) {
+    IDirect3DTexture9* texture = nullptr;
+    device_->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
+    D3DLOCKED_RECT locked;
+    texture->LockRect(0, &locked, nullptr, 0);
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(locked.pBits) + y * locked.Pitch);
+      for (int x = 0; x < width; ++x) {
+        row[x] = texels[static_cast<std::size_t>(y) * width + x] | (opaque ? 0xFF000000 : 0);
+      }
+    }
+    texture->UnlockRect(0);
+    return texture;
+  }
+
+  IDirect3DVertexBuffer9* MakeBuffer(UINT size) {
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    device_->CreateVertexBuffer(size, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT,
+                                &buffer, nullptr);
+    return buffer;
+  }
+
+  HWND window_ = nullptr;
+  IDirect3D9* direct3d_ = nullptr;
+  IDirect3DDevice9* device_ = nullptr;
+  IDirect3DTexture9* tiles_ = nullptr;
+  IDirect3DTexture9* screen_ = nullptr;
+  IDirect3DTexture9* screenOpaque_ = nullptr;
+  IDirect3DTexture9* sprite_ = nullptr;
+  IDirect3DTexture9* font_ = nullptr;
+  IDirect3DVertexBuffer9* buffer_ = nullptr;
+};
+
+// SDL's software renderer on a 640 × 480 surface with the same pictures.
+class SdlScene {
+ public:
+  SdlScene()
+      : surface_(SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32,
+                                                SDL_PIXELFORMAT_ARGB8888)),
+        renderer_(SDL_CreateSoftwareRenderer(surface_)) {
+    if (renderer_ == nullptr) {
+      std::fprintf(stderr, "no SDL renderer: %s\n", SDL_GetError());
+      std::exit(1);
+    }
+    tiles_ = MakeTexture(kTile * 4, kTile * 4, RandomTexels(kTile * 4, kTile * 4, 1));
+    screen_ = MakeTexture(kScreenWidth, kScreenHeight, RandomTexels(kScreenWidth, kScreenHeight, 2));
+    sprite_ = MakeTexture(kSpriteSize, kSpriteSize, RandomTexels(kSpriteSize, kSpriteSize, 4));
+    font_ = MakeTexture(kGlyphWidth * 16, kGlyphHeight, RandomTexels(kGlyphWidth * 16, kGlyphHeight, 5));
+    SDL_SetTextureScaleMode(sprite_, SDL_ScaleModeLinear);
+  }
+  ~SdlScene() {
+    for (SDL_Texture* texture : {tiles_, screen_, sprite_, font_}) {
+      SDL_DestroyTexture(texture);
+    }
+    SDL_DestroyRenderer(renderer_);
+    SDL_FreeSurface(surface_);
+  }
+  SdlScene(const SdlScene&) = delete;
+  SdlScene& operator=(const SdlScene&) = delete;
+
+  void BeginFrame() {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, 0x20, 0x30, 0x40, 0xFF);
+    SDL_RenderClear(renderer_);
+  }
+  // SDL queues its drawing; flushing makes it draw.
+  void EndFrame() { SDL_RenderFlush(renderer_); }
+
+  void FullScreenQuad(bool blended) {
+    SDL_SetTextureBlendMode(screen_, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(screen_, 255, 255, 255);
+    SDL_SetTextureAlphaMod(screen_, 255);
+    SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
+  }
+
+  void TileLayer(float cameraX, float cameraY) {
+    for (int row = 0; row < kScreenHeight / kTile; ++row) {
+      for (int column = 0; column < kScreenWidth / kTile; ++column) {
+        const int atlas = (row * 7 + column * 3) % 16;
+        const SDL_Rect source{atlas % 4 * kTile, atlas / 4 * kTile, kTile, kTile};
+        const SDL_FRect target{column * kTile - cameraX, row * kTile - cameraY, kTile, kTile};
+        SDL_RenderCopyF(renderer_, tiles_, &source, &target);
+      }
+    }
+  }
+
+  void Sprites(const std::vector<Sprite>& sprites) {
+    SDL_SetTextureAlphaMod(sprite_, 0xE0);
+    for (const Sprite& sprite : sprites) {
+      const float size = kSpriteSize * sprite.scale;
+      const SDL_FRect target{sprite.x - size / 2, sprite.y - size / 2, size, size};
+      SDL_RenderCopyExF(renderer_, sprite_, nullptr, &target, sprite.angle * 57.29578, nullptr,
+                        SDL_FLIP_NONE);
+    }
+  }
+
+  void Glyphs(const std::vector<Glyph>& glyphs) {
+    for (const Glyph& glyph : glyphs) {
+      SDL_SetTextureColorMod(font_, glyph.colour >> 16 & 0xFF, glyph.colour >> 8 & 0xFF,
+                             glyph.colour & 0xFF);
+      const SDL_Rect source{glyph.column * kGlyphWidth, 0, kGlyphWidth, kGlyphHeight};
+      const SDL_Rect target{glyph.x, glyph.y, kGlyphWidth, kGlyphHeight};
+      SDL_RenderCopy(renderer_, font_, &source, &target);
+    }
+  }
+
+  void Tint(std::uint32_t argb) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, argb >> 16 & 0xFF, argb >> 8 & 0xFF, argb & 0xFF, argb >> 24);
+    SDL_RenderFillRect(renderer_, nullptr);
+  }
+
+  // SDL has one texture per copy: the closest it has to a second stage is
+  // a colour- and alpha-modulated copy.
+  void TwoStageQuad() {
+    SDL_SetTextureBlendMode(screen_, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(screen_, 0xC0, 0xA0, 0x80);
+    SDL_SetTextureAlphaMod(screen_, 0xC0);
+    SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
+  }
+
+ private:
+  SDL_Texture* MakeTexture(int width, int height, const std::vector<std::uint32_t>& texels) {
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STATIC, width, height);
+    SDL_UpdateTexture(texture, nullptr, texels.data(), width * 4);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    return texture;
+  }
+
+  SDL_Surface* surface_;
+  SDL_Renderer* renderer_;
+  SDL_Texture* tiles_ = nullptr;
+  SDL_Texture* screen_ = nullptr;
+  SDL_Texture* sprite_ = nullptr;
+  SDL_Texture* font_ = nullptr;
+};
+
+// One scene, drawn the same way on either renderer.
+template <class Scene>
+using SceneDrawing = std::function<void(Scene&)>;
+
+template <class Scene>
+struct SceneSet {
+  const char* name;
+  SceneDrawing<Scene> draw;
+};
+
+template <class Scene>
+std::vector<SceneSet<Scene>> Scenes() {
+  static const std::vector<Sprite> sprites = SpritePlacements(200, 6);
+  static const std::vector<Sprite> busySprites = SpritePlacements(50, 7);
+  static const std::vector<Glyph> glyphs = GlyphPlacements(400);
+  return {
+      {"1a_FullScreenOpaque", [](Scene& s) { s.FullScreenQuad(false); }},
+      {"1b_FullScreenBlended", [](Scene& s) { s.FullScreenQuad(true); }},
+      {"2a_TilesInteger", [](Scene& s) { s.TileLayer(0, 0); }},
+      {"2b_TilesFractional", [](Scene& s) { s.TileLayer(13.25f, 7.625f); }},
+      {"3_RotatedSprites", [](Scene& s) { s.Sprites(sprites); }},
+      {"4_TwoStageQuad", [](Scene& s) { s.TwoStageQuad(); }},
+      {"5_BusyFrame",
+       [](Scene& s) {
+         for (int layer = 0; layer < 12; ++layer) {
+           s.TileLayer(float(layer * 5), float(layer * 3));
+         }
+         s.Sprites(busySprites);
+         s.Glyphs(glyphs);
+         s.Tint(0x40000000);
+       }},
+  };
+}
+
+template <class Scene>
+void Measure(benchmark::State& state, Scene& scene, const SceneDrawing<Scene>& draw) {
+  for (auto _ : state) {
+    scene.BeginFrame();
+    draw(scene);
+    scene.EndFrame();
+    benchmark::ClobberMemory();
+  }
+}
+
+std::string Name(const char* renderer, const char* scene) {
+  return std::string(renderer) + "/" + scene;
+}
+
+// Keeps each benchmark's time per frame, the median when repeated.
+class TimeCollector : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      // Every benchmark here reports in milliseconds.
+      milliseconds_[run.run_name.str()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  void PrintRatio(const char* scene, double goal) const {
+    const auto ours = milliseconds_.find(Name("Device", scene));
+    const auto sdl = milliseconds_.find(Name("Sdl", scene));
+    if (ours == milliseconds_.end() || sdl == milliseconds_.end()) return;
+    const double ratio = sdl->second / ours->second;
+    std::printf("  %-22s device %8.3f ms   SDL %8.3f ms   SDL / device %6.2f", scene, ours->second,
+                sdl->second, ratio);
+    if (goal > 0) std::printf("   (goal %.1f: %s)", goal, ratio >= goal ? "met" : "MISSED");
+    std::printf("\n");
+  }
+
+  void PrintLimit(const char* scene, double limitMs) const {
+    const auto ours = milliseconds_.find(Name("Device", scene));
+    if (ours == milliseconds_.end()) return;
+    std::printf("  %-22s device %8.3f ms   (goal under %.1f ms: %s)\n", scene, ours->second,
+                limitMs, ours->second < limitMs ? "met" : "MISSED");
+  }
+
+ private:
+  std::map<std::string, double> milliseconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  benchmark::Initialize(&argc, argv);
+  SDL_Init(SDL_INIT_VIDEO);
+  {
+    DeviceScene device;
+    SdlScene sdl;
+    for (const auto& scene : Scenes<DeviceScene>()) {
+      benchmark::RegisterBenchmark(Name("Device", scene.name).c_str(),
+                                   [&device, draw = scene.draw](benchmark::State& state) {
+                                     Measure(state, device, draw);
+                                   })->Unit(benchmark::kMillisecond);
+    }
+    for (const auto& scene : Scenes<SdlScene>()) {
+      benchmark::RegisterBenchmark(Name("Sdl", scene.name).c_str(),
+                                   [&sdl, draw = scene.draw](benchmark::State& state) {
+                                     Measure(state, sdl, draw);
+                                   })->Unit(benchmark::kMillisecond);
+    }
+    TimeCollector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nEach scene beside SDL's software renderer:\n");
+    const std::pair<const char*, double> goals[] = {
+        {"1a_FullScreenOpaque", 0}, {"1b_FullScreenBlended", 0}, {"2a_TilesInteger", 2.0},
+        {"2b_TilesFractional", 2.0}, {"3_RotatedSprites", 2.0},  {"4_TwoStageQuad", 0},
+        {"5_BusyFrame", 0}};
+    for (const auto& [scene, goal] : goals) {
+      reporter.PrintRatio(scene, goal);
+    }
+    reporter.PrintLimit("5_BusyFrame", 4.0);
+  }
+  benchmark::Shutdown();
+  SDL_Quit();
+  return 0;
+}

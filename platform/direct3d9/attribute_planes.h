@@ -1,0 +1,49 @@
+// The fixed-point plane equations of a triangle's attributes: each value at
+// pixel (x, y) is base + dx × (x − originX) + dy × (y − originY), exactly, in
+// 64-bit integers. Every rasteriser path evaluates these same planes, the
+// reference by multiplying, the span path by stepping, so their pixels are
+// identical by construction.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/direct3d9/render_target.h"
+
+namespace platform::d3d {
+
+// Diffuse channels in 1/65536; texel positions (coordinate × size − ½) in
+// 1/2^24 texel, i.e. 1/65536 of the sampler's 1/256-texel steps.
+inline constexpr int kPlaneFractionBits = 16;
+
+struct AttributePlane {
+  std::int64_t base, dx, dy;
+};
+
+struct TrianglePlanes {
+  int originX, originY;  // pixel
+  AttributePlane diffuse[4];
+  AttributePlane texel[kStageCount][2];  // u and v of each stage
+  bool minifying[kStageCount];
+};
+
+TrianglePlanes MakeTrianglePlanes(const SnappedTriangle& triangle, const ShadingSetup& shading);
+
+inline std::int64_t PlaneAt(const AttributePlane& plane, std::int64_t dx, std::int64_t dy) {
+  return plane.base + plane.dx * dx + plane.dy * dy;
+}
+
+// A diffuse plane value as a channel, rounded and saturated.
+inline std::uint8_t DiffuseChannel(std::int64_t value) {
+  const std::int64_t rounded = (value + (1 << (kPlaneFractionBits - 1))) >> kPlaneFractionBits;
+  return static_cast<std::uint8_t>(rounded < 0 ? 0 : rounded > 255 ? 255 : rounded);
+}
+
+// A texel plane value in the sampler's 1/256 texels, rounded; far outside any
+// texture it only has to stay in range.
+inline int TexelPosition(std::int64_t value) {
+  constexpr std::int64_t kLimit = 1'000'000'000;
+  const std::int64_t rounded = (value + (1 << (kPlaneFractionBits - 1))) >> kPlaneFractionBits;
+  return static_cast<int>(rounded < -kLimit ? -kLimit : rounded > kLimit ? kLimit : rounded);
+}
+
+}  // namespace platform::d3d

@@ -1,0 +1,257 @@
+// Span sampling with SSE2 filtering. The bilinear sum of texture_sampler,
+// Σ texel × (256 − fx or fx) × (256 − fy or fy), is computed in 16-bit
+// lanes without changing its value: each row's sum r fits, and r × wy is
+// split into (r >> 8) × wy × 256 + (r & 255) × wy.
+#include "platform/direct3d9/texture_span.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+
+#include "platform/direct3d9/attribute_planes.h"
+#include "platform/direct3d9/span_avx2.h"
+#include "platform/direct3d9/texture_sampler.h"
+
+namespace platform::d3d {
+namespace {
+
+constexpr std::uint32_t kOpaqueAlpha = 0xFF000000u;
+
+// Filters 16-bit lanes holding two pixels' channels (lanes 0..3 and 4..7):
+// row sums from left/right texels, then the sum of both rows.
+__m128i FilterLanes(__m128i topLeft, __m128i topRight, __m128i bottomLeft, __m128i bottomRight,
+                    __m128i weightX0, __m128i weightX1, __m128i weightY0, __m128i weightY1) {
+  const __m128i top = _mm_add_epi16(_mm_mullo_epi16(topLeft, weightX0),
+                                    _mm_mullo_epi16(topRight, weightX1));
+  const __m128i bottom = _mm_add_epi16(_mm_mullo_epi16(bottomLeft, weightX0),
+                                       _mm_mullo_epi16(bottomRight, weightX1));
+  const __m128i lowByte = _mm_set1_epi16(0xFF);
+  const __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(top, 8), weightY0),
+                                     _mm_mullo_epi16(_mm_srli_epi16(bottom, 8), weightY1));
+  const __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(top, lowByte), weightY0),
+                                    _mm_mullo_epi16(_mm_and_si128(bottom, lowByte), weightY1));
+  const __m128i sum = _mm_add_epi16(_mm_add_epi16(high, _mm_srli_epi16(low, 8)), _mm_set1_epi16(128));
+  return _mm_srli_epi16(sum, 8);
+}
+
+// A filter weight in every 16-bit lane (built from a 32-bit value: a
+// 16-bit spill and a 32-bit reload would stall the store forwarding).
+__m128i Weight(int weight) { return _mm_set1_epi32(weight * 0x10001); }
+
+__m128i Widen(std::uint32_t texel) {
+  return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(texel)), _mm_setzero_si128());
+}
+
+std::uint32_t BilinearPixel(std::uint32_t topLeft, std::uint32_t topRight, std::uint32_t bottomLeft,
+                            std::uint32_t bottomRight, int fractionX, int fractionY) {
+  const __m128i filtered = FilterLanes(
+      Widen(topLeft), Widen(topRight), Widen(bottomLeft), Widen(bottomRight),
+      Weight(256 - fractionX), Weight(fractionX), Weight(256 - fractionY), Weight(fractionY));
+  return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(filtered, filtered)));
+}
+
+class TexelReader {
+ public:
+  explicit TexelReader(const SamplerSetup& sampler)
+      : texels_(*sampler.texels),
+        width_(texels_.width()),
+        height_(texels_.height()),
+        addressU_(sampler.addressU),
+        addressV_(sampler.addressV) {}
+
+  const std::uint32_t* Row(int row) const {
+    return texels_.Row(AddressTexel(row, height_, addressV_));
+  }
+  int Column(int column) const { return AddressTexel(column, width_, addressU_); }
+  bool Inside(int column, int row, int extent) const {
+    return column >= 0 && row >= 0 && column + extent < width_ && row + extent < height_;
+  }
+  std::uint32_t At(int column, int row) const { return Row(row)[Column(column)]; }
+  int width() const { return width_; }
+
+ private:
+  const PixelBuffer& texels_;
+  int width_, height_;
+  DWORD addressU_, addressV_;
+};
+
+std::uint32_t PointSample(const TexelReader& reader, int x, int y) {
+  const int column = (x + 128) >> 8;
+  const int row = (y + 128) >> 8;
+  return reader.Inside(column, row, 0) ? reader.Row(row)[column] : reader.At(column, row);
+}
+
+// The four texels a filtered sample at (x, y) reads, and its fractions.
+struct TexelQuad {
+  std::uint32_t topLeft, topRight, bottomLeft, bottomRight;
+  int fractionX, fractionY;
+};
+
+TexelQuad ReadQuad(const TexelReader& reader, int x, int y) {
+  const int column = x >> 8;
+  const int row = y >> 8;
+  if (reader.Inside(column, row, 1)) {
+    const std::uint32_t* top = reader.Row(row) + column;
+    const std::uint32_t* bottom = reader.Row(row + 1) + column;
+    return TexelQuad{top[0], top[1], bottom[0], bottom[1], x & 255, y & 255};
+  }
+  return TexelQuad{reader.At(column, row), reader.At(column + 1, row), reader.At(column, row + 1),
+                   reader.At(column + 1, row + 1), x & 255, y & 255};
+}
+
+__m128i WidenPair(std::uint32_t first, std::uint32_t second) {
+  return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(first)),
+                                              _mm_cvtsi32_si128(static_cast<int>(second))),
+                           _mm_setzero_si128());
+}
+
+// Weights of two pixels: the first's in lanes 0..3, the second's in 4..7.
+__m128i WeightPair(int first, int second) {
+  return _mm_set_epi32(second * 0x10001, second * 0x10001, first * 0x10001, first * 0x10001);
+}
+
+// Filters two samples at once and stores both.
+void FilterPair(const TexelQuad& a, const TexelQuad& b, std::uint32_t* out) {
+  const __m128i filtered = FilterLanes(
+      WidenPair(a.topLeft, b.topLeft), WidenPair(a.topRight, b.topRight),
+      WidenPair(a.bottomLeft, b.bottomLeft), WidenPair(a.bottomRight, b.bottomRight),
+      WeightPair(256 - a.fractionX, 256 - b.fractionX), WeightPair(a.fractionX, b.fractionX),
+      WeightPair(256 - a.fractionY, 256 - b.fractionY), WeightPair(a.fractionY, b.fractionY));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(filtered, filtered));
+}
+
+void ForceOpaque(std::uint32_t* texels, int count) {
+  for (int index = 0; index < count; ++index) {
+    texels[index] |= kOpaqueAlpha;
+  }
+}
+
+// Texels of `count` ascending columns from `firstColumn` on one row.
+const std::uint32_t* ReadRow(const TexelReader& reader, int firstColumn, int row, int count,
+                             std::uint32_t* scratch) {
+  const std::uint32_t* texels = reader.Row(row);
+  if (firstColumn >= 0 && firstColumn + count <= reader.width()) {
+    return texels + firstColumn;
+  }
+  // Only the columns outside the texture need their addressing mode.
+  const int inFirst = std::clamp(-firstColumn, 0, count);
+  const int inEnd = std::clamp(reader.width() - firstColumn, inFirst, count);
+  for (int index = 0; index < inFirst; ++index) {
+    scratch[index] = texels[reader.Column(firstColumn + index)];
+  }
+  std::copy(texels + firstColumn + inFirst, texels + firstColumn + inEnd, scratch + inFirst);
+  for (int index = inEnd; index < count; ++index) {
+    scratch[index] = texels[reader.Column(firstColumn + index)];
+  }
+  return scratch;
+}
+
+// One row of the walk as left and right texels in pixel order.
+struct WalkRow {
+  const std::uint32_t* left;
+  const std::uint32_t* right;
+};
+
+WalkRow ReadWalkRow(const TexelReader& reader, int firstColumn, int stepX, int row, int count,
+                    std::uint32_t* scratch, std::uint32_t* reversed) {
+  if (stepX > 0) {
+    const std::uint32_t* texels = ReadRow(reader, firstColumn, row, count + 1, scratch);
+    return WalkRow{texels, texels + 1};
+  }
+  // Pixel k reads columns firstColumn − k and the one after it.
+  const std::uint32_t* texels = ReadRow(reader, firstColumn - count + 1, row, count + 1, scratch);
+  for (int index = 0; index <= count; ++index) {
+    reversed[index] = texels[count - index];
+  }
+  return WalkRow{reversed + 1, reversed};
+}
+
+void FilterWalk(const WalkRow& top, const WalkRow& bottom, int fractionX, int fractionY, int count,
+                std::uint32_t* out) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i wx0 = Weight(256 - fractionX);
+  const __m128i wx1 = Weight(fractionX);
+  const __m128i wy0 = Weight(256 - fractionY);
+  const __m128i wy1 = Weight(fractionY);
+  auto load = [](const std::uint32_t* texels) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
+  };
+  int index = HasAvx2() ? FilterTexelsAvx2(top.left, top.right, bottom.left, bottom.right, fractionX,
+                                           fractionY, count, out)
+                        : 0;
+  for (; index + 4 <= count; index += 4) {
+    const __m128i tl = load(top.left + index), tr = load(top.right + index);
+    const __m128i bl = load(bottom.left + index), br = load(bottom.right + index);
+    const __m128i low = FilterLanes(_mm_unpacklo_epi8(tl, zero), _mm_unpacklo_epi8(tr, zero),
+                                    _mm_unpacklo_epi8(bl, zero), _mm_unpacklo_epi8(br, zero), wx0,
+                                    wx1, wy0, wy1);
+    const __m128i high = FilterLanes(_mm_unpackhi_epi8(tl, zero), _mm_unpackhi_epi8(tr, zero),
+                                     _mm_unpackhi_epi8(bl, zero), _mm_unpackhi_epi8(br, zero), wx0,
+                                     wx1, wy0, wy1);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + index), _mm_packus_epi16(low, high));
+  }
+  for (; index < count; ++index) {
+    out[index] = BilinearPixel(top.left[index], top.right[index], bottom.left[index],
+                               bottom.right[index], fractionX, fractionY);
+  }
+}
+
+}  // namespace
+
+void SampleSpan(const SamplerSetup& sampler, bool minifying, const TexelRun& run, int count,
+                std::uint32_t* texels) {
+  if (sampler.texels == nullptr) {
+    std::fill(texels, texels + count, kWhite.ToArgb());
+    return;
+  }
+  const TexelReader reader(sampler);
+  const bool linear = (minifying ? sampler.minFilter : sampler.magFilter) >= D3DTEXF_LINEAR;
+  std::int64_t u = run.u;
+  std::int64_t v = run.v;
+  int index = 0;
+  if (linear) {
+    for (; index + 2 <= count; index += 2, u += 2 * run.du, v += 2 * run.dv) {
+      FilterPair(ReadQuad(reader, TexelPosition(u), TexelPosition(v)),
+                 ReadQuad(reader, TexelPosition(u + run.du), TexelPosition(v + run.dv)),
+                 texels + index);
+    }
+    if (index < count) {
+      const TexelQuad last = ReadQuad(reader, TexelPosition(u), TexelPosition(v));
+      std::uint32_t pair[2];
+      FilterPair(last, last, pair);
+      texels[index] = pair[0];
+    }
+  } else {
+    for (; index < count; ++index, u += run.du, v += run.dv) {
+      texels[index] = PointSample(reader, TexelPosition(u), TexelPosition(v));
+    }
+  }
+  if (sampler.texels->opaque()) {
+    ForceOpaque(texels, count);
+  }
+}
+
+const std::uint32_t* WalkSpan(const SamplerSetup& sampler, const TexelWalk& walk, int offsetX,
+                              int offsetY, int count, std::uint32_t* scratch) {
+  const TexelReader reader(sampler);
+  const int firstColumn = walk.column + walk.stepX * offsetX;
+  const int row = walk.row + walk.stepY * offsetY;
+  const bool opaque = sampler.texels->opaque();
+  if (walk.fractionX == 0 && walk.fractionY == 0 && walk.stepX > 0 && !opaque) {
+    return ReadRow(reader, firstColumn, row, count, scratch);
+  }
+  // Each texel row as read and, for a mirrored walk, reversed.
+  std::uint32_t rows[2][2][kSpanChunk + 1];
+  const WalkRow top = ReadWalkRow(reader, firstColumn, walk.stepX, row, count, rows[0][0], rows[0][1]);
+  const WalkRow bottom =
+      walk.fractionY == 0
+          ? top
+          : ReadWalkRow(reader, firstColumn, walk.stepX, row + 1, count, rows[1][0], rows[1][1]);
+  FilterWalk(top, bottom, walk.fractionX, walk.fractionY, count, scratch);
+  if (opaque) {
+    ForceOpaque(scratch, count);
+  }
+  return scratch;
+}
+
+}  // namespace platform::d3d
