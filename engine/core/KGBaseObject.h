@@ -103,9 +103,9 @@ class KGBaseObject {
   void StoreDrawOnTop(bool drawOnTop) { drawOnTop_ = drawOnTop; }
   // The screen position of the rectangle's top-left corner for this binding.
   KGPointReal ConvertCoords(KRect rect) const;
+  void SetBinding(KGViewPort* viewPort, KGLevel* level, KGLayer* layer);
 
  private:
-  void SetBinding(KGViewPort* viewPort, KGLevel* level, KGLayer* layer);
 
   KGraphicsEngine* engine_ = nullptr;
   int instanceId_ = 0;

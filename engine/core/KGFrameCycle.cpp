@@ -2,7 +2,7 @@
 // interpolation steps, the engine's part of drawing, and the camera calls.
 #include "engine/core/KGLevel.h"
 #include "engine/core/KGOverlay.h"
-#include "engine/core/KGSprites.h"
+#include "engine/core/KGSpriteInstances.h"
 #include "engine/core/KGTextArea.h"
 #include "engine/core/KGViewPort.h"
 #include "engine/core/KGraphicsEngine.h"

@@ -261,20 +261,3 @@ class KGSpriteObjects {
   KGraphicsEngine* engine_;
   KTVectorP<KGSpriteObject*>* objects_;
 };
-
-// Keeps the placed sprite instances, one list per sprite definition.
-class KGSpriteInstances {
- public:
-  explicit KGSpriteInstances(KGraphicsEngine* engine) : engine_(engine) {}
-  virtual ~KGSpriteInstances() = default;
-
-  KGSpriteInstances(const KGSpriteInstances&) = delete;
-  KGSpriteInstances& operator=(const KGSpriteInstances&) = delete;
-
-  // Advances every instance's animation and saves its items' states.
-  virtual void Update() = 0;
-  virtual void Clear() = 0;
-
- protected:
-  KGraphicsEngine* engine_;
-};

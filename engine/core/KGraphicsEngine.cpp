@@ -6,7 +6,7 @@
 #include "engine/core/KGFont.h"
 #include "engine/core/KGGamma.h"
 #include "engine/core/KGLevel.h"
-#include "engine/core/KGSprites.h"
+#include "engine/core/KGSpriteInstances.h"
 #include "engine/core/KGTileSets.h"
 #include "engine/core/KGViewPort.h"
 #include "engine/templates/KGeometry.h"

@@ -86,7 +86,8 @@ class KGraphicsEngine : public virtual KGBoundObjectBase {
   virtual KGError LoadSpriteSurface(const char* path, int surfaceId) = 0;
   virtual bool NewSprite(int spriteId, int surfaceId, int x, int y, int width, int height, int originX,
                          int originY) = 0;
-  virtual KGSpriteInstance* NewSpriteInstance(int spriteObjectId, int levelId, int layerIndex) = 0;
+  // Null when the items cannot all be bound to that layer.
+  virtual KGSpriteInstance* NewSpriteInstance(int spriteObjectId, int levelId, int layerIndex);
   virtual KGError LoadTileSet(const char* path, int id);
   virtual KGError NewVirtualTileSet(int id, int internalId, int width, int height, int count);
   virtual KGError NewLevel(int levelId, int tileSetId, int width, int height, int layerCount, int id);
@@ -166,6 +167,11 @@ class KGraphicsEngine : public virtual KGBoundObjectBase {
   KGSpriteObject* NewSpriteObject(int id, int zOrder);
   KGSpriteObject* GetSpriteObject(int id);
   void DeleteSpriteObject(int id);
+  KGSpriteInstance* GetSpriteInstance(int instanceId);
+  bool DeleteSpriteInstance(int instanceId);
+  bool DeleteSpriteInstance(KGSpriteInstance* instance);
+  // Also nulls the caller's pointer.
+  bool DeleteSpriteInstance(KGSpriteInstance** instance);
 
   KGError CreateTextArea(KGTextArea** out, KGTextAreaType type, KGTextAreaAlign horzAlign, KGTextAreaAlign vertAlign,
                          int fontId, std::uint32_t viewPortId, std::uint32_t levelId, std::uint32_t layerId,

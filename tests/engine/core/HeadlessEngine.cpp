@@ -144,7 +144,7 @@ KGTileSet* HeadlessTileSets::CreateTileSet(int id) {
 HeadlessEngine::HeadlessEngine() : KGBoundObjectBase(this) {
   tileSets = new HeadlessTileSets(*this);
   levels = new HeadlessLevels(*this);
-  spriteInstances = new HeadlessSpriteInstances(this);
+  spriteInstances = new HeadlessSpriteInstances(*this);
 }
 
 HeadlessEngine::~HeadlessEngine() {
@@ -216,6 +216,39 @@ KGOverlay* HeadlessEngine::NewOverlay(int instanceId) {
 }
 
 KGViewPort* HeadlessEngine::NewViewPort(int id) { return failNewObjects ? nullptr : new HeadlessViewPort(*this, id); }
+
+RecordingSpriteItemInstance::RecordingSpriteItemInstance(HeadlessEngine& engine, KGSpriteObjectItem* item,
+                                                         KGSpriteInstance* owner)
+    : KGSpriteItemInstance(&engine, item, owner), engine_(engine) {}
+
+bool RecordingSpriteItemInstance::Draw() {
+  if (!KGSpriteItemInstance::Draw()) return false;
+  const KGSpriteItemState& s = CurState;
+  DrawRecord record{"sprite item", GetInstanceID(), GetObjectType(), 0, s.GetSSLX(), s.GetSSLY(), 0, 0,
+                    s.GetSSAlphaValue(), *s.GetSSBoundingBox()};
+  record.itemId = GetID();
+  record.spriteId = s.GetSSSprite()->GetID();
+  record.radians = s.GetSSModRadians();
+  record.flip = s.GetSSHorzFlip();
+  engine_.draws.push_back(record);
+  return true;
+}
+
+RecordingSpriteInstance::RecordingSpriteInstance(HeadlessEngine& engine, int instanceId, int spriteObjectId)
+    : KGSpriteInstance(&engine, instanceId, spriteObjectId), engine_(engine) {}
+
+KGSpriteItemInstance* RecordingSpriteInstance::CreateSpriteItemInstance(KGSpriteObjectItem* item) {
+  if (engine_.spriteItemsLeft == 0) return nullptr;
+  if (engine_.spriteItemsLeft > 0) --engine_.spriteItemsLeft;
+  return new RecordingSpriteItemInstance(engine_, item, this);
+}
+
+HeadlessSpriteInstances::HeadlessSpriteInstances(HeadlessEngine& engine)
+    : KGSpriteInstances(&engine), headless_(engine) {}
+
+KGSpriteInstance* HeadlessSpriteInstances::CreateSpriteInstance(int instanceId, int spriteObjectId) {
+  return headless_.failNewObjects ? nullptr : new RecordingSpriteInstance(headless_, instanceId, spriteObjectId);
+}
 
 bool RecordingObject::Draw() {
   engine_.draws.push_back(DrawRecord{"object", GetInstanceID(), GetObjectType(), 0, 0, 0, 0, 0, 0, KRect()});

@@ -1,7 +1,8 @@
 // The headless test back end: a KGraphicsEngine whose pure slots are filled
-// with recording objects. Fonts log every character they draw, overlays and
-// custom objects log their drawn state, viewports and levels draw their
-// trees in the order the real back ends use, and the window is a fake one.
+// with recording objects. Fonts log every character they draw, overlays,
+// custom objects and sprite item instances log their drawn state, viewports
+// and levels draw their trees in the order the real back ends use, and the
+// window is a fake one.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "engine/core/KGFont.h"
 #include "engine/core/KGLevel.h"
 #include "engine/core/KGOverlay.h"
+#include "engine/core/KGSpriteInstances.h"
 #include "engine/core/KGSprites.h"
 #include "engine/core/KGTileSets.h"
 #include "engine/core/KGViewPort.h"
@@ -20,7 +22,8 @@
 
 namespace headless {
 
-// One drawn thing: a character of a font, an overlay or a custom object.
+// One drawn thing: a character of a font, an overlay, a custom object or a
+// sprite item (whose interpolated box is the clip).
 struct DrawRecord {
   std::string kind;
   int id = 0;
@@ -32,6 +35,10 @@ struct DrawRecord {
   std::uint32_t color1 = 0;
   std::uint8_t alpha = 0;
   KRect clip;
+  int itemId = -1;
+  int spriteId = -1;
+  float radians = 0.0f;
+  bool flip = false;
 };
 
 // 32-bit ARGB pixels, row by row, as a back end hands them to fonts.
@@ -159,13 +166,36 @@ class HeadlessTileSets : public KGTileSets {
   HeadlessEngine& headless_;
 };
 
+// Logs the interpolated state of every draw that shows a sprite.
+class RecordingSpriteItemInstance : public KGSpriteItemInstance {
+ public:
+  RecordingSpriteItemInstance(HeadlessEngine& engine, KGSpriteObjectItem* item, KGSpriteInstance* owner);
+  bool Draw() override;
+
+ private:
+  HeadlessEngine& engine_;
+};
+
+class RecordingSpriteInstance : public KGSpriteInstance {
+ public:
+  RecordingSpriteInstance(HeadlessEngine& engine, int instanceId, int spriteObjectId);
+
+ protected:
+  KGSpriteItemInstance* CreateSpriteItemInstance(KGSpriteObjectItem* item) override;
+
+ private:
+  HeadlessEngine& engine_;
+};
+
 class HeadlessSpriteInstances : public KGSpriteInstances {
  public:
-  explicit HeadlessSpriteInstances(KGraphicsEngine* engine) : KGSpriteInstances(engine) {}
-  void Update() override { ++updates; }
-  void Clear() override {}
+  explicit HeadlessSpriteInstances(HeadlessEngine& engine);
 
-  int updates = 0;
+ protected:
+  KGSpriteInstance* CreateSpriteInstance(int instanceId, int spriteObjectId) override;
+
+ private:
+  HeadlessEngine& headless_;
 };
 
 class HeadlessEngine : public KGraphicsEngine {
@@ -182,7 +212,6 @@ class HeadlessEngine : public KGraphicsEngine {
   KGError LoadSpriteSurface(const char*, int) override { return KGError(); }
   // Plain sprites; the sheet is not checked.
   bool NewSprite(int spriteId, int surfaceId, int x, int y, int width, int height, int originX, int originY) override;
-  KGSpriteInstance* NewSpriteInstance(int, int, int) override { return nullptr; }
   void SetClientArea(RECT area) override;
   RECT GetClientArea() override;
   KGError ScreenCapture(const char*) override { return KGError("Screen Capture Not Available"); }
@@ -204,6 +233,8 @@ class HeadlessEngine : public KGraphicsEngine {
   bool acceptResolution = true;
   int acceptedDepth = 32;
   bool failNewObjects = false;
+  // How many more sprite item instances may be made; negative: no limit.
+  int spriteItemsLeft = -1;
   std::string fontLoadError;
   // The fake window: its client rectangle's origin on the screen and size.
   POINT clientOrigin{100, 50};

@@ -55,7 +55,6 @@ TEST(FrameCycleTest, BeforeInitializeOnlyTheFractionIsKept) {
   EXPECT_EQ(engine.GetTimeDelta(), 0u);
   EXPECT_FLOAT_EQ(engine.GetInterpolationAmount(), 0.25f);
   EXPECT_DOUBLE_EQ(engine.GetInterpolatedTime(), 0.0);
-  EXPECT_EQ(engine.SpriteInstances().updates, 0);
 }
 
 class FrameCycleLevelsTest : public ::testing::Test {
@@ -75,11 +74,17 @@ class FrameCycleLevelsTest : public ::testing::Test {
 };
 
 TEST_F(FrameCycleLevelsTest, EachStepReachesLevelsAndSpriteInstances) {
+  KGSpriteObject* object = engine.NewSpriteObject(1, 0);
+  ASSERT_NE(object->NewSpriteObjectItem(KGSpriteObject::NoParent, 1, 0), nullptr);
+  KGSpriteInstance* instance = engine.NewSpriteInstance(1, 4, 0);
+  ASSERT_NE(instance, nullptr);
+  EXPECT_FALSE(instance->GetPrimaryItem()->IsStateValid());
   engine.SetTime(20);
   engine.UpdateFrame();
   engine.Interpolate(1.0f);
   engine.Interpolate(0.5f);
-  EXPECT_EQ(engine.SpriteInstances().updates, 1);
+  // The step snapshots every item's state.
+  EXPECT_TRUE(instance->GetPrimaryItem()->IsStateValid());
   EXPECT_EQ(level->updates, 1);
   EXPECT_EQ(level->interpolations, 2);
 }
