@@ -5,10 +5,10 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 #include "engine/files/PNG.h"
+#include "tests/support/libpng_memory.h"
 
 namespace {
 
@@ -57,40 +57,6 @@ Bytes EncodeWithLibpng(const Bytes& pixels, std::uint32_t width, std::uint32_t h
   return file;
 }
 
-struct MemoryInput {
-  const Bytes* file;
-  std::size_t at;
-};
-
-void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
-  auto* input = static_cast<MemoryInput*>(png_get_io_ptr(png));
-  if (input->at + count > input->file->size()) png_error(png, "read past the end");
-  std::memcpy(out, input->file->data() + input->at, count);
-  input->at += count;
-}
-
-bool DecodeWithLibpng(const Bytes& file, Bytes& pixels) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  MemoryInput input{&file, 0};
-  std::vector<png_bytep> rows;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_set_read_fn(png, &input, ReadFromMemory);
-  png_read_info(png, info);
-  const std::uint32_t height = png_get_image_height(png, info);
-  const std::size_t rowBytes = png_get_rowbytes(png, info);
-  pixels.resize(rowBytes * height);
-  rows.resize(height);
-  for (std::uint32_t y = 0; y < height; ++y) rows[y] = pixels.data() + y * rowBytes;
-  png_read_image(png, rows.data());
-  png_read_end(png, nullptr);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
 Bytes FileFor(const benchmark::State& state) {
   const auto width = static_cast<std::uint32_t>(state.range(0));
   const auto height = static_cast<std::uint32_t>(state.range(1));
@@ -115,10 +81,10 @@ void BM_PNGClassRead(benchmark::State& state) {
 
 void BM_LibpngRead(benchmark::State& state) {
   const Bytes file = FileFor(state);
-  Bytes pixels;
+  test_support::LibpngPicture picture;
   for (auto _ : state) {
-    if (!DecodeWithLibpng(file, pixels)) state.SkipWithError("libpng refused the picture");
-    benchmark::DoNotOptimize(pixels.data());
+    if (!test_support::DecodeWithLibpng(file, picture)) state.SkipWithError("libpng refused the picture");
+    benchmark::DoNotOptimize(picture.pixels.data());
   }
   SetPixelThroughput(state);
 }
