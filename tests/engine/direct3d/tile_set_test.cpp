@@ -59,9 +59,14 @@ class TileSetTest : public EngineTest {
     char pattern[] = "/tmp/d3d_tiles_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     folder = pattern;
+    // The tile-set writer's encoder puts its trial files in the current
+    // directory, which tests running side by side must not share.
+    previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
   }
   void TearDown() override {
     engine.reset();
+    std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);
     EngineTest::TearDown();
   }
@@ -83,6 +88,7 @@ class TileSetTest : public EngineTest {
   }
 
   std::filesystem::path folder;
+  std::filesystem::path previous;
 };
 
 TEST_F(TileSetTest, TilesArePackedOntoFramedPages) {
