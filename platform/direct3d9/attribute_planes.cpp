@@ -81,7 +81,9 @@ bool Minifies(const LinearAttribute& u, const LinearAttribute& v, const PixelBuf
 
 TrianglePlanes MakeTrianglePlanes(const SnappedTriangle& triangle, const ShadingSetup& shading) {
   const auto& t = triangle;
-  TrianglePlanes planes{};
+  // Only the planes of the draw's stages are set: clearing all of them would
+  // cost more than setting up a rectangle's.
+  TrianglePlanes planes;
   planes.originX = FirstPixelFrom(std::min({t.x[0], t.x[1], t.x[2]}));
   planes.originY = FirstPixelFrom(std::min({t.y[0], t.y[1], t.y[2]}));
   const PlaneBuilder builder(triangle, planes.originX, planes.originY);
@@ -100,6 +102,8 @@ TrianglePlanes MakeTrianglePlanes(const SnappedTriangle& triangle, const Shading
   for (int stage = 0; stage < shading.stageCount; ++stage) {
     const PixelBuffer* texels = shading.stages[stage].sampler.texels;
     if (!shading.stages[stage].readsTexture || texels == nullptr) {
+      planes.texel[stage][0] = planes.texel[stage][1] = AttributePlane{0, 0, 0};
+      planes.minifying[stage] = false;
       continue;
     }
     const LinearAttribute u = builder.Of(a[0]->uv[stage][0], a[1]->uv[stage][0], a[2]->uv[stage][0]);

@@ -19,6 +19,7 @@ struct AttributePlane {
   std::int64_t base, dx, dy;
 };
 
+// Only the draw's stages (below ShadingSetup::stageCount) have planes.
 struct TrianglePlanes {
   int originX, originY;  // pixel
   AttributePlane diffuse[4];
@@ -38,12 +39,21 @@ inline std::uint8_t DiffuseChannel(std::int64_t value) {
   return static_cast<std::uint8_t>(rounded < 0 ? 0 : rounded > 255 ? 255 : rounded);
 }
 
+inline constexpr std::int64_t kTexelPositionLimit = 1'000'000'000;
+
+// A texel plane value in the sampler's 1/256 texels, rounded, before the
+// range limit.
+inline std::int64_t RoundedTexelPosition(std::int64_t value) {
+  return (value + (1 << (kPlaneFractionBits - 1))) >> kPlaneFractionBits;
+}
+
 // A texel plane value in the sampler's 1/256 texels, rounded; far outside any
 // texture it only has to stay in range.
 inline int TexelPosition(std::int64_t value) {
-  constexpr std::int64_t kLimit = 1'000'000'000;
-  const std::int64_t rounded = (value + (1 << (kPlaneFractionBits - 1))) >> kPlaneFractionBits;
-  return static_cast<int>(rounded < -kLimit ? -kLimit : rounded > kLimit ? kLimit : rounded);
+  const std::int64_t rounded = RoundedTexelPosition(value);
+  return static_cast<int>(rounded < -kTexelPositionLimit  ? -kTexelPositionLimit
+                          : rounded > kTexelPositionLimit ? kTexelPositionLimit
+                                                          : rounded);
 }
 
 }  // namespace platform::d3d

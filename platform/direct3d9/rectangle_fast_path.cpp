@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/direct3d9/attribute_planes.h"
@@ -129,6 +130,32 @@ class StageTexels {
                std::min(walk.row, lastRow) >= 0 && std::max(walk.row, lastRow) < texels->height();
   }
 
+  // Whether the texels are the texture's memory, rows `RowStride` apart.
+  bool InPlace() const { return sampler_ != nullptr && sampler_->texels != nullptr && inPlace_; }
+  std::ptrdiff_t RowStride() const {
+    return walk_.stepY * std::ptrdiff_t{sampler_->texels->pitch() / 4};
+  }
+
+  // Whether the walk filters texels that lie inside the texture for the
+  // whole `width` × `height` rectangle, so that they can be read in place.
+  bool FiltersInPlace(int width, int height, FilteredRows& rows) const {
+    if (sampler_ == nullptr || sampler_->texels == nullptr || inPlace_ || walk_.stepX < 0 ||
+        (walk_.fractionX == 0 && walk_.fractionY == 0)) {
+      return false;
+    }
+    const PixelBuffer& texels = *sampler_->texels;
+    const int lastRow = walk_.row + walk_.stepY * (height - 1);
+    const int below = walk_.fractionY == 0 ? 0 : 1;
+    if (texels.opaque() || walk_.column < 0 || walk_.column + width >= texels.width() ||
+        std::min(walk_.row, lastRow) < 0 || std::max(walk_.row, lastRow) + below >= texels.height()) {
+      return false;
+    }
+    const std::ptrdiff_t stride = texels.pitch() / 4;
+    rows = FilteredRows{texels.Row(walk_.row) + walk_.column, walk_.stepY * stride, below * stride,
+                        height, walk_.fractionX, walk_.fractionY};
+    return true;
+  }
+
   const std::uint32_t* Read(int offsetX, int offsetY, int count) {
     if (sampler_ == nullptr) {
       return nullptr;
@@ -195,9 +222,23 @@ bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
         StageTexels(shading.stages[stage], walks[stage], right - left, bottom - top, scratch[stage]);
   }
   const SpanShader shader(shading, target.pixels->opaque());
+  if (left >= right || top >= bottom) {
+    return true;
+  }
+  if (shader.BlendsTexelsDirectly() && texels[0].InPlace()) {
+    shader.BlendRows(texels[0].Read(0, 0, right - left), texels[0].RowStride(), right - left,
+                     bottom - top, target.pixels->Row(top) + left, target.pixels->pitch() / 4);
+    return true;
+  }
+  // Whole groups of filtered texels in one call, the rest span by span.
+  FilteredRows filtered;
+  const int done = texels[0].FiltersInPlace(right - left, bottom - top, filtered)
+                       ? shader.FilterBlendRows(filtered, right - left, target.pixels->Row(top) + left,
+                                                target.pixels->pitch() / 4)
+                       : 0;
   for (int y = top; y < bottom; ++y) {
     std::uint32_t* row = target.pixels->Row(y);
-    for (int x = left; x < right; x += kSpanChunk) {
+    for (int x = left + done; x < right; x += kSpanChunk) {
       const int count = std::min(kSpanChunk, right - x);
       for (int stage = 0; stage < shading.stageCount; ++stage) {
         inputs.texels[stage] = texels[stage].Read(x - left, y - top, count);

@@ -5,6 +5,7 @@
 
 #include <emmintrin.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/direct3d9/render_target.h"
@@ -118,6 +119,15 @@ bool SourceIsTexture(const ShadingSetup& shading) {
          stage.alphaOp == D3DTOP_SELECTARG1 && stage.alphaArg1 == D3DTA_TEXTURE;
 }
 
+bool ReadsNoTexture(const ShadingSetup& shading) {
+  for (int stage = 0; stage < shading.stageCount; ++stage) {
+    if (shading.stages[stage].readsTexture) {
+      return false;
+    }
+  }
+  return true;
+}
+
 using BlendKind = SpanShader::BlendKind;
 
 BlendKind KindOf(const BlendSetup& blend) {
@@ -207,16 +217,29 @@ void CombineSpan(const ShadingSetup& shading, const SpanInputs& inputs, int coun
     const __m128i diffuse = inputs.diffuse != nullptr ? Load(inputs.diffuse + index) : flatDiffuse;
     Store(source + index, CombineLanes(shading, diffuse, texels));
   }
-  for (; index < count; ++index) {
-    Rgba texels[kStageCount];
-    for (int stage = 0; stage < shading.stageCount; ++stage) {
-      if (inputs.texels[stage] != nullptr) {
-        texels[stage] = Rgba::FromArgb(inputs.texels[stage][index]);
-      }
-    }
-    const std::uint32_t diffuse = inputs.diffuse != nullptr ? inputs.diffuse[index] : inputs.flatDiffuse;
-    source[index] = CombineStages(shading, Rgba::FromArgb(diffuse), texels).ToArgb();
+  if (index == count) {
+    return;
   }
+  // The last few pixels through the same lanes, padded: lanes are
+  // independent, so the padding changes nothing.
+  const int rest = count - index;
+  std::uint32_t padded[kStageCount + 2][kLanes] = {};
+  __m128i texels[kStageCount];
+  for (int stage = 0; stage < shading.stageCount; ++stage) {
+    if (inputs.texels[stage] != nullptr) {
+      std::copy(inputs.texels[stage] + index, inputs.texels[stage] + count, padded[stage]);
+    }
+    texels[stage] = Load(padded[stage]);
+  }
+  std::uint32_t* diffuse = padded[kStageCount];
+  if (inputs.diffuse != nullptr) {
+    std::copy(inputs.diffuse + index, inputs.diffuse + count, diffuse);
+  } else {
+    std::fill(diffuse, diffuse + kLanes, inputs.flatDiffuse);
+  }
+  std::uint32_t* combined = padded[kStageCount + 1];
+  Store(combined, CombineLanes(shading, Load(diffuse), texels));
+  std::copy(combined, combined + rest, source + index);
 }
 
 }  // namespace
@@ -226,6 +249,7 @@ SpanShader::SpanShader(const ShadingSetup& shading, bool opaqueTarget)
       opaqueTarget_(opaqueTarget),
       blendKind_(KindOf(shading.blend)),
       sourceIsTexture_(SourceIsTexture(shading)),
+      readsNoTexture_(ReadsNoTexture(shading)),
       avx2_(HasAvx2()) {}
 
 void SpanShader::Shade(const SpanInputs& inputs, int count, std::uint32_t* target) const {
@@ -234,8 +258,40 @@ void SpanShader::Shade(const SpanInputs& inputs, int count, std::uint32_t* targe
     return;
   }
   std::uint32_t source[kSpanChunk];
-  CombineSpan(shading_, inputs, count, source);
+  if (readsNoTexture_ && inputs.diffuse == nullptr) {
+    // Every pixel has the same source (a tint, a fade): shade it once.
+    const Rgba texels[kStageCount]{};
+    std::fill(source, source + count,
+              CombineStages(shading_, Rgba::FromArgb(inputs.flatDiffuse), texels).ToArgb());
+  } else {
+    CombineSpan(shading_, inputs, count, source);
+  }
   Blend(source, count, target);
+}
+
+void SpanShader::BlendRows(const std::uint32_t* source, std::ptrdiff_t sourceStride, int count,
+                           int rows, std::uint32_t* target, std::ptrdiff_t targetStride) const {
+  if (blendKind_ == BlendKind::kSourceAlpha && avx2_) {
+    const int done = BlendSourceAlphaRowsAvx2(source, sourceStride, count, rows, target,
+                                              targetStride, opaqueTarget_);
+    source += done;
+    target += done;
+    count -= done;
+  }
+  if (count == 0) {
+    return;
+  }
+  for (int row = 0; row < rows; ++row) {
+    Blend(source + row * sourceStride, count, target + row * targetStride);
+  }
+}
+
+int SpanShader::FilterBlendRows(const FilteredRows& rows, int count, std::uint32_t* target,
+                                std::ptrdiff_t targetStride) const {
+  if (!sourceIsTexture_ || blendKind_ != BlendKind::kSourceAlpha || !avx2_) {
+    return 0;
+  }
+  return FilterBlendRowsAvx2(rows, count, target, targetStride, opaqueTarget_);
 }
 
 void SpanShader::Blend(const std::uint32_t* source, int count, std::uint32_t* target) const {
@@ -256,7 +312,26 @@ void SpanShader::Blend(const std::uint32_t* source, int count, std::uint32_t* ta
       AddLanes(Load(source + index), target + index, opaqueTarget_);
     }
   }
+  if (index < count && blendKind_ != BlendKind::kOther) {
+    BlendPaddedLanes(source + index, count - index, target + index);
+    return;
+  }
   BlendPixels(shading_.blend, source, index, count, target, opaqueTarget_);
+}
+
+void SpanShader::BlendPaddedLanes(const std::uint32_t* source, int count,
+                                  std::uint32_t* target) const {
+  // Lanes are independent, so the padding changes nothing.
+  std::uint32_t paddedSource[kLanes] = {};
+  std::uint32_t paddedTarget[kLanes] = {};
+  std::copy(source, source + count, paddedSource);
+  std::copy(target, target + count, paddedTarget);
+  if (blendKind_ == BlendKind::kSourceAlpha) {
+    BlendSourceAlphaLanes(Load(paddedSource), paddedTarget, opaqueTarget_);
+  } else {
+    AddLanes(Load(paddedSource), paddedTarget, opaqueTarget_);
+  }
+  std::copy(paddedTarget, paddedTarget + count, target);
 }
 
 }  // namespace platform::d3d

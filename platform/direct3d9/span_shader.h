@@ -4,9 +4,11 @@
 // compare the two).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/direct3d9/shading_setup.h"
+#include "platform/direct3d9/span_avx2.h"
 
 namespace platform::d3d {
 
@@ -28,13 +30,32 @@ class SpanShader {
   // Shades and blends `count` pixels (at most kSpanChunk) into `target`.
   void Shade(const SpanInputs& inputs, int count, std::uint32_t* target) const;
 
+  // Whether every pixel's source is the first stage's texel as it is, so
+  // that texels blend without shading.
+  bool BlendsTexelsDirectly() const { return sourceIsTexture_; }
+
+  // Blends `rows` rows of `count` texels (any number) into as many target
+  // rows, rows being `sourceStride` and `targetStride` pixels apart: a
+  // whole rectangle in one call.
+  void BlendRows(const std::uint32_t* source, std::ptrdiff_t sourceStride, int count, int rows,
+                 std::uint32_t* target, std::ptrdiff_t targetStride) const;
+
+  // Filters and blends whole groups of a rectangle's texels, read in place,
+  // where every pixel's source is its texel; returns how many pixels of each
+  // row it did (none where it cannot).
+  int FilterBlendRows(const FilteredRows& rows, int count, std::uint32_t* target,
+                      std::ptrdiff_t targetStride) const;
+
  private:
   void Blend(const std::uint32_t* source, int count, std::uint32_t* target) const;
+  // Blends the last few pixels (fewer than four) by source alpha or adding.
+  void BlendPaddedLanes(const std::uint32_t* source, int count, std::uint32_t* target) const;
 
   const ShadingSetup& shading_;
   bool opaqueTarget_;
   BlendKind blendKind_;
   bool sourceIsTexture_;  // the first stage's texel as it is
+  bool readsNoTexture_;   // with a flat colour, one source for every pixel
   bool avx2_;
 };
 

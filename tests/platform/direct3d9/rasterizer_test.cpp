@@ -305,8 +305,12 @@ TEST_P(RasterizerTest, FastPathsMatchTheReferencePixelForPixel) {
     });
     IDirect3DVertexBuffer9* buffer = MakeBuffer(strips, kTexturedFvf);
     const auto& blend = blends[pick(3)];
-    const DWORD colorOp = operations[pick(2)], alphaOp = operations[pick(2)];
-    const DWORD colorArg = arguments[pick(2)], alphaArg = arguments[pick(3)];
+    // Plain texels (tiles, sprites) are blended a whole rectangle at once.
+    const bool plainTexels = pick(3) == 0;
+    const DWORD colorOp = plainTexels ? D3DTOP_SELECTARG1 : operations[pick(2)];
+    const DWORD alphaOp = plainTexels ? D3DTOP_SELECTARG1 : operations[pick(2)];
+    const DWORD colorArg = plainTexels ? D3DTA_TEXTURE : arguments[pick(2)];
+    const DWORD alphaArg = plainTexels ? D3DTA_TEXTURE : arguments[pick(3)];
     const D3DCOLOR factor = D3DCOLOR(random());
     const D3DCOLOR background = D3DCOLOR(random());
     const DWORD address = pick(2) == 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
@@ -374,7 +378,10 @@ TEST_P(RasterizerTest, TransformedQuadsMatchTheReferencePixelForPixel) {
     }
     IDirect3DVertexBuffer9* quad = MakeBuffer(corners, kFullFvf);
     const auto& blend = blends[pick(4)];
-    const DWORD address = pick(2) == 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+    // Each axis on its own, so that spans also meet the vector filter's
+    // clamping on both axes and its wrapping on both.
+    const DWORD addressU = pick(2) == 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+    const DWORD addressV = pick(2) == 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
     const DWORD filter = filters[pick(2)];
     const bool twoStages = pick(2) == 0;
     const DWORD stageValues[2][6] = {
@@ -405,8 +412,8 @@ TEST_P(RasterizerTest, TransformedQuadsMatchTheReferencePixelForPixel) {
       device_->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
       for (DWORD stage = 0; stage < 2; ++stage) {
         device_->SetTexture(stage, textures[stage]);
-        device_->SetSamplerState(stage, D3DSAMP_ADDRESSU, address);
-        device_->SetSamplerState(stage, D3DSAMP_ADDRESSV, D3DTADDRESS_WRAP + D3DTADDRESS_CLAMP - address);
+        device_->SetSamplerState(stage, D3DSAMP_ADDRESSU, addressU);
+        device_->SetSamplerState(stage, D3DSAMP_ADDRESSV, addressV);
         device_->SetSamplerState(stage, D3DSAMP_MAGFILTER, filter);
         device_->SetSamplerState(stage, D3DSAMP_MINFILTER, filter);
         device_->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
