@@ -1,43 +1,12 @@
-// Reference counting shared by the device's objects: each starts with one
-// reference, owned by whoever created it, and deletes itself at zero.
+// The counted references the device holds on objects bound to it; the
+// objects themselves count through platform/com_object.h.
 #pragma once
 
 #include <utility>
 
-#include "platform/com.h"
+#include "platform/com_object.h"
 
 namespace platform::d3d {
-
-template <class Interface>
-class ComObject : public Interface {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID interfaceId, void** object) override {
-    if (object == nullptr) {
-      return E_POINTER;
-    }
-    if (!(interfaceId == IID_IUnknown)) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    *object = static_cast<IUnknown*>(this);
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) {
-      delete this;
-    }
-    return left;
-  }
-
- protected:
-  virtual ~ComObject() = default;
-
- private:
-  ULONG references_ = 1;
-};
 
 // A counted reference held by the device (bound textures, stream sources).
 template <class Interface>

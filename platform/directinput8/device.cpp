@@ -39,25 +39,6 @@ Device::Device(DeviceIdentity identity, DeviceObjects objects, Source source,
 
 Device::~Device() { InputHub::Instance().Remove(this); }
 
-HRESULT Device::QueryInterface(REFIID interfaceId, void** object) {
-  if (object == nullptr) return E_POINTER;
-  if (!(interfaceId == IID_IUnknown) && !(interfaceId == IID_IDirectInputDevice8A)) {
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  AddRef();
-  *object = static_cast<IDirectInputDevice8A*>(this);
-  return S_OK;
-}
-
-ULONG Device::AddRef() { return ++references_; }
-
-ULONG Device::Release() {
-  const ULONG left = --references_;
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT Device::Acquire() {
   if (unplugged_) return DIERR_UNPLUGGED;
   if (!hasActionMap_) return DIERR_INVALIDPARAM;

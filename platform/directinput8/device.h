@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/com_object.h"
 #include "platform/directinput8/device_objects.h"
 #include "platform/directinput8/dinput8.h"
 #include "platform/directinput8/input_source.h"
@@ -20,7 +21,7 @@ struct DeviceIdentity {
   std::string name;
 };
 
-class Device final : public IDirectInputDevice8A {
+class Device final : public ComObject<IDirectInputDevice8A> {
  public:
   // The joystick is null for the keyboard and the mouse.
   Device(DeviceIdentity identity, DeviceObjects objects, Source source,
@@ -29,9 +30,6 @@ class Device final : public IDirectInputDevice8A {
   Device(const Device&) = delete;
   Device& operator=(const Device&) = delete;
 
-  HRESULT QueryInterface(REFIID interfaceId, void** object) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT Acquire() override;
   HRESULT Unacquire() override;
   HRESULT SetCooperativeLevel(HWND window, DWORD flags) override;
@@ -47,6 +45,7 @@ class Device final : public IDirectInputDevice8A {
   void Unplug();
 
  private:
+  bool AnswersTo(REFIID interfaceId) const override { return interfaceId == IID_IDirectInputDevice8A; }
   bool IsForeground() const { return (cooperation_ & DISCL_FOREGROUND) != 0; }
   bool IsExclusive() const { return (cooperation_ & DISCL_EXCLUSIVE) != 0; }
   LONG AxisCentre() const { return dinput::AxisCentre(axisMin_, axisMax_); }
@@ -60,7 +59,6 @@ class Device final : public IDirectInputDevice8A {
   // Declared first so SDL outlives the open joystick.
   SdlInputSubsystems subsystems_;
   std::unique_ptr<OpenJoystick> joystick_;
-  ULONG references_ = 1;
   DeviceIdentity identity_;
   DeviceObjects objects_;
   Source source_;

@@ -32,28 +32,9 @@ bool InClass(DWORD deviceClass, DWORD type) {
   }
 }
 
-class DirectInput final : public IDirectInput8A {
+class DirectInput final : public ComObject<IDirectInput8A> {
  public:
   bool ready() const { return subsystems_.events(); }
-
-  HRESULT QueryInterface(REFIID interfaceId, void** object) override {
-    if (object == nullptr) return E_POINTER;
-    if (!(interfaceId == IID_IUnknown) && !(interfaceId == IID_IDirectInput8A)) {
-      *object = nullptr;
-      return E_NOINTERFACE;
-    }
-    AddRef();
-    *object = static_cast<IDirectInput8A*>(this);
-    return S_OK;
-  }
-
-  ULONG AddRef() override { return ++references_; }
-
-  ULONG Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT CreateDevice(REFGUID instance, IDirectInputDevice8A** device, IUnknown* outer) override {
     if (device == nullptr) return DIERR_INVALIDPARAM;
@@ -73,6 +54,8 @@ class DirectInput final : public IDirectInput8A {
   }
 
  private:
+  bool AnswersTo(REFIID interfaceId) const override { return interfaceId == IID_IDirectInput8A; }
+
   static std::vector<DIDEVICEINSTANCEA> AttachedDevices() {
     std::vector<DIDEVICEINSTANCEA> devices{
         Instance(GUID_SysKeyboard, GUID_SysKeyboard, DI8DEVTYPE_KEYBOARD, "Keyboard"),
@@ -102,7 +85,6 @@ class DirectInput final : public IDirectInput8A {
   }
 
   SdlInputSubsystems subsystems_;
-  ULONG references_ = 1;
 };
 
 }  // namespace
