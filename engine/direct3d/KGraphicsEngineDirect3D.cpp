@@ -50,10 +50,6 @@ bool KGraphicsEngineDirect3D::ResolutionSupported(int w, int h) {
 
 bool KGraphicsEngineDirect3D::ColorDepthSupported(int depth) { return depth == 32; }
 
-// Fonts and overlays of this back end come with its font and overlay drawing.
-KGFont* KGraphicsEngineDirect3D::NewFont() { return nullptr; }
-KGOverlay* KGraphicsEngineDirect3D::NewOverlay(int) { return nullptr; }
-
 KGViewPort* KGraphicsEngineDirect3D::NewViewPort(int id) { return new KGViewPortDirect3D(this, id); }
 
 KGError KGraphicsEngineDirect3D::Initialize(KGraphicsEngineInit* init) {
@@ -141,9 +137,6 @@ KGError KGraphicsEngineDirect3D::LoadSpriteSurface(const char* path, int surface
   if (!initialized) return KGError("Engine Not Initialized");
   return LoadSurface(path, surfaceId, 0, 0, 0xFFFFFFFE, false);
 }
-
-// Sprites of this back end come with its sprite drawing.
-bool KGraphicsEngineDirect3D::NewSprite(int, int, int, int, int, int, int, int) { return false; }
 
 void KGraphicsEngineDirect3D::SetClientArea(RECT area) { StoreClientAreaInsets(area, d3d->GetClientArea()); }
 
