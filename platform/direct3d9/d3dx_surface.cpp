@@ -9,7 +9,8 @@ HRESULT WINAPI D3DXSaveSurfaceToFileA(LPCSTR path, D3DXIMAGE_FILEFORMAT format,
                                       IDirect3DSurface9* surface, const PALETTEENTRY*,
                                       const RECT* rect) {
   platform::d3d::Surface* ours = platform::d3d::AsSurface(surface);
-  if (path == nullptr || format != D3DXIFF_PNG || ours == nullptr) {
+  // Bump texels are no picture.
+  if (path == nullptr || format != D3DXIFF_PNG || ours == nullptr || ours->pixels().bumpTexels()) {
     return D3DERR_INVALIDCALL;
   }
   platform::d3d::PixelBuffer& pixels = ours->pixels();

@@ -14,6 +14,12 @@ bool IsColorFormat(D3DFORMAT format) {
   return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
 }
 
+// Bump texels exist only while the adapter reports bump mapping, and are
+// never drawn into.
+bool IsTextureFormat(D3DFORMAT format, bool renderTarget) {
+  return IsColorFormat(format) || (format == D3DFMT_V8U8 && !renderTarget && BumpMappingReported());
+}
+
 bool IsDepthFormat(D3DFORMAT format) {
   return format == D3DFMT_D16 || format == D3DFMT_D15S1 || format == D3DFMT_D24S8 ||
          format == D3DFMT_D32;
@@ -127,12 +133,24 @@ Device::Device(IDirect3D9* direct3d, HWND window, const D3DPRESENT_PARAMETERS& p
 }
 
 void Device::CreateBuffers() {
-  const int width = static_cast<int>(parameters_.BackBufferWidth);
-  const int height = static_cast<int>(parameters_.BackBufferHeight);
-  backBuffer_ = std::make_unique<PixelBuffer>(width, height, parameters_.BackBufferFormat);
+  const UINT width = parameters_.BackBufferWidth;
+  const UINT height = parameters_.BackBufferHeight;
+  backBuffer_ = std::make_shared<PixelBuffer>(width, height, parameters_.BackBufferFormat);
   frontBuffer_ = std::make_unique<PixelBuffer>(width, height, parameters_.BackBufferFormat);
-  renderTarget_ = backBuffer_.get();
+  // Part of the device, so not counted among the resources a Reset refuses.
+  const D3DSURFACE_DESC description{parameters_.BackBufferFormat, D3DRTYPE_SURFACE,
+                                    D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE,
+                                    0, width, height};
+  Surface* surface = new Surface(nullptr, description, backBuffer_);
+  backBufferSurface_ = ComRef<IDirect3DSurface9>(surface);
+  surface->Release();
   state_ = DefaultDeviceState(width, height, parameters_.EnableAutoDepthStencil != FALSE);
+  UseRenderTarget(surface);
+}
+
+void Device::UseRenderTarget(Surface* surface) {
+  renderTargetSurface_ = ComRef<IDirect3DSurface9>(surface);
+  renderTarget_ = &surface->pixels();
 }
 
 HRESULT Device::TestCooperativeLevel() {
@@ -226,7 +244,7 @@ HRESULT Device::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage,
   const bool renderTarget = (usage & D3DUSAGE_RENDERTARGET) != 0;
   const bool dynamic = (usage & D3DUSAGE_DYNAMIC) != 0;
   if (width == 0 || height == 0 || width > caps.MaxTextureWidth || height > caps.MaxTextureHeight ||
-      levels > 1 || !IsColorFormat(format) || !IsPool(pool) ||
+      levels > 1 || !IsTextureFormat(format, renderTarget) || !IsPool(pool) ||
       (renderTarget && pool != D3DPOOL_DEFAULT) || (dynamic && pool == D3DPOOL_MANAGED)) {
     return D3DERR_INVALIDCALL;
   }
@@ -254,6 +272,26 @@ HRESULT Device::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL 
         ledger_, D3DVERTEXBUFFER_DESC{D3DFMT_UNKNOWN, D3DRTYPE_VERTEXBUFFER, usage, pool, length, fvf});
   }
   return result;
+}
+
+HRESULT Device::GetRenderTargetData(IDirect3DSurface9* renderTarget,
+                                    IDirect3DSurface9* destSurface) {
+  Surface* source = AsSurface(renderTarget);
+  Surface* dest = AsSurface(destSurface);
+  if (source == nullptr || dest == nullptr) {
+    return D3DERR_INVALIDCALL;
+  }
+  const D3DSURFACE_DESC& from = source->description();
+  const D3DSURFACE_DESC& to = dest->description();
+  if ((from.Usage & D3DUSAGE_RENDERTARGET) == 0 || to.Pool != D3DPOOL_SYSTEMMEM ||
+      from.Format != to.Format || from.Width != to.Width || from.Height != to.Height) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (condition_ != DeviceCondition::kOperational) {
+    return D3DERR_DEVICELOST;
+  }
+  dest->pixels().CopyFrom(source->pixels());
+  return D3D_OK;
 }
 
 HRESULT Device::GetFrontBufferData(UINT swapChain, IDirect3DSurface9* destSurface) {
@@ -305,6 +343,31 @@ HRESULT Device::CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT f
                            std::make_shared<PixelBuffer>(width, height, format));
   }
   return result;
+}
+
+HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
+  Surface* ours = AsSurface(surface);
+  if (index != 0 || ours == nullptr || (ours->description().Usage & D3DUSAGE_RENDERTARGET) == 0) {
+    return D3DERR_INVALIDCALL;
+  }
+  UseRenderTarget(ours);
+  // A new target is drawn whole until the caller narrows the viewport.
+  state_.viewport = D3DVIEWPORT9{0, 0, ours->description().Width, ours->description().Height,
+                                 0.0f, 1.0f};
+  return D3D_OK;
+}
+
+HRESULT Device::GetRenderTarget(DWORD index, IDirect3DSurface9** surface) {
+  if (surface == nullptr) {
+    return D3DERR_INVALIDCALL;
+  }
+  *surface = nullptr;
+  if (index != 0) {
+    return D3DERR_NOTFOUND;
+  }
+  *surface = renderTargetSurface_.get();
+  (*surface)->AddRef();
+  return D3D_OK;
 }
 
 HRESULT Device::BeginScene() {

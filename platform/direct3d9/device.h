@@ -1,5 +1,6 @@
-// The software device: state, resources, synchronous draws into a back
-// buffer in memory, and presentation through the window. Loss is simulated
+// The software device: state, resources, synchronous draws into the back
+// buffer or a render-target texture in memory, and presentation through the
+// window. Loss is simulated
 // (device_controls.h): a lost device draws nothing and presents nothing
 // until it is reset.
 #pragma once
@@ -34,11 +35,15 @@ class Device final : public ComObject<IDirect3DDevice9> {
   HRESULT STDMETHODCALLTYPE CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
                                                IDirect3DVertexBuffer9** vertexBuffer,
                                                HANDLE* sharedHandle) override;
+  HRESULT STDMETHODCALLTYPE GetRenderTargetData(IDirect3DSurface9* renderTarget,
+                                                IDirect3DSurface9* destSurface) override;
   HRESULT STDMETHODCALLTYPE GetFrontBufferData(UINT swapChain,
                                                IDirect3DSurface9* destSurface) override;
   HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT width, UINT height, D3DFORMAT format,
                                                         D3DPOOL pool, IDirect3DSurface9** surface,
                                                         HANDLE* sharedHandle) override;
+  HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD index, IDirect3DSurface9* surface) override;
+  HRESULT STDMETHODCALLTYPE GetRenderTarget(DWORD index, IDirect3DSurface9** surface) override;
   HRESULT STDMETHODCALLTYPE BeginScene() override;
   HRESULT STDMETHODCALLTYPE EndScene() override;
   HRESULT STDMETHODCALLTYPE Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color,
@@ -77,14 +82,19 @@ class Device final : public ComObject<IDirect3DDevice9> {
   Device(IDirect3D9* direct3d, HWND window, const D3DPRESENT_PARAMETERS& parameters);
 
   void CreateBuffers();
+  void UseRenderTarget(Surface* surface);
   bool Drawing() const { return condition_ == DeviceCondition::kOperational; }
 
   ComRef<IDirect3D9> direct3d_;
   HWND window_;
   D3DPRESENT_PARAMETERS parameters_;
   std::shared_ptr<ResourceLedger> ledger_ = std::make_shared<ResourceLedger>();
-  std::unique_ptr<PixelBuffer> backBuffer_;
+  std::shared_ptr<PixelBuffer> backBuffer_;
   std::unique_ptr<PixelBuffer> frontBuffer_;
+  ComRef<IDirect3DSurface9> backBufferSurface_;
+  // Render target 0 and its pixels: the back buffer's surface or a
+  // render-target texture's.
+  ComRef<IDirect3DSurface9> renderTargetSurface_;
   PixelBuffer* renderTarget_ = nullptr;
   DeviceState state_;
   DeviceCondition condition_ = DeviceCondition::kOperational;

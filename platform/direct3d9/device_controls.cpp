@@ -36,12 +36,13 @@ D3DCAPS9 DefaultCaps() {
   caps.GuardBandTop = -8192.0f;
   caps.GuardBandRight = 8192.0f;
   caps.GuardBandBottom = 8192.0f;
-  caps.FVFCaps = 8;
+  caps.FVFCaps = 8 | D3DFVFCAPS_PSIZE;
   caps.TextureOpCaps = D3DTEXOPCAPS_DISABLE | D3DTEXOPCAPS_SELECTARG1 | D3DTEXOPCAPS_SELECTARG2 |
-                       D3DTEXOPCAPS_MODULATE;
+                       D3DTEXOPCAPS_MODULATE | D3DTEXOPCAPS_ADD | D3DTEXOPCAPS_BLENDTEXTUREALPHA |
+                       D3DTEXOPCAPS_BUMPENVMAP;
   caps.MaxTextureBlendStages = 8;
   caps.MaxSimultaneousTextures = 8;
-  caps.MaxPointSize = 1.0f;
+  caps.MaxPointSize = kMaxPointSprite;
   caps.MaxPrimitiveCount = 0xFFFFF;
   caps.MaxVertexIndex = 0xFFFFF;
   caps.MaxStreams = 16;
@@ -73,6 +74,17 @@ AdapterSettings& Adapter() {
 }
 
 void RestoreDefaultAdapter() { Adapter() = DefaultAdapterSettings(); }
+
+void WithoutBumpMapping(AdapterSettings& settings) {
+  settings.caps.TextureOpCaps &= ~D3DTEXOPCAPS_BUMPENVMAP;
+}
+
+void WithoutPointSprites(AdapterSettings& settings) {
+  settings.caps.MaxPointSize = 1.0f;
+  settings.caps.FVFCaps &= ~D3DFVFCAPS_PSIZE;
+}
+
+bool BumpMappingReported() { return (Adapter().caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP) != 0; }
 
 void FailNext(Fault point, HRESULT result) { PendingFaults()[point] = result; }
 

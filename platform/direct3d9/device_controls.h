@@ -30,6 +30,17 @@ AdapterSettings DefaultAdapterSettings();
 AdapterSettings& Adapter();
 void RestoreDefaultAdapter();
 
+// The largest point sprite drawn while the capabilities report sprites.
+inline constexpr float kMaxPointSprite = 256.0f;
+
+// Capabilities as a device without bump mapping or point sprites would
+// report them; the device then refuses bump textures and draws points at
+// size 1, so that callers' fallbacks can be exercised.
+void WithoutBumpMapping(AdapterSettings& settings);
+void WithoutPointSprites(AdapterSettings& settings);
+// Whether the capabilities report bump mapping (and so the V8U8 format).
+bool BumpMappingReported();
+
 enum class Fault {
   kCreateDirect3D,
   kCheckDeviceType,

@@ -48,7 +48,7 @@ void SetDefaultRenderStates(std::array<DWORD, kRenderStateCount>& render, bool a
   render[D3DRS_COLORVERTEX] = TRUE;
   render[D3DRS_POINTSIZE] = BitsOfFloat(1.0f);
   render[D3DRS_POINTSIZE_MIN] = BitsOfFloat(1.0f);
-  render[D3DRS_POINTSIZE_MAX] = BitsOfFloat(1.0f);
+  render[D3DRS_POINTSIZE_MAX] = BitsOfFloat(64.0f);
   render[D3DRS_MULTISAMPLEANTIALIAS] = TRUE;
   render[D3DRS_MULTISAMPLEMASK] = 0xFFFFFFFF;
   render[D3DRS_COLORWRITEENABLE] = 0xF;

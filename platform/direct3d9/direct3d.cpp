@@ -61,15 +61,17 @@ class Direct3D final : public ComObject<IDirect3D9> {
   }
 
   HRESULT STDMETHODCALLTYPE CheckDeviceFormat(UINT adapter, D3DDEVTYPE deviceType,
-                                              D3DFORMAT adapterFormat, DWORD,
+                                              D3DFORMAT adapterFormat, DWORD usage,
                                               D3DRESOURCETYPE resourceType,
                                               D3DFORMAT checkFormat) override {
     if (adapter != D3DADAPTER_DEFAULT) {
       return D3DERR_INVALIDCALL;
     }
     const bool drawable = resourceType == D3DRTYPE_TEXTURE || resourceType == D3DRTYPE_SURFACE;
-    return IsOurAdapter(adapter, deviceType) && adapterFormat == D3DFMT_X8R8G8B8 && drawable &&
-                   IsColorFormat(checkFormat)
+    const bool bumpTexture = resourceType == D3DRTYPE_TEXTURE && checkFormat == D3DFMT_V8U8 &&
+                             (usage & D3DUSAGE_RENDERTARGET) == 0 && BumpMappingReported();
+    return IsOurAdapter(adapter, deviceType) && adapterFormat == D3DFMT_X8R8G8B8 &&
+                   ((drawable && IsColorFormat(checkFormat)) || bumpTexture)
                ? D3D_OK
                : D3DERR_NOTAVAILABLE;
   }

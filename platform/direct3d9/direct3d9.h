@@ -510,6 +510,7 @@ class IDirect3DBaseTexture9 : public IDirect3DResource9 {
 class IDirect3DTexture9 : public IDirect3DBaseTexture9 {
  public:
   virtual HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT level, D3DSURFACE_DESC* description) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) = 0;
   virtual HRESULT STDMETHODCALLTYPE LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
                                              DWORD flags) = 0;
   virtual HRESULT STDMETHODCALLTYPE UnlockRect(UINT level) = 0;
@@ -577,12 +578,16 @@ class IDirect3DDevice9 : public IUnknown {
                                                        D3DPOOL pool,
                                                        IDirect3DVertexBuffer9** vertexBuffer,
                                                        HANDLE* sharedHandle) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetRenderTargetData(IDirect3DSurface9* renderTarget,
+                                                        IDirect3DSurface9* destSurface) = 0;
   virtual HRESULT STDMETHODCALLTYPE GetFrontBufferData(UINT swapChain,
                                                        IDirect3DSurface9* destSurface) = 0;
   virtual HRESULT STDMETHODCALLTYPE CreateOffscreenPlainSurface(UINT width, UINT height,
                                                                 D3DFORMAT format, D3DPOOL pool,
                                                                 IDirect3DSurface9** surface,
                                                                 HANDLE* sharedHandle) = 0;
+  virtual HRESULT STDMETHODCALLTYPE SetRenderTarget(DWORD index, IDirect3DSurface9* surface) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetRenderTarget(DWORD index, IDirect3DSurface9** surface) = 0;
   virtual HRESULT STDMETHODCALLTYPE BeginScene() = 0;
   virtual HRESULT STDMETHODCALLTYPE EndScene() = 0;
   virtual HRESULT STDMETHODCALLTYPE Clear(DWORD count, const D3DRECT* rects, DWORD flags,

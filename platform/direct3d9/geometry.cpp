@@ -84,6 +84,30 @@ int ClipAgainst(const Plane& plane, const ClipVertex* in, int count, ClipVertex*
   return written;
 }
 
+// The clip planes: the depth range and the guard band around the viewport.
+struct ClipPlanes {
+  Plane planes[6];
+
+  explicit ClipPlanes(const VertexTransform& transform)
+      : ClipPlanes(kGuardBandPixels / std::max(1.0f, 0.5f * transform.viewport.Width),
+                   kGuardBandPixels / std::max(1.0f, 0.5f * transform.viewport.Height)) {}
+  ClipPlanes(float guardX, float guardY)
+      : planes{{0, 0, 1, 0},      {0, 0, -1, 1},     {1, 0, 0, guardX},
+               {-1, 0, 0, guardX}, {0, 1, 0, guardY}, {0, -1, 0, guardY}} {}
+
+  bool Inside(const ClipVertex& vertex) const {
+    return std::all_of(std::begin(planes), std::end(planes),
+                       [&](const Plane& plane) { return plane.Distance(vertex) >= 0.0f; });
+  }
+};
+
+// Moves `value` by whole turns to within half a turn of `reference`.
+float NearestTurn(float value, float reference) {
+  const float turns = reference - value;
+  const float whole = float(static_cast<long long>(turns + (turns < 0 ? -0.5f : 0.5f)));
+  return value + whole;
+}
+
 ScreenVertex ToWindow(const ClipVertex& vertex, const D3DVIEWPORT9& viewport) {
   const float w = vertex.position[3] != 0.0f ? vertex.position[3] : 1.0f;
   ScreenVertex result;
@@ -133,16 +157,9 @@ ClipVertex TransformVertex(const Vertex& vertex, const VertexTransform& transfor
 
 void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
                   const VertexTransform& transform, ClippedPolygon& polygon) {
-  const float guardX = kGuardBandPixels / std::max(1.0f, 0.5f * transform.viewport.Width);
-  const float guardY = kGuardBandPixels / std::max(1.0f, 0.5f * transform.viewport.Height);
-  const Plane planes[6] = {{0, 0, 1, 0},      {0, 0, -1, 1},     {1, 0, 0, guardX},
-                           {-1, 0, 0, guardX}, {0, 1, 0, guardY}, {0, -1, 0, guardY}};
-  const auto inside = [&](const ClipVertex& vertex) {
-    return std::all_of(std::begin(planes), std::end(planes),
-                       [&](const Plane& plane) { return plane.Distance(vertex) >= 0.0f; });
-  };
+  const ClipPlanes clip(transform);
   // Nearly every triangle lies wholly inside.
-  if (inside(a) && inside(b) && inside(c)) {
+  if (clip.Inside(a) && clip.Inside(b) && clip.Inside(c)) {
     polygon.cut = false;
     polygon.count = 3;
     polygon.vertices[0] = ToWindow(a, transform.viewport);
@@ -157,7 +174,7 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
   int count = 3;
   int current = 0;
   polygon.cut = false;
-  for (const Plane& plane : planes) {
+  for (const Plane& plane : clip.planes) {
     const ClipVertex* in = buffers[current];
     const bool allInside = std::all_of(in, in + count, [&](const ClipVertex& vertex) {
       return plane.Distance(vertex) >= 0.0f;
@@ -176,6 +193,28 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
   polygon.count = count;
   for (int index = 0; index < count; ++index) {
     polygon.vertices[index] = ToWindow(buffers[current][index], transform.viewport);
+  }
+}
+
+bool PointToWindow(const ClipVertex& vertex, const VertexTransform& transform, ScreenVertex& point) {
+  if (!ClipPlanes(transform).Inside(vertex)) {
+    return false;
+  }
+  point = ToWindow(vertex, transform.viewport);
+  return true;
+}
+
+void WrapCoordinates(const ShadingSetup& shading, ClipVertex& a, ClipVertex& b, ClipVertex& c) {
+  for (int stage = 0; stage < shading.stageCount; ++stage) {
+    const DWORD wrap = shading.stages[stage].wrap;
+    for (int axis = 0; axis < 2; ++axis) {
+      if ((wrap & (axis == 0 ? D3DWRAP_U : D3DWRAP_V)) == 0) {
+        continue;
+      }
+      const float reference = a.attributes.uv[stage][axis];
+      b.attributes.uv[stage][axis] = NearestTurn(b.attributes.uv[stage][axis], reference);
+      c.attributes.uv[stage][axis] = NearestTurn(c.attributes.uv[stage][axis], reference);
+    }
   }
 }
 

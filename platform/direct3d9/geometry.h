@@ -2,7 +2,8 @@
 // Projection (row vectors), per-stage texture coordinates through their
 // texture transforms, clipping of each triangle to the depth range
 // 0 <= z <= w (inclusive) and to a guard band around the viewport, and the
-// viewport mapping to window coordinates, where pixel centres sit on integers.
+// viewport mapping to window coordinates, where pixel centres sit on integers;
+// and the short-way-round interpolation of wrapped coordinates.
 // Only orthographic projections are drawn correctly (w stays 1); x and y are
 // limited to the viewport by the rasteriser's scissor, not by clipping.
 #pragma once
@@ -49,6 +50,15 @@ struct ClippedPolygon {
 
 void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
                   const VertexTransform& transform, ClippedPolygon& polygon);
+
+// A point in window coordinates; false when it lies outside the depth range
+// or the guard band.
+bool PointToWindow(const ClipVertex& vertex, const VertexTransform& transform, ScreenVertex& point);
+
+// Moves the wrapped coordinates (D3DRS_WRAPn) of b and c by whole turns to
+// within half a turn of a's, so that the triangle interpolates them across
+// the 0/1 seam the short way; the texture's addressing does the rest.
+void WrapCoordinates(const ShadingSetup& shading, ClipVertex& a, ClipVertex& b, ClipVertex& c);
 
 D3DMATRIX Multiply(const D3DMATRIX& left, const D3DMATRIX& right);
 

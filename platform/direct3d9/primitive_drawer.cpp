@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/direct3d9/point_rasterizer.h"
 #include "platform/direct3d9/rectangle_fast_path.h"
 #include "platform/direct3d9/reference_rasterizer.h"
 #include "platform/direct3d9/span_rasterizer.h"
@@ -13,6 +14,8 @@ namespace {
 // How many vertices a call reads; 0 for types that are not drawn.
 UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives) {
   switch (type) {
+    case D3DPT_POINTLIST:
+      return primitives;
     case D3DPT_TRIANGLELIST:
       return 3 * primitives;
     case D3DPT_TRIANGLESTRIP:
@@ -27,6 +30,16 @@ PixelRect Scissor(const D3DVIEWPORT9& viewport, const PixelBuffer& target) {
   return PixelRect{std::min<int>(viewport.X, target.width()), std::min<int>(viewport.Y, target.height()),
                    std::min<int>(viewport.X + viewport.Width, target.width()),
                    std::min<int>(viewport.Y + viewport.Height, target.height())};
+}
+
+// A point's size from its vertex or the render state, within the limits of
+// the render states and the capabilities.
+float PointSize(const DeviceState& state, const Vertex& vertex, const VertexLayout& layout) {
+  const float size = layout.pointSizeOffset >= 0 ? vertex.pointSize
+                                                 : FloatOfBits(state.render[D3DRS_POINTSIZE]);
+  const float largest =
+      std::min(FloatOfBits(state.render[D3DRS_POINTSIZE_MAX]), Adapter().caps.MaxPointSize);
+  return std::max(std::min(size, largest), FloatOfBits(state.render[D3DRS_POINTSIZE_MIN]));
 }
 
 }  // namespace
@@ -65,12 +78,22 @@ HRESULT PrimitiveDrawer::Draw(const DeviceState& state,
   }
   const ShadingSetup shading = MakeShadingSetup(state, textures);
   const VertexTransform transform = MakeVertexTransform(state);
+  const bool points = call.type == D3DPT_POINTLIST;
   vertices_.resize(vertexCount);
+  pointSizes_.resize(points ? vertexCount : 0);
   for (UINT index = 0; index < vertexCount; ++index) {
     const Vertex vertex = DecodeVertex(stream.bytes->data() + first + std::size_t{index} * stream.stride, layout);
     vertices_[index] = TransformVertex(vertex, transform, shading);
+    if (points) {
+      pointSizes_[index] = PointSize(state, vertex, layout);
+    }
   }
   const RenderTarget renderTarget{&target, Scissor(state.viewport, target)};
+  if (points) {
+    DrawPoints(shading, transform, renderTarget, state.render[D3DRS_POINTSPRITEENABLE] != FALSE,
+               path);
+    return D3D_OK;
+  }
   DrawTriangles(shading, transform, renderTarget, state.render[D3DRS_CULLMODE], path,
                 call.primitiveCount, call.type);
   return D3D_OK;
@@ -86,14 +109,24 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
   SnappedTriangle pending;
   bool havePending = false;
   int slot = 0;
+  // Bump offsets move texels off the one-texel-per-pixel walk.
+  const bool rectangles = path == RasterPath::kFast && !shading.bumps;
+  const bool wraps = std::any_of(shading.stages, shading.stages + shading.stageCount,
+                                 [](const StageSetup& stage) { return stage.wrap != 0; });
   for (UINT index = 0; index < triangleCount; ++index) {
     Triangle triangle;
     AssembleTriangle(type, index, triangle);
     ClippedPolygon& polygon = polygons[slot];
-    ClipTriangle(vertices_[triangle.a], vertices_[triangle.b], vertices_[triangle.c], transform,
-                 polygon);
+    if (wraps) {
+      ClipVertex a = vertices_[triangle.a], b = vertices_[triangle.b], c = vertices_[triangle.c];
+      WrapCoordinates(shading, a, b, c);
+      ClipTriangle(a, b, c, transform, polygon);
+    } else {
+      ClipTriangle(vertices_[triangle.a], vertices_[triangle.b], vertices_[triangle.c], transform,
+                   polygon);
+    }
     SnappedTriangle whole;
-    const bool candidate = path == RasterPath::kFast && polygon.count == 3 && !polygon.cut &&
+    const bool candidate = rectangles && polygon.count == 3 && !polygon.cut &&
                            SetUpTriangle(polygon.vertices[0], polygon.vertices[1],
                                          polygon.vertices[2], cullMode, whole);
     if (havePending) {
@@ -119,6 +152,16 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
   }
   if (havePending) {
     drawTriangle(target, shading, pending);
+  }
+}
+
+void PrimitiveDrawer::DrawPoints(const ShadingSetup& shading, const VertexTransform& transform,
+                                 const RenderTarget& target, bool sprites, RasterPath path) {
+  for (std::size_t index = 0; index < vertices_.size(); ++index) {
+    ScreenVertex point;
+    if (PointToWindow(vertices_[index], transform, point)) {
+      DrawPoint(target, shading, point, pointSizes_[index], sprites, path);
+    }
   }
 }
 

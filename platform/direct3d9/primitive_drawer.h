@@ -2,7 +2,7 @@
 // stride is authoritative, whatever the vertex format's own size), assembles
 // triangles (strips alternate their winding), clips them, and hands each to
 // the rectangle fast path or the span rasteriser, or on the reference path
-// to the reference rasteriser.
+// to the reference rasteriser; point lists go to the point rasteriser.
 #pragma once
 
 #include <vector>
@@ -40,8 +40,11 @@ class PrimitiveDrawer {
   void DrawTriangles(const ShadingSetup& shading, const VertexTransform& transform,
                      const RenderTarget& target, DWORD cullMode, RasterPath path,
                      UINT triangleCount, D3DPRIMITIVETYPE type);
+  void DrawPoints(const ShadingSetup& shading, const VertexTransform& transform,
+                  const RenderTarget& target, bool sprites, RasterPath path);
 
   std::vector<ClipVertex> vertices_;
+  std::vector<float> pointSizes_;  // of each vertex of a point list
 };
 
 }  // namespace platform::d3d

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "platform/direct3d9/attribute_planes.h"
-#include "platform/direct3d9/texture_sampler.h"
+#include "platform/direct3d9/stage_sampling.h"
 
 namespace platform::d3d {
 namespace {
@@ -50,15 +50,13 @@ void DrawTriangleReference(const RenderTarget& target, const ShadingSetup& shadi
       }
       const std::int64_t dx = x - planes.originX;
       const std::int64_t dy = y - planes.originY;
-      Rgba texels[kStageCount];
+      int positions[kStageCount][2];
       for (int stage = 0; stage < shading.stageCount; ++stage) {
-        const StageSetup& setup = shading.stages[stage];
-        if (setup.readsTexture) {
-          texels[stage] = SampleTexture(setup.sampler, TexelPosition(PlaneAt(planes.texel[stage][0], dx, dy)),
-                                        TexelPosition(PlaneAt(planes.texel[stage][1], dx, dy)),
-                                        planes.minifying[stage]);
-        }
+        positions[stage][0] = TexelPosition(PlaneAt(planes.texel[stage][0], dx, dy));
+        positions[stage][1] = TexelPosition(PlaneAt(planes.texel[stage][1], dx, dy));
       }
+      Rgba texels[kStageCount];
+      SampleStages(shading, positions, planes.minifying, texels);
       WriteShadedPixel(shading, DiffuseAt(planes, dx, dy), texels, row[x], opaqueTarget);
     }
   }

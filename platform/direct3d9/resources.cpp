@@ -6,7 +6,7 @@
 namespace platform::d3d {
 
 LedgerEntry::LedgerEntry(std::shared_ptr<ResourceLedger> ledger, D3DPOOL pool)
-    : ledger_(std::move(ledger)), counted_(pool == D3DPOOL_DEFAULT) {
+    : ledger_(std::move(ledger)), counted_(ledger_ != nullptr && pool == D3DPOOL_DEFAULT) {
   if (counted_) {
     ++ledger_->liveDefaultPool;
   }
@@ -87,7 +87,7 @@ HRESULT LockPixels(PixelBuffer& pixels, LockState& lock, D3DLOCKED_RECT* locked,
     return result;
   }
   locked->Pitch = pixels.pitch();
-  locked->pBits = pixels.Row(area.top) + area.left;
+  locked->pBits = pixels.RowBytes(area.top) + area.left * PixelBuffer::BytesPerPixel(pixels.format());
   return D3D_OK;
 }
 
@@ -122,6 +122,25 @@ HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* description) {
     return D3DERR_INVALIDCALL;
   }
   *description = description_;
+  return D3D_OK;
+}
+
+HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) {
+  if (surface == nullptr) {
+    return D3DERR_INVALIDCALL;
+  }
+  *surface = nullptr;
+  if (level != 0) {
+    return D3DERR_INVALIDCALL;
+  }
+  if (level0_.get() == nullptr) {
+    // The texture's own pixels; the texture alone counts in the ledger.
+    Surface* created = new Surface(nullptr, description_, pixels_);
+    level0_ = ComRef<IDirect3DSurface9>(created);
+    created->Release();
+  }
+  *surface = level0_.get();
+  (*surface)->AddRef();
   return D3D_OK;
 }
 

@@ -1,5 +1,5 @@
-// The device's resources: vertex buffers, textures (one level) and plain
-// surfaces, all in system memory. A ledger shared with the device counts the
+// The device's resources: vertex buffers, textures (one level, whose surface
+// shares the texture's pixels) and plain surfaces, all in system memory. A ledger shared with the device counts the
 // live resources of the default pool, which a strict Reset refuses.
 #pragma once
 
@@ -17,7 +17,8 @@ struct ResourceLedger {
   int liveDefaultPool = 0;
 };
 
-// Counts itself in the ledger for its lifetime when it is in the default pool.
+// Counts itself in the ledger for its lifetime when it is in the default pool
+// (and there is a ledger).
 class LedgerEntry {
  public:
   LedgerEntry(std::shared_ptr<ResourceLedger> ledger, D3DPOOL pool);
@@ -76,6 +77,7 @@ class Surface final : public ComObject<IDirect3DSurface9> {
   HRESULT STDMETHODCALLTYPE UnlockRect() override;
 
   PixelBuffer& pixels() { return *pixels_; }
+  const D3DSURFACE_DESC& description() const { return description_; }
 
  private:
   LedgerEntry entry_;
@@ -92,6 +94,7 @@ class Texture final : public ComObject<IDirect3DTexture9> {
   D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_TEXTURE; }
   DWORD STDMETHODCALLTYPE GetLevelCount() override { return 1; }
   HRESULT STDMETHODCALLTYPE GetLevelDesc(UINT level, D3DSURFACE_DESC* description) override;
+  HRESULT STDMETHODCALLTYPE GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) override;
   HRESULT STDMETHODCALLTYPE LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect,
                                      DWORD flags) override;
   HRESULT STDMETHODCALLTYPE UnlockRect(UINT level) override;
@@ -103,6 +106,7 @@ class Texture final : public ComObject<IDirect3DTexture9> {
   D3DSURFACE_DESC description_;
   std::shared_ptr<PixelBuffer> pixels_;
   LockState lock_;
+  ComRef<IDirect3DSurface9> level0_;  // made on first request, then handed out again
 };
 
 // Our own objects behind the interfaces: textures and surfaces handed to the

@@ -1,6 +1,6 @@
 // What one draw needs to colour a pixel, gathered from the device state when
-// the draw is issued: the active texture stages with their samplers, the
-// texture factor and the framebuffer blend.
+// the draw is issued: the active texture stages with their samplers and bump
+// matrices, the texture factor and the framebuffer blend.
 #pragma once
 
 #include "platform/direct3d9/color.h"
@@ -27,6 +27,15 @@ struct StageSetup {
   int texCoordSet;
   bool transformed;
   D3DMATRIX transform;
+  // D3DWRAP_U and D3DWRAP_V of the coordinate set: interpolated the short
+  // way round a cylinder.
+  DWORD wrap;
+  // A BUMPENVMAP stage with V8U8 texels offsets the next stage's texel
+  // positions by its matrix (bumpMatrix[row][column] times du, dv in
+  // 1/256 steps, giving 1/65536 of the next stage's 1/256 texels). Its own
+  // texels are no colour: as an argument they read as white.
+  bool bump;
+  std::int64_t bumpMatrix[2][2];
 };
 
 struct BlendSetup {
@@ -41,6 +50,7 @@ struct ShadingSetup {
   Rgba textureFactor = kWhite;
   BlendSetup blend;
   bool flatShading = false;
+  bool bumps = false;  // some stage offsets the next one's coordinates
 };
 
 // `textures` are the pixels bound to stages 0..7 (null where none is).

@@ -5,6 +5,7 @@
 
 #include "platform/direct3d9/attribute_planes.h"
 #include "platform/direct3d9/span_shader.h"
+#include "platform/direct3d9/stage_sampling.h"
 #include "platform/direct3d9/texture_span.h"
 
 namespace platform::d3d {
@@ -84,16 +85,25 @@ class SpanDrawer {
   void ShadeChunk(int x, int y, int count, std::uint32_t* pixels) {
     const std::int64_t dx = x - planes_.originX;
     const std::int64_t dy = y - planes_.originY;
+    // Whether the stage before bumps, so `offsets_` moves this one's texels.
+    bool offsetsPending = false;
     for (int stage = 0; stage < shading_.stageCount; ++stage) {
       const StageSetup& setup = shading_.stages[stage];
       inputs_.texels[stage] = nullptr;
       if (!setup.readsTexture) {
+        offsetsPending = false;
         continue;
       }
       const AttributePlane& u = planes_.texel[stage][0];
       const AttributePlane& v = planes_.texel[stage][1];
-      SampleSpan(setup.sampler, planes_.minifying[stage],
-                 TexelRun{PlaneAt(u, dx, dy), PlaneAt(v, dx, dy), u.dx, v.dx}, count, texels_[stage]);
+      const TexelRun run{PlaneAt(u, dx, dy), PlaneAt(v, dx, dy), u.dx, v.dx};
+      if (setup.bump || offsetsPending) {
+        SampleBumpedSpan(setup, planes_.minifying[stage], run, count,
+                         offsetsPending ? &offsets_ : nullptr, texels_[stage], &offsets_);
+      } else {
+        SampleSpan(setup.sampler, planes_.minifying[stage], run, count, texels_[stage]);
+      }
+      offsetsPending = setup.bump;
       inputs_.texels[stage] = texels_[stage];
     }
     if (!flatDiffuse_) {
@@ -126,6 +136,7 @@ class SpanDrawer {
   SpanInputs inputs_{};
   std::uint32_t texels_[kStageCount][kSpanChunk];
   std::uint32_t diffuse_[kSpanChunk];
+  SpanOffsets offsets_;
 };
 
 }  // namespace

@@ -76,6 +76,19 @@ __m128i Argument(DWORD argument, const StageValues& values) {
   return value;
 }
 
+// Div255(a × t + b × (255 − t)) of each channel, t the texture's alpha.
+__m128i BlendByTextureAlpha(__m128i a, __m128i b, __m128i texture) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i alpha = ReplicateAlpha(texture);
+  const __m128i inverse = _mm_xor_si128(alpha, _mm_set1_epi32(-1));
+  auto half = [&](auto unpack) {
+    return Div255Lanes(_mm_add_epi16(_mm_mullo_epi16(unpack(a, zero), unpack(alpha, zero)),
+                                     _mm_mullo_epi16(unpack(b, zero), unpack(inverse, zero))));
+  };
+  return _mm_packus_epi16(half([](__m128i x, __m128i y) { return _mm_unpacklo_epi8(x, y); }),
+                          half([](__m128i x, __m128i y) { return _mm_unpackhi_epi8(x, y); }));
+}
+
 __m128i Operate(DWORD operation, DWORD arg1, DWORD arg2, const StageValues& values) {
   switch (operation) {
     case D3DTOP_SELECTARG1:
@@ -84,6 +97,10 @@ __m128i Operate(DWORD operation, DWORD arg1, DWORD arg2, const StageValues& valu
       return Argument(arg2, values);
     case D3DTOP_MODULATE:
       return Modulate(Argument(arg1, values), Argument(arg2, values));
+    case D3DTOP_ADD:
+      return _mm_adds_epu8(Argument(arg1, values), Argument(arg2, values));
+    case D3DTOP_BLENDTEXTUREALPHA:
+      return BlendByTextureAlpha(Argument(arg1, values), Argument(arg2, values), values.texture);
     default:
       return values.current;
   }

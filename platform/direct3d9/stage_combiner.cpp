@@ -1,6 +1,8 @@
 // Texture-stage operations.
 #include "platform/direct3d9/stage_combiner.h"
 
+#include <algorithm>
+
 namespace platform::d3d {
 namespace {
 
@@ -37,30 +39,36 @@ Rgba Argument(DWORD argument, const StageInputs& inputs) {
   return value;
 }
 
-// Applies an operation to one channel of its two arguments.
-template <class Channel>
-std::uint8_t Operate(DWORD operation, Channel first, Channel second, Channel current) {
+// Applies an operation to one channel of its two arguments; `textureAlpha`
+// is the stage's own texel's alpha.
+std::uint8_t Operate(DWORD operation, int first, int second, int current, int textureAlpha) {
   switch (operation) {
     case D3DTOP_SELECTARG1:
-      return first;
+      return static_cast<std::uint8_t>(first);
     case D3DTOP_SELECTARG2:
-      return second;
+      return static_cast<std::uint8_t>(second);
     case D3DTOP_MODULATE:
       return Scale8(first, second);
+    case D3DTOP_ADD:
+      return static_cast<std::uint8_t>(std::min(255, first + second));
+    case D3DTOP_BLENDTEXTUREALPHA:
+      return static_cast<std::uint8_t>(Div255(first * textureAlpha + second * (255 - textureAlpha)));
     default:
-      return current;
+      return static_cast<std::uint8_t>(current);
   }
 }
 
 Rgba RunStage(const StageSetup& stage, const StageInputs& inputs) {
   const Rgba color1 = Argument(stage.colorArg1, inputs);
   const Rgba color2 = Argument(stage.colorArg2, inputs);
-  Rgba result{Operate(stage.colorOp, color1.b, color2.b, inputs.current.b),
-              Operate(stage.colorOp, color1.g, color2.g, inputs.current.g),
-              Operate(stage.colorOp, color1.r, color2.r, inputs.current.r), inputs.current.a};
+  const int textureAlpha = inputs.texture.a;
+  Rgba result{Operate(stage.colorOp, color1.b, color2.b, inputs.current.b, textureAlpha),
+              Operate(stage.colorOp, color1.g, color2.g, inputs.current.g, textureAlpha),
+              Operate(stage.colorOp, color1.r, color2.r, inputs.current.r, textureAlpha),
+              inputs.current.a};
   if (stage.alphaOp != D3DTOP_DISABLE) {
     result.a = Operate(stage.alphaOp, Argument(stage.alphaArg1, inputs).a,
-                       Argument(stage.alphaArg2, inputs).a, inputs.current.a);
+                       Argument(stage.alphaArg2, inputs).a, inputs.current.a, textureAlpha);
   }
   return result;
 }

@@ -1,9 +1,11 @@
 // The texture-stage cascade: each active stage combines its arguments by its
 // colour and alpha operations into the current colour, which starts as the
-// diffuse colour. Implemented: DISABLE, SELECTARG1, SELECTARG2 and MODULATE,
-// arguments DIFFUSE, CURRENT, TEXTURE and TFACTOR with the COMPLEMENT and
-// ALPHAREPLICATE modifiers. Other operations pass the current colour on; the
-// capabilities do not report them.
+// diffuse colour. Implemented: DISABLE, SELECTARG1, SELECTARG2, MODULATE,
+// ADD (saturating), BLENDTEXTUREALPHA (by the stage's own texel's alpha) and
+// BUMPENVMAP (whose colour is the current colour: its texels offset the next
+// stage's coordinates instead), arguments DIFFUSE, CURRENT, TEXTURE and
+// TFACTOR with the COMPLEMENT and ALPHAREPLICATE modifiers. Other operations
+// pass the current colour on; the capabilities do not report them.
 #pragma once
 
 #include "platform/direct3d9/color.h"

@@ -4,15 +4,6 @@
 #include <utility>
 
 namespace platform::d3d {
-namespace {
-
-// Rounds half away from zero, without a library call.
-std::int64_t Snap(float coordinate) {
-  const double subpixels = coordinate * double{kSubpixelOne};
-  return static_cast<std::int64_t>(subpixels + (subpixels < 0 ? -0.5 : 0.5));
-}
-
-}  // namespace
 
 bool SetUpTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
                    DWORD cullMode, SnappedTriangle& triangle) {

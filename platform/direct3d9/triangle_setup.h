@@ -25,6 +25,13 @@ struct SnappedTriangle {
   const ScreenVertex* first;  // the vertex that gives flat shading its colour
 };
 
+// A window coordinate in subpixels, rounded half away from zero, without a
+// library call.
+inline std::int64_t Snap(float coordinate) {
+  const double subpixels = coordinate * double{kSubpixelOne};
+  return static_cast<std::int64_t>(subpixels + (subpixels < 0 ? -0.5 : 0.5));
+}
+
 // False when the triangle is degenerate or culled by `cullMode`.
 bool SetUpTriangle(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
                    DWORD cullMode, SnappedTriangle& triangle);

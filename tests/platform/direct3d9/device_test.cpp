@@ -33,12 +33,6 @@ TEST_F(AdapterTest, AnswersTheEngineStartUpQueries) {
   EXPECT_EQ(caps.TextureAddressCaps & 0x5, 0x5u);
   EXPECT_NE(caps.MaxTextureAspectRatio, 0u);
   EXPECT_GE(caps.MaxSimultaneousTextures, 2u);
-  // Only what is drawn is reported.
-  EXPECT_EQ(caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP, 0u);
-  EXPECT_EQ(caps.MaxPointSize, 1.0f);
-  EXPECT_NE(direct3d_->CheckDeviceFormat(0, D3DDEVTYPE_HAL, D3DFMT_X8R8G8B8, 0, D3DRTYPE_TEXTURE,
-                                         D3DFMT_V8U8),
-            D3D_OK);
 }
 
 TEST_F(AdapterTest, ModesAndMultisamplingFollowTheSettings) {

@@ -341,8 +341,8 @@ TEST_P(RasterizerTest, FastPathsMatchTheReferencePixelForPixel) {
   }
 }
 
-// Sprites rotated and scaled by the world matrix, with Gouraud colour, a
-// second stage on its own coordinate set, bilinear filtering and either
+// Sprites rotated and scaled by the world matrix, with Gouraud colour, any
+// stage operation, a second stage on its own coordinate set, bilinear filtering and either
 // addressing mode, on both paths: the span path must give the reference's
 // pixels exactly.
 TEST_P(RasterizerTest, TransformedQuadsMatchTheReferencePixelForPixel) {
@@ -358,7 +358,8 @@ TEST_P(RasterizerTest, TransformedQuadsMatchTheReferencePixelForPixel) {
                              {D3DBLEND_ZERO, D3DBLEND_SRCALPHA}};
   const DWORD arguments[] = {D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTA_DIFFUSE, D3DTA_CURRENT,
                              D3DTA_TEXTURE | D3DTA_COMPLEMENT, D3DTA_TEXTURE | D3DTA_ALPHAREPLICATE};
-  const DWORD operations[] = {D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, D3DTOP_MODULATE};
+  const DWORD operations[] = {D3DTOP_SELECTARG1, D3DTOP_SELECTARG2, D3DTOP_MODULATE, D3DTOP_ADD,
+                              D3DTOP_BLENDTEXTUREALPHA};
   const DWORD filters[] = {D3DTEXF_LINEAR, D3DTEXF_POINT};
   for (int scene = 0; scene < 60; ++scene) {
     SCOPED_TRACE(scene);
@@ -385,9 +386,9 @@ TEST_P(RasterizerTest, TransformedQuadsMatchTheReferencePixelForPixel) {
     const DWORD filter = filters[pick(2)];
     const bool twoStages = pick(2) == 0;
     const DWORD stageValues[2][6] = {
-        {operations[pick(3)], arguments[pick(6)], arguments[pick(3)], operations[pick(3)],
+        {operations[pick(5)], arguments[pick(6)], arguments[pick(3)], operations[pick(5)],
          arguments[pick(6)], arguments[pick(3)]},
-        {operations[pick(3)], arguments[pick(6)], arguments[pick(4)], operations[pick(3)],
+        {operations[pick(5)], arguments[pick(6)], arguments[pick(4)], operations[pick(5)],
          arguments[pick(6)], arguments[pick(4)]}};
     struct Placement {
       float x, y, width, height, angle;

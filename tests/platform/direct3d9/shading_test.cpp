@@ -40,7 +40,7 @@ TEST(StageCombinerTest, EachOperationAndArgument) {
     setup.stageCount = 1;
     setup.stages[0] = platform::d3d::StageSetup{test.colorOp, test.colorArg1, test.colorArg2,
                                                 test.alphaOp, test.alphaArg1, test.alphaArg2,
-                                                true, {}, 0, false, {}};
+                                                true, {}, 0, false, {}, 0, false, {}};
     setup.textureFactor = Rgba::FromArgb(0xC0204060);
     const Rgba texels[1] = {Rgba::FromArgb(0x40808080)};
     EXPECT_EQ(platform::d3d::CombineStages(setup, Rgba::FromArgb(0x80FF4000), texels).ToArgb(),

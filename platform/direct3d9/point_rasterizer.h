@@ -1,0 +1,18 @@
+// Points: a square of side `size` pixels centred on the vertex, covering the
+// pixel centres in [x − size/2, x + size/2) × [y − size/2, y + size/2) after
+// snapping (the top-left rule of an axis-aligned rectangle), so a size-1
+// point lands on the one pixel whose square contains it. Without sprites
+// every pixel of the square reads the vertex's texture coordinates; a sprite
+// instead spans texture coordinates 0..1 across the square, on every stage,
+// and is drawn as two triangles through the rasterisers.
+#pragma once
+
+#include "platform/direct3d9/device_controls.h"
+#include "platform/direct3d9/render_target.h"
+
+namespace platform::d3d {
+
+void DrawPoint(const RenderTarget& target, const ShadingSetup& shading, const ScreenVertex& point,
+               float size, bool sprite, RasterPath path);
+
+}  // namespace platform::d3d
