@@ -29,7 +29,7 @@ KRect KGDirect3DTexture::ConvertPixelRectToUV(int x, int y, int w, int h) const 
 }
 
 KGDirect3DMemorySurface::KGDirect3DMemorySurface(int id, int width, int height, bool user)
-    : id(id), pixels(new std::uint32_t[static_cast<std::size_t>(width) * height]), width(width), height(height),
+    : id(id), pixels(new std::uint32_t[static_cast<std::size_t>(width) * height]()), width(width), height(height),
       user(user) {}
 
 int KGDirect3DMemorySurface::Sort(void* a, void* b) {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "engine/core/KGViewPort.h"
+#include "engine/direct3d/KGLevelDirect3D.h"
+#include "engine/direct3d/KGSpriteDirect3D.h"
 #include "engine/direct3d/KGTileSetsDirect3D.h"
 #include "engine/direct3d/KGViewPortDirect3D.h"
 #include "platform/direct3d9/d3d_errors.h"
@@ -23,6 +25,8 @@ KGraphicsEngineDirect3D::KGraphicsEngineDirect3D(KGDirect3DInit init)
   created = false;
   d3d = new KGDirect3DObjects(this, init);
   tileSets = new KGTileSetsDirect3D(this);
+  levels = new KGLevelsDirect3D(this);
+  spriteInstances = new KGSpriteInstancesDirect3D(this);
   if (d3d->CreatedSuccessfully()) {
     D3DXMatrixIdentity(&g_worldIdentity);
     created = true;

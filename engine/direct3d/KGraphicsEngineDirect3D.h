@@ -63,6 +63,7 @@ class KGraphicsEngineDirect3D : public KGraphicsEngine, public KGBoundObjectBase
   int GetTileBorderSize() const { return tileBorderSize; }
   bool GetForceSmoothScrolling() const { return forceSmoothScrolling; }
   bool GetDynamicLevels() const { return dynamicLevels; }
+  bool GetAntiAliasLevelsOnly() const { return antiAliasLevelsOnly; }
   bool IsCreated() const { return created; }
 
   KGError CreateTexture(KGDirect3DTexture** out, int surfaceId, int x, int y, int width, int height,
@@ -90,6 +91,7 @@ class KGraphicsEngineDirect3D : public KGraphicsEngine, public KGBoundObjectBase
  private:
   friend class KGDirect3DObjects;
   friend class KGDynamicVertexBuffer;
+  friend class KGLayerDirect3D;
   KGError CheckGammaRamp(KGError baseResult);
 
   KGDirect3DObjects* d3d = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -271,6 +272,15 @@ TEST_F(ResourceTest, TexturesAreCutFromInsideUserSurfacesOnly) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(requests.Get(i).texture, nullptr);
   EXPECT_EQ(Objects().GetMemorySurface(kScratchSurfaceId, true), nullptr);
   EXPECT_EQ(Objects().GetTextures()->GetFirst(), nullptr);
+}
+
+// Parts of a user surface that no picture was loaded into are cut as clear texels.
+TEST_F(ResourceTest, AFreshUserSurfaceIsFullyTransparent) {
+  ASSERT_FALSE(engine->CreateUserSurface(5, 64, 32).IsError());
+  const KGDirect3DMemorySurface* surface = Objects().GetMemorySurface(5, true);
+  ASSERT_NE(surface, nullptr);
+  const std::vector<std::uint32_t> clear(64 * 32, 0u);
+  EXPECT_TRUE(std::equal(clear.begin(), clear.end(), surface->pixels));
 }
 
 TEST_F(ResourceTest, SphereMeshesFollowTheIcosahedron) {

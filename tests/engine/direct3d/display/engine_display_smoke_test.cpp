@@ -1,0 +1,84 @@
+// On a real X display (Xvfb): the Direct3D engine in a window draws a frame
+// (the back-buffer colour and an overlay) and the X server shows it.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+// After GoogleTest, whose templates the X11 macros would otherwise rewrite.
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <optional>
+
+#include "engine/core/KGOverlay.h"
+#include "engine/direct3d/KGraphicsEngineDirect3D.h"
+#include "platform/sdl_window.h"
+#include "platform/win_user.h"
+
+namespace {
+
+constexpr int kSurface = 3;
+
+// The pixel as the X server holds it, 0xRRGGBB.
+std::optional<unsigned long> ScreenPixel(HWND window, int x, int y) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(platform::SdlWindowOf(window), &info) || info.subsystem != SDL_SYSWM_X11) {
+    return std::nullopt;
+  }
+  Display* display = info.info.x11.display;
+  XSync(display, False);
+  XImage* image = XGetImage(display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return std::nullopt;
+  const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+  XDestroyImage(image);
+  return pixel;
+}
+
+void DispatchAll() {
+  MSG message;
+  for (int guard = 0; guard < 1000 && PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE); ++guard) {
+    DispatchMessageA(&message);
+  }
+}
+
+TEST(EngineDisplaySmokeTest, AFrameDrawnInAWindowShowsOnTheScreen) {
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const WNDCLASSEXA windowClass{sizeof(WNDCLASSEXA), 0, DefWindowProcA, 0, 0, GetModuleHandleA(nullptr), nullptr,
+                                nullptr, nullptr, nullptr, "ENGINESMOKE", nullptr};
+  ASSERT_NE(RegisterClassExA(&windowClass), 0);
+  const HWND window = CreateWindowExA(0, "ENGINESMOKE", "engine", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480,
+                                      nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(window, nullptr);
+  {
+    KGDirect3DInit init;
+    init.window = window;
+    init.verticalSync = false;
+    KGraphicsEngineDirect3D engine(init);
+    KGraphicsEngineInit settings;
+    settings.width = 640;
+    settings.height = 480;
+    settings.colorDepth = 32;
+    settings.clearBackBuffer = true;
+    settings.backBufferColor = 0xFF2060A0;
+    ASSERT_FALSE(engine.Initialize(&settings).IsError());
+    ASSERT_FALSE(engine.CreateUserSurface(kSurface, 8, 8).IsError());
+    std::fill_n(engine.GetD3DObjects()->GetMemorySurface(kSurface, true)->pixels, 64, 0xFFF0C010u);
+    KGOverlay* overlay = nullptr;
+    ASSERT_FALSE(
+        engine.CreateOverlay(&overlay, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, kSurface, 0, 0, 8, 8, 0, true).IsError());
+    overlay->SetLocation(100.0, 50.0);
+    overlay->SetAlpha(255);
+    DispatchAll();
+    ASSERT_FALSE(engine.DrawFrame().IsError());
+    DispatchAll();
+    EXPECT_EQ(ScreenPixel(window, 20, 20), 0x2060A0ul);
+    EXPECT_EQ(ScreenPixel(window, 103, 54), 0xF0C010ul);
+    EXPECT_EQ(ScreenPixel(window, 108, 54), 0x2060A0ul);
+  }
+  DestroyWindow(window);
+}
+
+}  // namespace
