@@ -2,6 +2,7 @@
 #include "platform/direct3d9/geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform::d3d {
@@ -84,6 +85,21 @@ int ClipAgainst(const Plane& plane, const ClipVertex* in, int count, ClipVertex*
   return written;
 }
 
+// Whether a vertex lies inside all six planes of ClipTriangle: the same
+// sums without their zero terms, which change nothing where every
+// coordinate is finite (elsewhere a zero term can make a sum NaN, so the
+// planes decide).
+bool InsideClipVolume(const ClipVertex& vertex, float guardX, float guardY) {
+  const float* p = vertex.position;
+  if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]) || !std::isfinite(p[3])) {
+    return false;
+  }
+  const float x = guardX * p[3];
+  const float y = guardY * p[3];
+  return p[2] >= 0.0f && -p[2] + p[3] >= 0.0f && p[0] + x >= 0.0f && -p[0] + x >= 0.0f &&
+         p[1] + y >= 0.0f && -p[1] + y >= 0.0f;
+}
+
 ScreenVertex ToWindow(const ClipVertex& vertex, const D3DVIEWPORT9& viewport) {
   const float w = vertex.position[3] != 0.0f ? vertex.position[3] : 1.0f;
   ScreenVertex result;
@@ -135,14 +151,9 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
                   const VertexTransform& transform, ClippedPolygon& polygon) {
   const float guardX = kGuardBandPixels / std::max(1.0f, 0.5f * transform.viewport.Width);
   const float guardY = kGuardBandPixels / std::max(1.0f, 0.5f * transform.viewport.Height);
-  const Plane planes[6] = {{0, 0, 1, 0},      {0, 0, -1, 1},     {1, 0, 0, guardX},
-                           {-1, 0, 0, guardX}, {0, 1, 0, guardY}, {0, -1, 0, guardY}};
-  const auto inside = [&](const ClipVertex& vertex) {
-    return std::all_of(std::begin(planes), std::end(planes),
-                       [&](const Plane& plane) { return plane.Distance(vertex) >= 0.0f; });
-  };
   // Nearly every triangle lies wholly inside.
-  if (inside(a) && inside(b) && inside(c)) {
+  if (InsideClipVolume(a, guardX, guardY) && InsideClipVolume(b, guardX, guardY) &&
+      InsideClipVolume(c, guardX, guardY)) {
     polygon.cut = false;
     polygon.count = 3;
     polygon.vertices[0] = ToWindow(a, transform.viewport);
@@ -150,6 +161,8 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
     polygon.vertices[2] = ToWindow(c, transform.viewport);
     return;
   }
+  const Plane planes[6] = {{0, 0, 1, 0},      {0, 0, -1, 1},     {1, 0, 0, guardX},
+                           {-1, 0, 0, guardX}, {0, 1, 0, guardY}, {0, -1, 0, guardY}};
   ClipVertex buffers[2][kMaxClippedVertices];
   buffers[0][0] = a;
   buffers[0][1] = b;

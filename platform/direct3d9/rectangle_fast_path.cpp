@@ -187,9 +187,11 @@ bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
   const int top = std::max(target.scissor.top, FirstPixelFrom(rectangle.top));
   const int bottom = std::min(target.scissor.bottom, FirstPixelFrom(rectangle.bottom));
 
-  TexelWalk walks[kStageCount] = {};
+  // Only the draw's stages are set: clearing all would cost more than that.
+  TexelWalk walks[kStageCount];
   for (int stage = 0; stage < shading.stageCount; ++stage) {
     const StageSetup& setup = shading.stages[stage];
+    walks[stage] = TexelWalk{};
     if (setup.readsTexture && setup.sampler.texels != nullptr &&
         !FindTexelWalk(setup, planes.texel[stage], planes.minifying[stage], left - planes.originX,
                        top - planes.originY, walks[stage])) {
