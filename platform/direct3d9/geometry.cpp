@@ -2,6 +2,7 @@
 #include "platform/direct3d9/geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace platform::d3d {
@@ -86,18 +87,30 @@ int ClipAgainst(const Plane& plane, const ClipVertex* in, int count, ClipVertex*
 
 // The clip planes: the depth range and the guard band around the viewport.
 struct ClipPlanes {
+  float guardX;
+  float guardY;
   Plane planes[6];
 
   explicit ClipPlanes(const VertexTransform& transform)
       : ClipPlanes(kGuardBandPixels / std::max(1.0f, 0.5f * transform.viewport.Width),
                    kGuardBandPixels / std::max(1.0f, 0.5f * transform.viewport.Height)) {}
-  ClipPlanes(float guardX, float guardY)
-      : planes{{0, 0, 1, 0},      {0, 0, -1, 1},     {1, 0, 0, guardX},
-               {-1, 0, 0, guardX}, {0, 1, 0, guardY}, {0, -1, 0, guardY}} {}
+  ClipPlanes(float x, float y)
+      : guardX(x), guardY(y),
+        planes{{0, 0, 1, 0}, {0, 0, -1, 1}, {1, 0, 0, x}, {-1, 0, 0, x}, {0, 1, 0, y}, {0, -1, 0, y}} {}
 
+  // The planes' sums without their zero terms, which change nothing where
+  // every coordinate is finite (elsewhere a zero term can make a sum NaN, so
+  // the planes decide).
   bool Inside(const ClipVertex& vertex) const {
-    return std::all_of(std::begin(planes), std::end(planes),
-                       [&](const Plane& plane) { return plane.Distance(vertex) >= 0.0f; });
+    const float* p = vertex.position;
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]) || !std::isfinite(p[3])) {
+      return std::all_of(std::begin(planes), std::end(planes),
+                         [&](const Plane& plane) { return plane.Distance(vertex) >= 0.0f; });
+    }
+    const float x = guardX * p[3];
+    const float y = guardY * p[3];
+    return p[2] >= 0.0f && -p[2] + p[3] >= 0.0f && p[0] + x >= 0.0f && -p[0] + x >= 0.0f && p[1] + y >= 0.0f &&
+           -p[1] + y >= 0.0f;
   }
 };
 

@@ -115,15 +115,15 @@ bool FindTexelWalk(const StageSetup& stage, const AttributePlane (&plane)[2], bo
 // walk.
 class StageTexels {
  public:
-  StageTexels() = default;
-  // `scratch` holds kSpanChunk texels.
-  StageTexels(const StageSetup& stage, const TexelWalk& walk, int width, int height,
-              std::uint32_t* scratch)
-      : sampler_(stage.readsTexture ? &stage.sampler : nullptr), walk_(walk), scratch_(scratch) {
+  void Start(const StageSetup& stage, const TexelWalk& walk, int width, int height) {
+    sampler_ = stage.readsTexture ? &stage.sampler : nullptr;
     const PixelBuffer* texels = stage.sampler.texels;
     if (sampler_ == nullptr || texels == nullptr) {
       return;
     }
+    reader_.Start(stage.sampler, walk);
+    reading_ = true;
+    walk_ = walk;
     const int lastRow = walk.row + walk.stepY * (height - 1);
     inPlace_ = walk.fractionX == 0 && walk.fractionY == 0 && walk.stepX > 0 && !texels->opaque() &&
                walk.column >= 0 && walk.column + width <= texels->width() &&
@@ -131,42 +131,17 @@ class StageTexels {
   }
 
   // Whether the texels are the texture's memory, rows `RowStride` apart.
-  bool InPlace() const { return sampler_ != nullptr && sampler_->texels != nullptr && inPlace_; }
+  bool InPlace() const { return reading_ && inPlace_; }
+  const std::uint32_t* First() const { return sampler_->texels->Row(walk_.row) + walk_.column; }
   std::ptrdiff_t RowStride() const {
     return walk_.stepY * std::ptrdiff_t{sampler_->texels->pitch() / 4};
-  }
-
-  // Whether the walk filters texels that lie inside the texture for the
-  // whole `width` × `height` rectangle, so that they can be read in place.
-  bool FiltersInPlace(int width, int height, FilteredRows& rows) const {
-    if (sampler_ == nullptr || sampler_->texels == nullptr || inPlace_ || walk_.stepX < 0 ||
-        (walk_.fractionX == 0 && walk_.fractionY == 0)) {
-      return false;
-    }
-    const PixelBuffer& texels = *sampler_->texels;
-    const int lastRow = walk_.row + walk_.stepY * (height - 1);
-    const int below = walk_.fractionY == 0 ? 0 : 1;
-    if (texels.opaque() || walk_.column < 0 || walk_.column + width >= texels.width() ||
-        std::min(walk_.row, lastRow) < 0 || std::max(walk_.row, lastRow) + below >= texels.height()) {
-      return false;
-    }
-    const std::ptrdiff_t stride = texels.pitch() / 4;
-    rows = FilteredRows{texels.Row(walk_.row) + walk_.column, walk_.stepY * stride, below * stride,
-                        height, walk_.fractionX, walk_.fractionY};
-    return true;
   }
 
   const std::uint32_t* Read(int offsetX, int offsetY, int count) {
     if (sampler_ == nullptr) {
       return nullptr;
     }
-    if (sampler_->texels == nullptr) {
-      return White();
-    }
-    if (inPlace_) {
-      return sampler_->texels->Row(walk_.row + walk_.stepY * offsetY) + walk_.column + offsetX;
-    }
-    return WalkSpan(*sampler_, walk_, offsetX, offsetY, count, scratch_);
+    return reading_ ? reader_.Read(offsetX, offsetY, count) : White();
   }
 
  private:
@@ -182,8 +157,18 @@ class StageTexels {
   const SamplerSetup* sampler_ = nullptr;
   TexelWalk walk_{};
   bool inPlace_ = false;
-  std::uint32_t* scratch_ = nullptr;
+  bool reading_ = false;  // a texture is bound
+  WalkReader reader_;
 };
+
+// Shading a row takes long enough for the target row two further on to
+// arrive from memory meanwhile, which the processor would not fetch itself.
+void PrefetchPixels(const std::uint32_t* pixels, int count) {
+  const char* bytes = reinterpret_cast<const char*>(pixels);
+  for (int offset = 0; offset < count * 4 + 63; offset += 64) {
+    __builtin_prefetch(bytes + offset, 1);
+  }
+}
 
 }  // namespace
 
@@ -202,48 +187,55 @@ bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
   const int top = std::max(target.scissor.top, FirstPixelFrom(rectangle.top));
   const int bottom = std::min(target.scissor.bottom, FirstPixelFrom(rectangle.bottom));
 
-  TexelWalk walks[kStageCount] = {};
+  // Only the draw's stages are set: clearing all would cost more than that.
+  TexelWalk walks[kStageCount];
   for (int stage = 0; stage < shading.stageCount; ++stage) {
     const StageSetup& setup = shading.stages[stage];
+    walks[stage] = TexelWalk{};
     if (setup.readsTexture && setup.sampler.texels != nullptr &&
         !FindTexelWalk(setup, planes.texel[stage], planes.minifying[stage], left - planes.originX,
                        top - planes.originY, walks[stage])) {
       return false;
     }
   }
-  SpanInputs inputs{};
-  inputs.flatDiffuse = Rgba{DiffuseChannel(planes.diffuse[0].base), DiffuseChannel(planes.diffuse[1].base),
-                            DiffuseChannel(planes.diffuse[2].base), DiffuseChannel(planes.diffuse[3].base)}
-                           .ToArgb();
-  std::uint32_t scratch[kStageCount][kSpanChunk];
-  StageTexels texels[kStageCount];
-  for (int stage = 0; stage < shading.stageCount; ++stage) {
-    texels[stage] =
-        StageTexels(shading.stages[stage], walks[stage], right - left, bottom - top, scratch[stage]);
-  }
   const SpanShader shader(shading, target.pixels->opaque());
   if (left >= right || top >= bottom) {
     return true;
   }
-  if (shader.BlendsTexelsDirectly() && texels[0].InPlace()) {
-    shader.BlendRows(texels[0].Read(0, 0, right - left), texels[0].RowStride(), right - left,
-                     bottom - top, target.pixels->Row(top) + left, target.pixels->pitch() / 4);
+  const int width = right - left;
+  const int height = bottom - top;
+  const std::uint32_t flatDiffuse =
+      Rgba{DiffuseChannel(planes.diffuse[0].base), DiffuseChannel(planes.diffuse[1].base),
+           DiffuseChannel(planes.diffuse[2].base), DiffuseChannel(planes.diffuse[3].base)}
+          .ToArgb();
+  std::uint32_t* origin = target.pixels->Row(top) + left;
+  const std::ptrdiff_t targetStride = target.pixels->pitch() / 4;
+  if (shader.ShadesOneColour()) {
+    shader.BlendColourRows(flatDiffuse, width, height, origin, targetStride);
     return true;
   }
-  // Whole groups of filtered texels in one call, the rest span by span.
-  FilteredRows filtered;
-  const int done = texels[0].FiltersInPlace(right - left, bottom - top, filtered)
-                       ? shader.FilterBlendRows(filtered, right - left, target.pixels->Row(top) + left,
-                                                target.pixels->pitch() / 4)
-                       : 0;
-  for (int y = top; y < bottom; ++y) {
-    std::uint32_t* row = target.pixels->Row(y);
-    for (int x = left + done; x < right; x += kSpanChunk) {
-      const int count = std::min(kSpanChunk, right - x);
+  StageTexels texels[kStageCount];
+  for (int stage = 0; stage < shading.stageCount; ++stage) {
+    texels[stage].Start(shading.stages[stage], walks[stage], width, height);
+  }
+  if (shader.BlendsTexelsDirectly() && texels[0].InPlace()) {
+    shader.BlendRows(texels[0].First(), texels[0].RowStride(), width, height, origin, targetStride);
+    return true;
+  }
+  // Chunk by chunk of columns, each down all its rows: a filtered walk
+  // shares each texel row between two pixel rows.
+  SpanInputs inputs{};
+  inputs.flatDiffuse = flatDiffuse;
+  for (int x = 0; x < width; x += kSpanChunk) {
+    const int count = std::min(kSpanChunk, width - x);
+    for (int y = 0; y < height; ++y) {
       for (int stage = 0; stage < shading.stageCount; ++stage) {
-        inputs.texels[stage] = texels[stage].Read(x - left, y - top, count);
+        inputs.texels[stage] = texels[stage].Read(x, y, count);
       }
-      shader.Shade(inputs, count, row + x);
+      if (y + 2 < height) {
+        PrefetchPixels(origin + (y + 2) * targetStride + x, count);
+      }
+      shader.Shade(inputs, count, origin + y * targetStride + x);
     }
   }
   return true;

@@ -4,17 +4,10 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 namespace platform::d3d {
 namespace {
-
-__attribute__((target("avx2"))) __m256i BlendLanes(__m256i source, __m256i target) {
-  const __m256i alpha = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(source, 0xFF), 0xFF);
-  const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha);
-  const __m256i sum =
-      _mm256_add_epi16(_mm256_mullo_epi16(source, alpha), _mm256_mullo_epi16(target, inverse));
-  // Div255: ((x + 128) × 257) >> 16.
-  return _mm256_mulhi_epu16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
-}
 
 __attribute__((target("avx2"))) __m256i Load(const std::uint32_t* pixels) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
@@ -107,14 +100,49 @@ bool HasAvx2() {
 
 namespace {
 
+__attribute__((target("avx2"))) void Store(std::uint32_t* pixels, __m256i value) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), value);
+}
+
+// Div255 of 16-bit products: ((x + 128) × 257) >> 16.
+__attribute__((target("avx2"))) __m256i Div255Lanes(__m256i products) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(products, _mm256_set1_epi16(128)),
+                            _mm256_set1_epi16(257));
+}
+
+// s × a + t × (255 − a) per channel, a the source's alpha, as one
+// multiply-add of bytes: with s and t offset by −128 into signed bytes the
+// sum is exactly 128 × 255 less, and it fits 16 signed bits.
+__attribute__((target("avx2"))) __m256i BlendOver(__m256i source, __m256i target) {
+  const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i s = _mm256_xor_si256(source, bias);
+  const __m256i t = _mm256_xor_si256(target, bias);
+  // Each pixel's alpha in both bytes of its channels' 16-bit lanes, then
+  // 255 − alpha in the high byte.
+  const __m256i lowAlpha = _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7, 3, 3, 3,
+                                            3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7);
+  const __m256i highAlpha = _mm256_add_epi8(lowAlpha, _mm256_set1_epi8(8));
+  const __m256i inverse = _mm256_set1_epi16(static_cast<short>(0xFF00));
+  const __m256i lowWeights = _mm256_xor_si256(_mm256_shuffle_epi8(source, lowAlpha), inverse);
+  const __m256i highWeights = _mm256_xor_si256(_mm256_shuffle_epi8(source, highAlpha), inverse);
+  // Div255 of (sum + 128 × 255): the rounding's + 128 makes it + 32768.
+  const __m256i offset = _mm256_set1_epi16(static_cast<short>(0x8000));
+  const __m256i scale = _mm256_set1_epi16(257);
+  const __m256i low = _mm256_mulhi_epu16(
+      _mm256_add_epi16(_mm256_maddubs_epi16(lowWeights, _mm256_unpacklo_epi8(s, t)), offset), scale);
+  const __m256i high = _mm256_mulhi_epu16(
+      _mm256_add_epi16(_mm256_maddubs_epi16(highWeights, _mm256_unpackhi_epi8(s, t)), offset),
+      scale);
+  return _mm256_packus_epi16(low, high);
+}
+
 // Blends eight source pixels; pixels the blend leaves as they are are not
 // written.
 __attribute__((target("avx2"))) void BlendEight(__m256i s, std::uint32_t* target,
                                                 __m256i forcedAlpha) {
-  const __m256i zero = _mm256_setzero_si256();
   auto* out = reinterpret_cast<__m256i*>(target);
   const __m256i alpha = _mm256_srli_epi32(s, 24);
-  const __m256i clear = _mm256_cmpeq_epi32(alpha, zero);
+  const __m256i clear = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
   if (_mm256_movemask_epi8(clear) == -1) {
     return;
   }
@@ -123,45 +151,30 @@ __attribute__((target("avx2"))) void BlendEight(__m256i s, std::uint32_t* target
     return;
   }
   const __m256i old = _mm256_loadu_si256(out);
-  const __m256i t = _mm256_or_si256(old, forcedAlpha);
-  // Unpacking works within 128-bit halves, and packing undoes it alike.
-  const __m256i low = BlendLanes(_mm256_unpacklo_epi8(s, zero), _mm256_unpacklo_epi8(t, zero));
-  const __m256i high = BlendLanes(_mm256_unpackhi_epi8(s, zero), _mm256_unpackhi_epi8(t, zero));
-  const __m256i blended = _mm256_packus_epi16(low, high);
+  const __m256i blended = BlendOver(s, _mm256_or_si256(old, forcedAlpha));
   _mm256_storeu_si256(out, _mm256_blendv_epi8(blended, old, clear));
-}
-
-// Filter weights shared by every pixel, in 16-bit lanes.
-struct SharedWeights {
-  __m256i x0, x1, y0, y1;
-};
-
-__attribute__((target("avx2"))) SharedWeights MakeSharedWeights(int fractionX, int fractionY) {
-  return SharedWeights{_mm256_set1_epi16(static_cast<short>(256 - fractionX)),
-                       _mm256_set1_epi16(static_cast<short>(fractionX)),
-                       _mm256_set1_epi16(static_cast<short>(256 - fractionY)),
-                       _mm256_set1_epi16(static_cast<short>(fractionY))};
-}
-
-__attribute__((target("avx2"))) __m256i FilterEight(const std::uint32_t* topLeft,
-                                                    const std::uint32_t* topRight,
-                                                    const std::uint32_t* bottomLeft,
-                                                    const std::uint32_t* bottomRight,
-                                                    const SharedWeights& w) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i tl = Load(topLeft), tr = Load(topRight);
-  const __m256i bl = Load(bottomLeft), br = Load(bottomRight);
-  const __m256i low = FilterLanes(_mm256_unpacklo_epi8(tl, zero), _mm256_unpacklo_epi8(tr, zero),
-                                  _mm256_unpacklo_epi8(bl, zero), _mm256_unpacklo_epi8(br, zero),
-                                  w.x0, w.x1, w.y0, w.y1);
-  const __m256i high = FilterLanes(_mm256_unpackhi_epi8(tl, zero), _mm256_unpackhi_epi8(tr, zero),
-                                   _mm256_unpackhi_epi8(bl, zero), _mm256_unpackhi_epi8(br, zero),
-                                   w.x0, w.x1, w.y0, w.y1);
-  return _mm256_packus_epi16(low, high);
 }
 
 __attribute__((target("avx2"))) __m256i ForcedAlpha(bool opaqueTarget) {
   return _mm256_set1_epi32(opaqueTarget ? static_cast<int>(0xFF000000u) : 0);
+}
+
+// One colour's channels, each times its alpha plus Div255's 128, in the
+// 16-bit lanes of two unpacked pixels.
+__attribute__((target("avx2"))) __m256i WeightedColour(std::uint32_t colour) {
+  const int alpha = static_cast<int>(colour >> 24);
+  auto channel = [&](int shift) {
+    return static_cast<std::int64_t>(((colour >> shift) & 0xFF) * alpha + 128) << (shift * 2);
+  };
+  return _mm256_set1_epi64x(channel(0) | channel(8) | channel(16) | channel(24));
+}
+
+// Div255(s × a + t × (255 − a)) of target channels t in 16-bit lanes,
+// given 255 − a and s × a + 128: ((t × (255 − a) + s × a + 128) × 257) >> 16.
+__attribute__((target("avx2"))) __m256i BlendUnder(__m256i target, __m256i inverse,
+                                                   __m256i weighted) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(_mm256_mullo_epi16(target, inverse), weighted),
+                            _mm256_set1_epi16(257));
 }
 
 }  // namespace
@@ -191,38 +204,263 @@ __attribute__((target("avx2"))) int BlendSourceAlphaRowsAvx2(const std::uint32_t
   return whole;
 }
 
-__attribute__((target("avx2"))) int FilterTexelsAvx2(const std::uint32_t* topLeft,
-                                                     const std::uint32_t* topRight,
-                                                     const std::uint32_t* bottomLeft,
-                                                     const std::uint32_t* bottomRight, int fractionX,
-                                                     int fractionY, int count, std::uint32_t* out) {
-  const SharedWeights weights = MakeSharedWeights(fractionX, fractionY);
+__attribute__((target("avx2"))) int BlendColourRowsAvx2(std::uint32_t colour, int count, int rows,
+                                                        std::uint32_t* target,
+                                                        std::ptrdiff_t targetStride,
+                                                        bool opaqueTarget) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i forcedAlpha = ForcedAlpha(opaqueTarget);
+  const __m256i weighted = WeightedColour(colour);
+  const __m256i inverse = _mm256_set1_epi16(static_cast<short>(255 - (colour >> 24)));
+  const int whole = count & ~7;
+  for (int row = 0; row < rows; ++row, target += targetStride) {
+    for (int index = 0; index < whole; index += 8) {
+      const __m256i old = _mm256_or_si256(Load(target + index), forcedAlpha);
+      Store(target + index,
+            _mm256_packus_epi16(BlendUnder(_mm256_unpacklo_epi8(old, zero), inverse, weighted),
+                                BlendUnder(_mm256_unpackhi_epi8(old, zero), inverse, weighted)));
+    }
+  }
+  return whole;
+}
+
+namespace {
+
+// How a stage's alpha is found, settled once per draw.
+enum class AlphaPlan { kKeep, kAsColour, kFirst, kSecond, kProduct };
+
+struct StagePlan {
+  DWORD colorOp, colorArg1, colorArg2, alphaArg1, alphaArg2;
+  AlphaPlan alpha;
+};
+
+bool UsesSecondArgument(DWORD operation) { return operation != D3DTOP_SELECTARG1; }
+bool UsesFirstArgument(DWORD operation) { return operation != D3DTOP_SELECTARG2; }
+
+StagePlan PlanStage(const StageSetup& stage) {
+  StagePlan plan{stage.colorOp, stage.colorArg1, stage.colorArg2, stage.alphaArg1, stage.alphaArg2,
+                 AlphaPlan::kKeep};
+  const bool sameArguments =
+      (!UsesFirstArgument(stage.colorOp) || stage.alphaArg1 == stage.colorArg1) &&
+      (!UsesSecondArgument(stage.colorOp) || stage.alphaArg2 == stage.colorArg2);
+  if (stage.alphaOp == D3DTOP_DISABLE) {
+    plan.alpha = AlphaPlan::kKeep;
+  } else if (stage.alphaOp == stage.colorOp && sameArguments) {
+    // The colour's own alpha byte is the stage's alpha.
+    plan.alpha = AlphaPlan::kAsColour;
+  } else if (stage.alphaOp == D3DTOP_SELECTARG1) {
+    plan.alpha = AlphaPlan::kFirst;
+  } else if (stage.alphaOp == D3DTOP_SELECTARG2) {
+    plan.alpha = AlphaPlan::kSecond;
+  } else {
+    plan.alpha = AlphaPlan::kProduct;
+  }
+  return plan;
+}
+
+bool KnownColourOperation(DWORD operation) {
+  return operation == D3DTOP_SELECTARG1 || operation == D3DTOP_SELECTARG2 ||
+         operation == D3DTOP_MODULATE;
+}
+
+struct StageLanes {
+  __m256i diffuse, current, texture, factor;
+};
+
+__attribute__((target("avx2"))) __m256i Argument(DWORD argument, const StageLanes& values) {
+  __m256i value;
+  switch (argument & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE:
+      value = values.diffuse;
+      break;
+    case D3DTA_CURRENT:
+      value = values.current;
+      break;
+    case D3DTA_TEXTURE:
+      value = values.texture;
+      break;
+    case D3DTA_TFACTOR:
+      value = values.factor;
+      break;
+    default:
+      value = _mm256_setzero_si256();
+  }
+  if ((argument & D3DTA_ALPHAREPLICATE) != 0) {
+    value = _mm256_shuffle_epi8(value, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15,
+                                                        15, 15, 15, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11,
+                                                        11, 11, 15, 15, 15, 15));
+  }
+  if ((argument & D3DTA_COMPLEMENT) != 0) {
+    value = _mm256_xor_si256(value, _mm256_set1_epi32(-1));
+  }
+  return value;
+}
+
+// Scale8 of each channel pair.
+__attribute__((target("avx2"))) __m256i Modulate(__m256i a, __m256i b) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i low = Div255Lanes(
+      _mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero)));
+  const __m256i high = Div255Lanes(
+      _mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero)));
+  return _mm256_packus_epi16(low, high);
+}
+
+// Scale8 of the alpha channels alone, in the alpha byte.
+__attribute__((target("avx2"))) __m256i AlphaProduct(__m256i a, __m256i b) {
+  const __m256i product = _mm256_mullo_epi16(_mm256_srli_epi32(a, 24), _mm256_srli_epi32(b, 24));
+  return _mm256_slli_epi32(Div255Lanes(product), 24);
+}
+
+__attribute__((target("avx2"))) __m256i ColourOf(const StagePlan& plan, const StageLanes& values) {
+  switch (plan.colorOp) {
+    case D3DTOP_SELECTARG1:
+      return Argument(plan.colorArg1, values);
+    case D3DTOP_SELECTARG2:
+      return Argument(plan.colorArg2, values);
+    default:
+      return Modulate(Argument(plan.colorArg1, values), Argument(plan.colorArg2, values));
+  }
+}
+
+__attribute__((target("avx2"))) __m256i RunStage(const StagePlan& plan, const StageLanes& values) {
+  const __m256i colour = ColourOf(plan, values);
+  __m256i alpha;
+  switch (plan.alpha) {
+    case AlphaPlan::kAsColour:
+      return colour;
+    case AlphaPlan::kKeep:
+      alpha = values.current;
+      break;
+    case AlphaPlan::kFirst:
+      alpha = Argument(plan.alphaArg1, values);
+      break;
+    case AlphaPlan::kSecond:
+      alpha = Argument(plan.alphaArg2, values);
+      break;
+    default:
+      alpha = AlphaProduct(Argument(plan.alphaArg1, values), Argument(plan.alphaArg2, values));
+  }
+  return _mm256_blendv_epi8(colour, alpha, _mm256_set1_epi32(static_cast<int>(0xFF000000u)));
+}
+
+}  // namespace
+
+bool CombinesWithAvx2(const ShadingSetup& shading) {
+  for (int stage = 0; stage < shading.stageCount; ++stage) {
+    const StageSetup& setup = shading.stages[stage];
+    if (!KnownColourOperation(setup.colorOp) ||
+        (setup.alphaOp != D3DTOP_DISABLE && !KnownColourOperation(setup.alphaOp))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+__attribute__((target("avx2"))) int CombineStagesAvx2(const ShadingSetup& shading,
+                                                      const std::uint32_t* const* texels,
+                                                      const std::uint32_t* diffuse,
+                                                      std::uint32_t flatDiffuse, int count,
+                                                      std::uint32_t* out) {
+  StagePlan plans[kStageCount];
+  for (int stage = 0; stage < shading.stageCount; ++stage) {
+    plans[stage] = PlanStage(shading.stages[stage]);
+  }
+  const __m256i factor = _mm256_set1_epi32(static_cast<int>(shading.textureFactor.ToArgb()));
+  const __m256i flat = _mm256_set1_epi32(static_cast<int>(flatDiffuse));
   int index = 0;
   for (; index + 8 <= count; index += 8) {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + index),
-                        FilterEight(topLeft + index, topRight + index, bottomLeft + index,
-                                    bottomRight + index, weights));
+    const __m256i colour = diffuse != nullptr ? Load(diffuse + index) : flat;
+    StageLanes values{colour, colour, _mm256_setzero_si256(), factor};
+    for (int stage = 0; stage < shading.stageCount; ++stage) {
+      values.texture =
+          texels[stage] != nullptr ? Load(texels[stage] + index) : _mm256_setzero_si256();
+      values.current = RunStage(plans[stage], values);
+    }
+    Store(out + index, values.current);
   }
   return index;
 }
 
-__attribute__((target("avx2"))) int FilterBlendRowsAvx2(const FilteredRows& rows, int count,
-                                                        std::uint32_t* target,
-                                                        std::ptrdiff_t targetStride,
-                                                        bool opaqueTarget) {
-  const SharedWeights weights = MakeSharedWeights(rows.fractionX, rows.fractionY);
-  const __m256i forcedAlpha = ForcedAlpha(opaqueTarget);
-  const int whole = count & ~7;
-  const std::uint32_t* top = rows.first;
-  for (int row = 0; row < rows.count; ++row, top += rows.step, target += targetStride) {
-    const std::uint32_t* bottom = top + rows.bottom;
-    for (int index = 0; index < whole; index += 8) {
-      BlendEight(FilterEight(top + index, top + index + 1, bottom + index, bottom + index + 1,
-                             weights),
-                 target + index, forcedAlpha);
-    }
+namespace {
+
+// Eight pixels' horizontal sums, low and high unpacked halves: texels
+// offset by −128 into signed bytes times the weights 256 − fx and fx,
+// which is the sum less 32768 and fits 16 signed bits.
+__attribute__((target("avx2"))) void FilterRowGroup(const std::uint32_t* left,
+                                                    const std::uint32_t* right, int fractionX,
+                                                    __m256i weights, std::int16_t* sums) {
+  const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i l = _mm256_xor_si256(Load(left), bias);
+  auto* out = reinterpret_cast<__m256i*>(sums);
+  if (fractionX == 0) {
+    // The left texel alone, times 256.
+    _mm256_storeu_si256(out, _mm256_unpacklo_epi8(_mm256_setzero_si256(), l));
+    _mm256_storeu_si256(out + 1, _mm256_unpackhi_epi8(_mm256_setzero_si256(), l));
+    return;
   }
-  return whole;
+  const __m256i r = _mm256_xor_si256(Load(right), bias);
+  _mm256_storeu_si256(out, _mm256_maddubs_epi16(weights, _mm256_unpacklo_epi8(l, r)));
+  _mm256_storeu_si256(out + 1, _mm256_maddubs_epi16(weights, _mm256_unpackhi_epi8(l, r)));
+}
+
+// The filtered texels of eight pixels from two rows' sums (offset by
+// −32768): (top × (256 − fy) + bottom × fy + 32768) >> 16, with the offsets
+// taken out as 2^23.
+__attribute__((target("avx2"))) __m256i FilterColumnHalf(__m256i top, __m256i bottom,
+                                                         __m256i weights) {
+  const __m256i rounding = _mm256_set1_epi32((1 << 23) + (1 << 15));
+  const __m256i first = _mm256_madd_epi16(_mm256_unpacklo_epi16(top, bottom), weights);
+  const __m256i second = _mm256_madd_epi16(_mm256_unpackhi_epi16(top, bottom), weights);
+  return _mm256_packus_epi32(_mm256_srli_epi32(_mm256_add_epi32(first, rounding), 16),
+                             _mm256_srli_epi32(_mm256_add_epi32(second, rounding), 16));
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void FilterRowAvx2(const std::uint32_t* left,
+                                                   const std::uint32_t* right, int fractionX,
+                                                   int count, std::int16_t* sums) {
+  constexpr int kSumsPerGroup = 8 * kFilterSumsPerPixel;
+  const __m256i weights = _mm256_set1_epi16(static_cast<short>((fractionX << 8) | (256 - fractionX)));
+  int index = 0;
+  for (; index + 8 <= count; index += 8, sums += kSumsPerGroup) {
+    FilterRowGroup(left + index, right + index, fractionX, weights, sums);
+  }
+  if (index < count) {
+    std::uint32_t paddedLeft[8] = {};
+    std::uint32_t paddedRight[8] = {};
+    std::copy(left + index, left + count, paddedLeft);
+    std::copy(right + index, right + count, paddedRight);
+    FilterRowGroup(paddedLeft, paddedRight, fractionX, weights, sums);
+  }
+}
+
+__attribute__((target("avx2"))) void FilterColumnsAvx2(const std::int16_t* top,
+                                                       const std::int16_t* bottom, int fractionY,
+                                                       int count, std::uint32_t* out) {
+  const auto* above = reinterpret_cast<const __m256i*>(top);
+  const auto* below = reinterpret_cast<const __m256i*>(bottom);
+  const int groups = (count + 7) / 8;
+  if (fractionY == 0) {
+    // (sum + 128) >> 8 of the top row alone.
+    const __m256i rounding = _mm256_set1_epi16(static_cast<short>(0x8080));
+    for (int group = 0; group < groups; ++group, above += 2, out += 8) {
+      const __m256i low = _mm256_srli_epi16(_mm256_add_epi16(_mm256_loadu_si256(above), rounding), 8);
+      const __m256i high =
+          _mm256_srli_epi16(_mm256_add_epi16(_mm256_loadu_si256(above + 1), rounding), 8);
+      Store(out, _mm256_packus_epi16(low, high));
+    }
+    return;
+  }
+  const __m256i weights = _mm256_set1_epi32((fractionY << 16) | (256 - fractionY));
+  for (int group = 0; group < groups; ++group, above += 2, below += 2, out += 8) {
+    const __m256i low =
+        FilterColumnHalf(_mm256_loadu_si256(above), _mm256_loadu_si256(below), weights);
+    const __m256i high =
+        FilterColumnHalf(_mm256_loadu_si256(above + 1), _mm256_loadu_si256(below + 1), weights);
+    Store(out, _mm256_packus_epi16(low, high));
+  }
 }
 
 __attribute__((target("avx2"))) int FilterRunAvx2(const FilterRun& run, int count,

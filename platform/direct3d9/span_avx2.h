@@ -1,11 +1,14 @@
-// The hottest loops of a frame, blending by source alpha, filtering a
-// rectangle's texels and filtering along rotated or scaled spans, eight
-// pixels at a time where the processor has AVX2 (checked at run time); the
-// same arithmetic as the SSE2 and per-pixel code.
+// The hottest loops of a frame, eight pixels at a time where the processor
+// has AVX2 (checked at run time): blending by source alpha, blending one
+// colour over whole rows, the texture-stage cascade, filtering a
+// rectangle's texels row by row and filtering along rotated or scaled
+// spans; the same arithmetic as the SSE2 and per-pixel code.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/direct3d9/shading_setup.h"
 
 namespace platform::d3d {
 
@@ -23,27 +26,36 @@ int BlendSourceAlphaRowsAvx2(const std::uint32_t* source, std::ptrdiff_t sourceS
                              int rows, std::uint32_t* target, std::ptrdiff_t targetStride,
                              bool opaqueTarget);
 
-// Filters whole groups of eight pixels with the same bilinear weights for
-// all (fractions in 1/256) and returns how many it filtered.
-int FilterTexelsAvx2(const std::uint32_t* topLeft, const std::uint32_t* topRight,
-                     const std::uint32_t* bottomLeft, const std::uint32_t* bottomRight,
-                     int fractionX, int fractionY, int count, std::uint32_t* out);
-
-// The texels of a rectangle filtered with the same weights for every pixel,
-// read in place: pixel (x, y) reads first + y × step + x and the texel
-// after it, and the same two `bottom` texels further on.
-struct FilteredRows {
-  const std::uint32_t* first;
-  std::ptrdiff_t step, bottom;
-  int count;  // rows
-  int fractionX, fractionY;
-};
-
-// Filters and blends by source alpha whole groups of eight pixels of every
-// row into target rows `targetStride` apart; returns how many pixels of each
-// row it did.
-int FilterBlendRowsAvx2(const FilteredRows& rows, int count, std::uint32_t* target,
+// Blends one colour whose alpha is neither 0 nor 255 by its alpha into whole
+// groups of eight pixels of every row; returns how many pixels of each row
+// it did.
+int BlendColourRowsAvx2(std::uint32_t colour, int count, int rows, std::uint32_t* target,
                         std::ptrdiff_t targetStride, bool opaqueTarget);
+
+// Whether CombineStagesAvx2 knows every operation of the stages.
+bool CombinesWithAvx2(const ShadingSetup& shading);
+
+// The texture-stage cascade for whole groups of eight pixels (texels of the
+// stages that read theirs; diffuse per pixel or, when null, `flatDiffuse`);
+// returns how many pixels it did.
+int CombineStagesAvx2(const ShadingSetup& shading, const std::uint32_t* const* texels,
+                      const std::uint32_t* diffuse, std::uint32_t flatDiffuse, int count,
+                      std::uint32_t* out);
+
+// Bilinear filtering with one pair of fractions (1/256) for every pixel in
+// two passes: a texel row's horizontal sums, then the sums of two rows.
+// `kFilterSumsPerPixel` 16-bit sums per pixel, for whole groups of eight.
+inline constexpr int kFilterSumsPerPixel = 4;
+
+// The horizontal sums of `count` pixels, pixel k reading left[k] and
+// right[k] (count of each, nothing beyond).
+void FilterRowAvx2(const std::uint32_t* left, const std::uint32_t* right, int fractionX, int count,
+                   std::int16_t* sums);
+
+// The filtered texels of `count` pixels from the sums of the texel rows
+// above and below them; `out` has room for `count` rounded up to eight.
+void FilterColumnsAvx2(const std::int16_t* top, const std::int16_t* bottom, int fractionY,
+                       int count, std::uint32_t* out);
 
 // A filtered span through a texture whose positions never reach the
 // sampler's range limit. Indices on a clamped axis are clamped; on the other

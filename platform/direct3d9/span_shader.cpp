@@ -220,11 +220,11 @@ void BlendPixels(const BlendSetup& blend, const std::uint32_t* source, int first
   }
 }
 
-// The cascade's result for every pixel of the span.
-void CombineSpan(const ShadingSetup& shading, const SpanInputs& inputs, int count,
+// The cascade's result for the span's pixels from `first` on.
+void CombineSpan(const ShadingSetup& shading, const SpanInputs& inputs, int first, int count,
                  std::uint32_t* source) {
   const __m128i flatDiffuse = _mm_set1_epi32(static_cast<int>(inputs.flatDiffuse));
-  int index = 0;
+  int index = first;
   for (; index + kLanes <= count; index += kLanes) {
     __m128i texels[kStageCount];
     for (int stage = 0; stage < shading.stageCount; ++stage) {
@@ -267,7 +267,8 @@ SpanShader::SpanShader(const ShadingSetup& shading, bool opaqueTarget)
       blendKind_(KindOf(shading.blend)),
       sourceIsTexture_(SourceIsTexture(shading)),
       readsNoTexture_(ReadsNoTexture(shading)),
-      avx2_(HasAvx2()) {}
+      avx2_(HasAvx2()),
+      combinesWithAvx2_(avx2_ && CombinesWithAvx2(shading)) {}
 
 void SpanShader::Shade(const SpanInputs& inputs, int count, std::uint32_t* target) const {
   if (sourceIsTexture_ && inputs.texels[0] != nullptr) {
@@ -281,9 +282,40 @@ void SpanShader::Shade(const SpanInputs& inputs, int count, std::uint32_t* targe
     std::fill(source, source + count,
               CombineStages(shading_, Rgba::FromArgb(inputs.flatDiffuse), texels).ToArgb());
   } else {
-    CombineSpan(shading_, inputs, count, source);
+    const int done = combinesWithAvx2_ ? CombineStagesAvx2(shading_, inputs.texels, inputs.diffuse,
+                                                           inputs.flatDiffuse, count, source)
+                                       : 0;
+    CombineSpan(shading_, inputs, done, count, source);
   }
   Blend(source, count, target);
+}
+
+void SpanShader::BlendColourRows(std::uint32_t flatDiffuse, int count, int rows,
+                                 std::uint32_t* target, std::ptrdiff_t targetStride) const {
+  const Rgba noTexels[kStageCount]{};
+  const Rgba colour = CombineStages(shading_, Rgba::FromArgb(flatDiffuse), noTexels);
+  const std::uint32_t argb = colour.ToArgb();
+  const bool sourceAlpha = blendKind_ == BlendKind::kSourceAlpha;
+  if (sourceAlpha && colour.a == 0) {
+    return;
+  }
+  if (blendKind_ == BlendKind::kCopy || (sourceAlpha && colour.a == 255)) {
+    for (int row = 0; row < rows; ++row) {
+      std::fill(target + row * targetStride, target + row * targetStride + count, argb);
+    }
+    return;
+  }
+  int done = 0;
+  if (sourceAlpha && avx2_) {
+    done = BlendColourRowsAvx2(argb, count, rows, target, targetStride, opaqueTarget_);
+  }
+  std::uint32_t source[kSpanChunk];
+  std::fill(source, source + kSpanChunk, argb);
+  for (int row = 0; row < rows; ++row) {
+    for (int x = done; x < count; x += kSpanChunk) {
+      Blend(source, std::min(kSpanChunk, count - x), target + row * targetStride + x);
+    }
+  }
 }
 
 void SpanShader::BlendRows(const std::uint32_t* source, std::ptrdiff_t sourceStride, int count,
@@ -301,14 +333,6 @@ void SpanShader::BlendRows(const std::uint32_t* source, std::ptrdiff_t sourceStr
   for (int row = 0; row < rows; ++row) {
     Blend(source + row * sourceStride, count, target + row * targetStride);
   }
-}
-
-int SpanShader::FilterBlendRows(const FilteredRows& rows, int count, std::uint32_t* target,
-                                std::ptrdiff_t targetStride) const {
-  if (!sourceIsTexture_ || blendKind_ != BlendKind::kSourceAlpha || !avx2_) {
-    return 0;
-  }
-  return FilterBlendRowsAvx2(rows, count, target, targetStride, opaqueTarget_);
 }
 
 void SpanShader::Blend(const std::uint32_t* source, int count, std::uint32_t* target) const {

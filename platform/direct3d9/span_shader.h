@@ -40,11 +40,14 @@ class SpanShader {
   void BlendRows(const std::uint32_t* source, std::ptrdiff_t sourceStride, int count, int rows,
                  std::uint32_t* target, std::ptrdiff_t targetStride) const;
 
-  // Filters and blends whole groups of a rectangle's texels, read in place,
-  // where every pixel's source is its texel; returns how many pixels of each
-  // row it did (none where it cannot).
-  int FilterBlendRows(const FilteredRows& rows, int count, std::uint32_t* target,
-                      std::ptrdiff_t targetStride) const;
+  // Whether no stage reads a texture, so that with a flat diffuse colour
+  // every pixel has the same source.
+  bool ShadesOneColour() const { return readsNoTexture_; }
+
+  // Shades the one source of a flat diffuse colour and blends it into
+  // `rows` rows of `count` pixels (any number), `targetStride` apart.
+  void BlendColourRows(std::uint32_t flatDiffuse, int count, int rows, std::uint32_t* target,
+                       std::ptrdiff_t targetStride) const;
 
  private:
   void Blend(const std::uint32_t* source, int count, std::uint32_t* target) const;
@@ -57,6 +60,7 @@ class SpanShader {
   bool sourceIsTexture_;  // the first stage's texel as it is
   bool readsNoTexture_;   // with a flat colour, one source for every pixel
   bool avx2_;
+  bool combinesWithAvx2_;
 };
 
 }  // namespace platform::d3d

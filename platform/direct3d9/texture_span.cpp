@@ -64,6 +64,8 @@ class TexelReader {
     return texels_.Row(AddressTexel(row, height_, addressV_));
   }
   int Column(int column) const { return AddressTexel(column, width_, addressU_); }
+  int RowIndex(int row) const { return AddressTexel(row, height_, addressV_); }
+  bool WrapsColumns() const { return addressU_ == D3DTADDRESS_WRAP; }
   bool Inside(int column, int row, int extent) const {
     return column >= 0 && row >= 0 && column + extent < width_ && row + extent < height_;
   }
@@ -158,19 +160,25 @@ void ForceOpaque(std::uint32_t* texels, int count) {
 const std::uint32_t* ReadRow(const TexelReader& reader, int firstColumn, int row, int count,
                              std::uint32_t* scratch) {
   const std::uint32_t* texels = reader.Row(row);
-  if (firstColumn >= 0 && firstColumn + count <= reader.width()) {
+  const int width = reader.width();
+  if (firstColumn >= 0 && firstColumn + count <= width) {
     return texels + firstColumn;
   }
-  // Only the columns outside the texture need their addressing mode.
-  const int inFirst = std::clamp(-firstColumn, 0, count);
-  const int inEnd = std::clamp(reader.width() - firstColumn, inFirst, count);
-  for (int index = 0; index < inFirst; ++index) {
-    scratch[index] = texels[reader.Column(firstColumn + index)];
+  if (reader.WrapsColumns()) {
+    // Whole stretches of the row, each from the column the first wraps to.
+    for (int done = 0, column = reader.Column(firstColumn); done < count; column = 0) {
+      const int stretch = std::min(count - done, width - column);
+      std::copy(texels + column, texels + column + stretch, scratch + done);
+      done += stretch;
+    }
+    return scratch;
   }
-  std::copy(texels + firstColumn + inFirst, texels + firstColumn + inEnd, scratch + inFirst);
-  for (int index = inEnd; index < count; ++index) {
-    scratch[index] = texels[reader.Column(firstColumn + index)];
-  }
+  // Clamped: the first texel before the row, the last after it.
+  const int before = std::clamp(-firstColumn, 0, count);
+  const int inEnd = std::clamp(width - firstColumn, before, count);
+  std::fill(scratch, scratch + before, texels[0]);
+  std::copy(texels + firstColumn + before, texels + firstColumn + inEnd, scratch + before);
+  std::fill(scratch + inEnd, scratch + count, texels[width - 1]);
   return scratch;
 }
 
@@ -204,9 +212,7 @@ void FilterWalk(const WalkRow& top, const WalkRow& bottom, int fractionX, int fr
   auto load = [](const std::uint32_t* texels) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(texels));
   };
-  int index = HasAvx2() ? FilterTexelsAvx2(top.left, top.right, bottom.left, bottom.right, fractionX,
-                                           fractionY, count, out)
-                        : 0;
+  int index = 0;
   for (; index + 4 <= count; index += 4) {
     const __m128i tl = load(top.left + index), tr = load(top.right + index);
     const __m128i bl = load(bottom.left + index), br = load(bottom.right + index);
@@ -265,27 +271,87 @@ void SampleSpan(const SamplerSetup& sampler, bool minifying, const TexelRun& run
   }
 }
 
-const std::uint32_t* WalkSpan(const SamplerSetup& sampler, const TexelWalk& walk, int offsetX,
-                              int offsetY, int count, std::uint32_t* scratch) {
-  const TexelReader reader(sampler);
-  const int firstColumn = walk.column + walk.stepX * offsetX;
-  const int row = walk.row + walk.stepY * offsetY;
-  const bool opaque = sampler.texels->opaque();
-  if (walk.fractionX == 0 && walk.fractionY == 0 && walk.stepX > 0 && !opaque) {
-    return ReadRow(reader, firstColumn, row, count, scratch);
+void WalkReader::Start(const SamplerSetup& sampler, const TexelWalk& walk) {
+  sampler_ = &sampler;
+  walk_ = walk;
+  filtered_ = walk.fractionX != 0 || walk.fractionY != 0;
+  cached_ = HasAvx2();
+  for (CachedRow& cached : rows_) {
+    cached.row = kNoRow;
   }
-  // Each texel row as read and, for a mirrored walk, reversed.
-  std::uint32_t rows[2][2][kSpanChunk + 1];
-  const WalkRow top = ReadWalkRow(reader, firstColumn, walk.stepX, row, count, rows[0][0], rows[0][1]);
-  const WalkRow bottom =
-      walk.fractionY == 0
-          ? top
-          : ReadWalkRow(reader, firstColumn, walk.stepX, row + 1, count, rows[1][0], rows[1][1]);
-  FilterWalk(top, bottom, walk.fractionX, walk.fractionY, count, scratch);
-  if (opaque) {
-    ForceOpaque(scratch, count);
+}
+
+const std::uint32_t* WalkReader::Read(int offsetX, int offsetY, int count) {
+  if (filtered_) {
+    return Filter(offsetX, offsetY, count);
   }
-  return scratch;
+  const TexelReader reader(*sampler_);
+  const int firstColumn = walk_.column + walk_.stepX * offsetX;
+  const int row = walk_.row + walk_.stepY * offsetY;
+  const std::uint32_t* texels;
+  if (walk_.stepX > 0) {
+    texels = ReadRow(reader, firstColumn, row, count, texels_);
+  } else {
+    // Pixel k reads column firstColumn − k.
+    const std::uint32_t* ascending = ReadRow(reader, firstColumn - count + 1, row, count, rowTexels_[0]);
+    std::reverse_copy(ascending, ascending + count, texels_);
+    texels = texels_;
+  }
+  if (!sampler_->texels->opaque()) {
+    return texels;
+  }
+  if (texels != texels_) {
+    std::copy(texels, texels + count, texels_);
+  }
+  ForceOpaque(texels_, count);
+  return texels_;
+}
+
+const std::int16_t* WalkReader::RowSums(int offsetX, int row, int count, int keep) {
+  auto holds = [&](const CachedRow& cached, int wanted) {
+    return cached.row == wanted && cached.offsetX == offsetX && cached.count == count;
+  };
+  for (CachedRow& cached : rows_) {
+    if (holds(cached, row)) {
+      return cached.sums;
+    }
+  }
+  CachedRow& slot = holds(rows_[0], keep) ? rows_[1] : rows_[0];
+  const TexelReader reader(*sampler_);
+  const WalkRow texels = ReadWalkRow(reader, walk_.column + walk_.stepX * offsetX, walk_.stepX, row,
+                                     count, rowTexels_[0], rowTexels_[1]);
+  FilterRowAvx2(texels.left, texels.right, walk_.fractionX, count, slot.sums);
+  slot.offsetX = offsetX;
+  slot.row = row;
+  slot.count = count;
+  return slot.sums;
+}
+
+const std::uint32_t* WalkReader::Filter(int offsetX, int offsetY, int count) {
+  const TexelReader reader(*sampler_);
+  const int row = walk_.row + walk_.stepY * offsetY;
+  if (cached_) {
+    const int top = reader.RowIndex(row);
+    const int bottom = reader.RowIndex(row + 1);
+    const std::int16_t* topSums = RowSums(offsetX, top, count, bottom);
+    const std::int16_t* bottomSums =
+        walk_.fractionY == 0 ? topSums : RowSums(offsetX, bottom, count, top);
+    FilterColumnsAvx2(topSums, bottomSums, walk_.fractionY, count, texels_);
+  } else {
+    const int firstColumn = walk_.column + walk_.stepX * offsetX;
+    std::uint32_t reversed[2][kSpanChunk + 1];
+    const WalkRow top =
+        ReadWalkRow(reader, firstColumn, walk_.stepX, row, count, rowTexels_[0], reversed[0]);
+    const WalkRow bottom = walk_.fractionY == 0 ? top
+                                                : ReadWalkRow(reader, firstColumn, walk_.stepX,
+                                                              row + 1, count, rowTexels_[1],
+                                                              reversed[1]);
+    FilterWalk(top, bottom, walk_.fractionX, walk_.fractionY, count, texels_);
+  }
+  if (sampler_->texels->opaque()) {
+    ForceOpaque(texels_, count);
+  }
+  return texels_;
 }
 
 }  // namespace platform::d3d

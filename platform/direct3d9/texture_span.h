@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/direct3d9/shading_setup.h"
+#include "platform/direct3d9/span_avx2.h"
 
 namespace platform::d3d {
 
@@ -31,10 +32,37 @@ struct TexelWalk {
   int fractionX, fractionY;
 };
 
-// The texels of `count` pixels from pixel (offsetX, offsetY) of the walk:
-// either `scratch` (which holds `count` entries) or, when the texels can be
-// read in place, the texture's own memory.
-const std::uint32_t* WalkSpan(const SamplerSetup& sampler, const TexelWalk& walk, int offsetX,
-                              int offsetY, int count, std::uint32_t* scratch);
+// The texels of a walk, span by span. Filtered walks keep the horizontal
+// sums of the last two texel rows they read: a rectangle drawn column chunk
+// by column chunk, each chunk down its rows, reads each texel row once per
+// chunk and not twice.
+class WalkReader {
+ public:
+  // Starts reading the walk through `sampler`'s texture (never null).
+  void Start(const SamplerSetup& sampler, const TexelWalk& walk);
+
+  // The texels of `count` (at most kSpanChunk) pixels from pixel (offsetX,
+  // offsetY) of the walk: the reader's own storage, or the texture's memory
+  // where the texels can be read in place.
+  const std::uint32_t* Read(int offsetX, int offsetY, int count);
+
+ private:
+  static constexpr int kNoRow = -1;
+
+  const std::int16_t* RowSums(int offsetX, int row, int count, int keep);
+  const std::uint32_t* Filter(int offsetX, int offsetY, int count);
+
+  const SamplerSetup* sampler_ = nullptr;
+  TexelWalk walk_{};
+  bool filtered_ = false;
+  bool cached_ = false;  // the horizontal sums are kept (AVX2)
+  struct CachedRow {
+    int offsetX = 0, row = kNoRow, count = 0;
+    alignas(32) std::int16_t sums[kSpanChunk * kFilterSumsPerPixel];
+  };
+  CachedRow rows_[2];
+  alignas(32) std::uint32_t texels_[kSpanChunk];
+  std::uint32_t rowTexels_[2][kSpanChunk + 1];
+};
 
 }  // namespace platform::d3d

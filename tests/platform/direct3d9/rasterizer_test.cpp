@@ -341,6 +341,144 @@ TEST_P(RasterizerTest, FastPathsMatchTheReferencePixelForPixel) {
   }
 }
 
+// Texels in runs of one alpha class (clear, solid, translucent), so that
+// whole groups of pixels are skipped or copied as well as blended.
+class TexelRuns {
+ public:
+  explicit TexelRuns(std::mt19937& random) : random_(random) {}
+  D3DCOLOR Next() {
+    if (left_ == 0) {
+      left_ = 1 + random_() % 20;
+      alphaClass_ = random_() % 3;
+    }
+    --left_;
+    const D3DCOLOR texel = D3DCOLOR(random_());
+    return alphaClass_ == 0 ? texel & 0x00FFFFFF : alphaClass_ == 1 ? texel | 0xFF000000 : texel;
+  }
+
+ private:
+  std::mt19937& random_;
+  unsigned left_ = 0;
+  unsigned alphaClass_ = 0;
+};
+
+// Rectangles mapped one texel per pixel at random subpixel offsets on each
+// axis, mirrored or not on each, wider than a span chunk, through either
+// addressing mode per axis, on opaque and translucent textures, with the
+// stage set-ups the engine uses (plain texels, glyph colour, tints, a
+// second modulating stage): the fast path must give the reference's pixels.
+TEST_P(RasterizerTest, FractionalRectanglesMatchTheReferencePixelForPixel) {
+  if (GetParam() != RasterPath::kFast) {
+    GTEST_SKIP() << "compares the fast path with the reference";
+  }
+  // A back buffer wider than a span chunk.
+  D3DPRESENT_PARAMETERS parameters = WindowedParameters();
+  parameters.BackBufferWidth = 300;
+  parameters.BackBufferHeight = 40;
+  ASSERT_EQ(device_->Reset(&parameters), D3D_OK);
+  std::mt19937 random(23);
+  auto pick = [&](int limit) { return int(random() % unsigned(limit)); };
+  TexelRuns runs(random);
+  auto makeTexture = [&](int width, int height, D3DFORMAT format) {
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(
+        device_->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr),
+        D3D_OK);
+    created_.push_back(texture);
+    D3DLOCKED_RECT locked;
+    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<D3DCOLOR*>(static_cast<char*>(locked.pBits) + y * locked.Pitch);
+      for (int x = 0; x < width; ++x) {
+        row[x] = runs.Next();
+      }
+    }
+    texture->UnlockRect(0);
+    return texture;
+  };
+  enum SetUp { kPlain, kGlyph, kTint, kTwoStages, kSetUpCount };
+  const DWORD blends[][2] = {{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                             {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                             {D3DBLEND_ONE, D3DBLEND_ZERO},
+                             {D3DBLEND_ONE, D3DBLEND_ONE}};
+  const D3DCOLOR factorAlphas[] = {0x00000000, 0xFF000000, 0x80000000, 0x01000000};
+  for (int scene = 0; scene < 80; ++scene) {
+    SCOPED_TRACE(scene);
+    const int width = 1 + pick(pick(3) == 0 ? 200 : 40), height = 1 + pick(30);
+    const D3DFORMAT format = pick(4) == 0 ? D3DFMT_X8R8G8B8 : D3DFMT_A8R8G8B8;
+    const int secondWidth = 1 + pick(40), secondHeight = 1 + pick(40);
+    IDirect3DTexture9* textures[2] = {makeTexture(width, height, format),
+                                      makeTexture(secondWidth, secondHeight, D3DFMT_A8R8G8B8)};
+    std::vector<FullVertex> strips;
+    for (int quad = 0; quad < 4; ++quad) {
+      // Whole 1/256 steps, or anything a float gives.
+      auto offset = [&] {
+        return pick(2) == 0 ? float(pick(256)) / 256 : float(random() % 4096) / 4096;
+      };
+      const float x = float(pick(120) - 20) + offset(), y = float(pick(40) - 10) + offset();
+      const bool mirrorU = pick(3) == 0, mirrorV = pick(4) == 0;
+      const float u0 = mirrorU ? 1.0f : 0.0f, v0 = mirrorV ? 1.0f : 0.0f;
+      // The second set maps the second texture one texel per pixel too,
+      // from its own origin.
+      const float s0 = float(pick(5)) / 4, t0 = float(pick(5)) / 4;
+      const float s1 = s0 + float(width) / float(secondWidth);
+      const float t1 = t0 + float(height) / float(secondHeight);
+      const float right = x + float(width), bottom = y + float(height);
+      strips.push_back({x, y, 0, 0, 0, 0, 0xFFFFFFFF, u0, v0, s0, t0});
+      strips.push_back({right, y, 0, 0, 0, 0, 0xFFFFFFFF, 1 - u0, v0, s1, t0});
+      strips.push_back({x, bottom, 0, 0, 0, 0, 0xFFFFFFFF, u0, 1 - v0, s0, t1});
+      strips.push_back({right, bottom, 0, 0, 0, 0, 0xFFFFFFFF, 1 - u0, 1 - v0, s1, t1});
+    }
+    IDirect3DVertexBuffer9* buffer = MakeBuffer(strips, kFullFvf);
+    const SetUp setUp = SetUp(pick(kSetUpCount));
+    const auto& blend = blends[pick(4)];
+    const D3DCOLOR factor = (D3DCOLOR(random()) & 0x00FFFFFF) | factorAlphas[pick(4)];
+    const D3DCOLOR background = D3DCOLOR(random());
+    const DWORD addressU = pick(2) == 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+    const DWORD addressV = pick(2) == 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+    std::vector<std::uint32_t> results[2];
+    for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
+      platform::d3d::SetRasterPath(device_, path);
+      ClipToRect(0, 0, 300, 40);
+      UseTextureStage();
+      ClearTo(background);
+      device_->SetRenderState(D3DRS_SRCBLEND, blend[0]);
+      device_->SetRenderState(D3DRS_DESTBLEND, blend[1]);
+      device_->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
+      for (DWORD stage = 0; stage < 2; ++stage) {
+        device_->SetTexture(stage, textures[stage]);
+        device_->SetSamplerState(stage, D3DSAMP_ADDRESSU, addressU);
+        device_->SetSamplerState(stage, D3DSAMP_ADDRESSV, addressV);
+        device_->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
+      }
+      if (setUp == kGlyph || setUp == kTint) {
+        device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAOP,
+                                      setUp == kGlyph ? D3DTOP_MODULATE : D3DTOP_SELECTARG1);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG1,
+                                      setUp == kGlyph ? D3DTA_TEXTURE : D3DTA_TFACTOR);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+      }
+      if (setUp == kTwoStages) {
+        for (D3DTEXTURESTAGESTATETYPE state : {D3DTSS_COLOROP, D3DTSS_ALPHAOP}) {
+          device_->SetTextureStageState(1, state, D3DTOP_MODULATE);
+        }
+        device_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device_->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+        device_->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        device_->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+      }
+      device_->SetFVF(kFullFvf);
+      device_->SetStreamSource(0, buffer, 0, sizeof(FullVertex));
+      for (UINT quad = 0; quad < 4; ++quad) {
+        ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 4 * quad, 2), D3D_OK);
+      }
+      results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
+    }
+    ASSERT_EQ(results[0], results[1]);
+  }
+}
+
 // Sprites rotated and scaled by the world matrix, with Gouraud colour, any
 // stage operation, a second stage on its own coordinate set, bilinear filtering and either
 // addressing mode, on both paths: the span path must give the reference's

@@ -1,0 +1,126 @@
+// The AVX2 kernels against the per-pixel definitions they reproduce, over
+// every filter fraction and every alpha: a rounding off by one shows up
+// only on a few of those, which random scenes rarely meet.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "platform/direct3d9/framebuffer_blend.h"
+#include "platform/direct3d9/span_avx2.h"
+#include "platform/direct3d9/texture_sampler.h"
+
+namespace {
+
+using platform::d3d::Rgba;
+
+class Avx2KernelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!platform::d3d::HasAvx2()) {
+      GTEST_SKIP() << "the processor has no AVX2";
+    }
+  }
+  std::mt19937 random_{5};
+};
+
+// Two texel rows of nine texels, extremes among them, filtered at every
+// pair of fractions in two passes, against the sampler's bilinear filter.
+TEST_F(Avx2KernelTest, RowAndColumnPassesEqualTheBilinearSampler) {
+  platform::d3d::PixelBuffer texels(9, 2, D3DFMT_A8R8G8B8);
+  const std::uint32_t extremes[] = {0x00000000, 0xFFFFFFFF, 0xFF00FF00, 0x00FF00FF};
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      texels.Row(y)[x] = (x + y) % 3 == 0 ? extremes[(x + 2 * y) % 4] : std::uint32_t(random_());
+    }
+  }
+  platform::d3d::SamplerSetup sampler;
+  sampler.texels = &texels;
+  sampler.magFilter = sampler.minFilter = D3DTEXF_LINEAR;
+  alignas(32) std::int16_t top[8 * platform::d3d::kFilterSumsPerPixel];
+  alignas(32) std::int16_t bottom[8 * platform::d3d::kFilterSumsPerPixel];
+  std::uint32_t out[8];
+  for (int fractionX = 0; fractionX < 256; ++fractionX) {
+    platform::d3d::FilterRowAvx2(texels.Row(0), texels.Row(0) + 1, fractionX, 8, top);
+    platform::d3d::FilterRowAvx2(texels.Row(1), texels.Row(1) + 1, fractionX, 8, bottom);
+    for (int fractionY = 0; fractionY < 256; ++fractionY) {
+      platform::d3d::FilterColumnsAvx2(top, bottom, fractionY, 8, out);
+      for (int pixel = 0; pixel < 8; ++pixel) {
+        const Rgba expected =
+            platform::d3d::SampleTexture(sampler, pixel * 256 + fractionX, fractionY, false);
+        ASSERT_EQ(out[pixel], expected.ToArgb())
+            << "pixel " << pixel << " at fractions " << fractionX << ", " << fractionY;
+      }
+    }
+  }
+}
+
+// A partial group reads only the texels it is given.
+TEST_F(Avx2KernelTest, RowPassOfAPartialGroupMatchesAWholeOne) {
+  std::vector<std::uint32_t> texels(9);
+  for (std::uint32_t& texel : texels) {
+    texel = std::uint32_t(random_());
+  }
+  alignas(32) std::int16_t whole[8 * platform::d3d::kFilterSumsPerPixel];
+  alignas(32) std::int16_t part[8 * platform::d3d::kFilterSumsPerPixel];
+  const std::vector<std::uint32_t> shorter(texels.begin(), texels.begin() + 4);
+  std::uint32_t wholeOut[8], partOut[8];
+  platform::d3d::FilterRowAvx2(texels.data(), texels.data() + 1, 77, 8, whole);
+  platform::d3d::FilterRowAvx2(shorter.data(), shorter.data() + 1, 77, 3, part);
+  platform::d3d::FilterColumnsAvx2(whole, whole, 0, 8, wholeOut);
+  platform::d3d::FilterColumnsAvx2(part, part, 0, 3, partOut);
+  EXPECT_EQ(std::vector<std::uint32_t>(partOut, partOut + 3),
+            std::vector<std::uint32_t>(wholeOut, wholeOut + 3));
+}
+
+// Every source alpha over every channel value of source and target.
+TEST_F(Avx2KernelTest, SourceAlphaBlendEqualsTheBlendOfEachPixel) {
+  const platform::d3d::BlendSetup over{true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA};
+  for (bool opaqueTarget : {false, true}) {
+    for (int alpha = 0; alpha < 256; ++alpha) {
+      for (int value = 0; value < 256; value += 8) {
+        std::uint32_t source[8], target[8], expected[8];
+        for (int pixel = 0; pixel < 8; ++pixel) {
+          const int channel = value + pixel;
+          source[pixel] = std::uint32_t(alpha) << 24 | std::uint32_t(channel) * 0x010101u;
+          target[pixel] = std::uint32_t(random_()) & (pixel % 2 == 0 ? 0xFFFFFFFF : 0x00FFFFFF);
+          Rgba old = Rgba::FromArgb(target[pixel]);
+          if (opaqueTarget) {
+            old.a = 255;
+          }
+          expected[pixel] = alpha == 0 ? target[pixel]
+                                       : BlendPixel(over, Rgba::FromArgb(source[pixel]), old).ToArgb();
+        }
+        ASSERT_EQ(platform::d3d::BlendSourceAlphaAvx2(source, 8, target, opaqueTarget), 8);
+        for (int pixel = 0; pixel < 8; ++pixel) {
+          ASSERT_EQ(target[pixel], expected[pixel]) << "alpha " << alpha << " value " << value;
+        }
+      }
+    }
+  }
+}
+
+// One colour of every translucent alpha over every target channel value.
+TEST_F(Avx2KernelTest, ColourRowsEqualTheBlendOfEachPixel) {
+  const platform::d3d::BlendSetup over{true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA};
+  for (bool opaqueTarget : {false, true}) {
+    for (std::uint32_t alpha = 1; alpha < 255; ++alpha) {
+      const std::uint32_t colour = alpha << 24 | (std::uint32_t(random_()) & 0x00FFFFFF);
+      std::vector<std::uint32_t> target(256), expected(256);
+      for (int pixel = 0; pixel < 256; ++pixel) {
+        target[pixel] = std::uint32_t(pixel) * 0x01010101u ^ (opaqueTarget ? 0 : 0x5A000000);
+        Rgba old = Rgba::FromArgb(target[pixel]);
+        if (opaqueTarget) {
+          old.a = 255;
+        }
+        expected[pixel] = BlendPixel(over, Rgba::FromArgb(colour), old).ToArgb();
+      }
+      // Two rows of 128, one after the other.
+      ASSERT_EQ(platform::d3d::BlendColourRowsAvx2(colour, 128, 2, target.data(), 128, opaqueTarget),
+                128);
+      ASSERT_EQ(target, expected) << "alpha " << alpha;
+    }
+  }
+}
+
+}  // namespace
