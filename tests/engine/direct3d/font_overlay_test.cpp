@@ -3,7 +3,6 @@
 // from user surfaces and drawn tinted and faded, and the texture-stage
 // set-up they share with sprites.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,6 +16,7 @@
 #include "engine/direct3d/KGOverlayDirect3D.h"
 #include "tests/engine/direct3d/engine_fixture.h"
 #include "tests/engine/direct3d/recording_device.h"
+#include "tests/support/png_files.h"
 
 namespace d3d_engine_test {
 namespace {
@@ -57,17 +57,8 @@ class FontOverlayTest : public EngineTest {
 
   // An RGBA PNG, written by libpng.
   std::string WritePng(const std::string& name, const Picture& picture) {
-    std::vector<std::uint8_t> bytes;
-    for (std::uint32_t argb : picture.pixels) {
-      for (int shift : {16, 8, 0, 24}) bytes.push_back(static_cast<std::uint8_t>(argb >> shift));
-    }
     const std::string path = (folder / name).string();
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(picture.width);
-    image.height = static_cast<png_uint_32>(picture.height);
-    image.format = PNG_FORMAT_RGBA;
-    EXPECT_NE(png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr), 0);
+    EXPECT_TRUE(test_support::WriteArgbPng(path, picture.width, picture.height, picture.pixels));
     return path;
   }
 

@@ -2,7 +2,6 @@
 // picture loading into surfaces, texture cutting, the sphere and the levels'
 // shared buffers.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +12,7 @@
 
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
 #include "tests/engine/direct3d/engine_fixture.h"
+#include "tests/support/png_files.h"
 
 namespace d3d_engine_test {
 namespace {
@@ -104,12 +104,7 @@ class ResourceTest : public EngineTest {
   std::string WritePng(const std::string& name, int width, int height, bool alpha,
                        const std::vector<std::uint8_t>& bytes) {
     const std::string path = (folder / name).string();
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    EXPECT_NE(png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr), 0);
+    EXPECT_TRUE(test_support::WritePngBytes(path, width, height, alpha, bytes));
     return path;
   }
 
