@@ -32,6 +32,7 @@ RECT KGDirect3DObjects::GetClientScreenArea() {
 
 void KGDirect3DObjects::BeginFrame() {
   if (!initialized || !ready) return;
+  if (backBuffer_ != nullptr) device->SetRenderTarget(0, backBuffer_);
   if (engine->clearBackBuffer) ClearScreen();
   device->BeginScene();
 }

@@ -83,6 +83,7 @@ KGError KGDirect3DObjects::Initialize() {
     if (error.IsError()) return error;
   }
   ApplyDeviceSettings();
+  HoldBackBuffer();
   screenMode = windowed ? 2 : 1;
   if (!engine->showCursor) HideCursorOnce();
   ready = true;
@@ -255,6 +256,7 @@ KGError KGDirect3DObjects::HandleLostDevice() {
 
 // A failed reset leaves them released; a retry must not release them again.
 void KGDirect3DObjects::ReleaseDefaultPoolResources() {
+  ReleaseBackBuffer();
   for (KGDirect3DVertexBuffer* vb = vertexBuffers->GetFirst(); vb != nullptr; vb = vertexBuffers->GetNext()) {
     if (vb->systemMemory || vb->buffer == nullptr) continue;
     vb->buffer->Release();
@@ -265,6 +267,18 @@ void KGDirect3DObjects::ReleaseDefaultPoolResources() {
     texture->texture->Release();
     texture->texture = nullptr;
   }
+}
+
+// Right after creation or a reset, render target 0 is the back buffer.
+void KGDirect3DObjects::HoldBackBuffer() {
+  if (backBuffer_ == nullptr && device->GetRenderTarget(0, &backBuffer_) != D3D_OK) backBuffer_ = nullptr;
+}
+
+// A reset needs every reference to the old back buffer given up.
+void KGDirect3DObjects::ReleaseBackBuffer() {
+  if (backBuffer_ == nullptr) return;
+  backBuffer_->Release();
+  backBuffer_ = nullptr;
 }
 
 void KGDirect3DObjects::RecreateDefaultPoolResources() {
@@ -333,6 +347,7 @@ void KGDirect3DObjects::Kill() {
   unitQuad = nullptr;
   while (KGDirect3DVertexBuffer* buffer = vertexBuffers->GetFirst()) delete buffer;
   while (KGDirect3DTexture* texture = textures->GetFirst()) delete texture;
+  ReleaseBackBuffer();
   if (device != nullptr) {
     device->SetStreamSource(0, nullptr, 0, 0);
     device->Release();

@@ -123,6 +123,8 @@ class KGDirect3DObjects {
   void ReleaseDefaultPoolResources();
   void RecreateDefaultPoolResources();
   void RestorePresentation(const D3DPRESENT_PARAMETERS& previous);
+  void HoldBackBuffer();
+  void ReleaseBackBuffer();
 
  public:
   bool created = false;
@@ -149,4 +151,7 @@ class KGDirect3DObjects {
   // Set while this owner holds one count of the display counter down, so
   // that a reset, which initialises again, does not hide the cursor twice.
   bool cursorHidden_ = false;
+  // Render target 0 as the device made it, so that every frame starts on
+  // it even when an effect left a texture as the target.
+  IDirect3DSurface9* backBuffer_ = nullptr;
 };

@@ -111,3 +111,36 @@ TEST_F(DrawPassTest, EffectsFreeTheirBuffersBeforeTheDeviceOwnerDoes) {
 
 }  // namespace
 }  // namespace d3d_engine_test
+
+namespace d3d_engine_test {
+namespace {
+
+// An effect that captures into a texture and never applies leaves that
+// texture as the target; the next frame still clears and shows the screen.
+TEST_F(EngineTest, EveryFrameStartsOnTheBackBufferWhateverTargetWasLeft) {
+  settings.backBufferColor = 0xFF336699;
+  ASSERT_FALSE(Start().IsError());
+  IDirect3DDevice9* device = Device();
+  IDirect3DTexture9* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(64, 64, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture,
+                                  nullptr),
+            D3D_OK);
+  IDirect3DSurface9* capture = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, &capture), D3D_OK);
+  IDirect3DSurface9* backBuffer = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+  ASSERT_EQ(device->SetRenderTarget(0, capture), D3D_OK);
+
+  ASSERT_FALSE(engine->DrawFrame().IsError());
+  EXPECT_EQ(platform::d3d::ReadFrontBuffer(device).At(320, 240), 0xFF336699u);
+  IDirect3DSurface9* target = nullptr;
+  ASSERT_EQ(device->GetRenderTarget(0, &target), D3D_OK);
+  EXPECT_EQ(target, backBuffer);
+  target->Release();
+  backBuffer->Release();
+  capture->Release();
+  texture->Release();
+}
+
+}  // namespace
+}  // namespace d3d_engine_test
