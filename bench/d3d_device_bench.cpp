@@ -3,26 +3,18 @@
 // with the ratio (SDL's time / ours) printed at the end. Headless: SDL runs
 // on its dummy video driver. On a busy machine run it with
 // --benchmark_repetitions=5: the ratios then use medians.
-#include <SDL.h>
-#include <benchmark/benchmark.h>
-
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <functional>
-#include <map>
 #include <random>
-#include <string>
+#include <utility>
 #include <vector>
 
-#include "platform/direct3d9/d3dx_math.h"
-#include "platform/direct3d9/direct3d9.h"
-#include "platform/win_user.h"
+#include "d3d_bench_scene.h"
 
 namespace {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
+using namespace d3d_bench;
+
 constexpr int kTile = 32;
 constexpr int kSpriteSize = 48;
 constexpr int kGlyphWidth = 8;
@@ -45,6 +37,14 @@ std::vector<std::uint32_t> RandomTexels(int width, int height, unsigned seed) {
       default:
         texel = (random() & 0xFF000000) | colour;
     }
+  }
+  return texels;
+}
+
+// The same texels with every alpha solid.
+std::vector<std::uint32_t> Opaque(std::vector<std::uint32_t> texels) {
+  for (std::uint32_t& texel : texels) {
+    texel |= 0xFF000000;
   }
   return texels;
 }
@@ -79,12 +79,6 @@ std::vector<Glyph> GlyphPlacements(int count) {
   return glyphs;
 }
 
-struct TexturedVertex {
-  float x, y, z;
-  float u, v;
-};
-constexpr DWORD kTexturedFvf = D3DFVF_XYZ | D3DFVF_TEX1;
-
 struct TwoSetVertex {
   float x, y, z;
   float u0, v0, u1, v1;
@@ -95,55 +89,22 @@ constexpr DWORD kTwoSetFvf = D3DFVF_XYZ | D3DFVF_TEX2;
 // helpers that draw the scenes the way the engine draws them.
 class DeviceScene {
  public:
-  DeviceScene() {
-    const WNDCLASSEXA windowClass{sizeof(WNDCLASSEXA), 0, DefWindowProcA, 0, 0,
-                                  GetModuleHandleA(nullptr), nullptr, nullptr, nullptr, nullptr,
-                                  "D3DBENCH", nullptr};
-    RegisterClassExA(&windowClass);
-    window_ = CreateWindowExA(0, "D3DBENCH", "bench", WS_POPUP | WS_VISIBLE, 0, 0, kScreenWidth,
-                              kScreenHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    direct3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferWidth = kScreenWidth;
-    parameters.BackBufferHeight = kScreenHeight;
-    parameters.BackBufferFormat = D3DFMT_UNKNOWN;
-    parameters.BackBufferCount = 2;
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.hDeviceWindow = window_;
-    parameters.Windowed = TRUE;
-    parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    if (direct3d_ == nullptr || direct3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_,
-                                                        D3DCREATE_FPU_PRESERVE, &parameters,
-                                                        &device_) != D3D_OK) {
-      std::fprintf(stderr, "no device\n");
-      std::exit(1);
-    }
+  DeviceScene() : window_("D3DBENCH"), device_(window_.Device()) {
     ApplyEngineSettings();
-    tiles_ = MakeTexture(kTile * 4, kTile * 4, RandomTexels(kTile * 4, kTile * 4, 1));
-    screen_ = MakeTexture(kScreenWidth, kScreenHeight, RandomTexels(kScreenWidth, kScreenHeight, 2));
-    screenOpaque_ = MakeTexture(kScreenWidth, kScreenHeight,
-                                RandomTexels(kScreenWidth, kScreenHeight, 3), true);
-    sprite_ = MakeTexture(kSpriteSize, kSpriteSize, RandomTexels(kSpriteSize, kSpriteSize, 4));
-    font_ = MakeTexture(kGlyphWidth * 16, kGlyphHeight, RandomTexels(kGlyphWidth * 16, kGlyphHeight, 5));
-    buffer_ = MakeBuffer(4096 * sizeof(TwoSetVertex));
+    tiles_ = window_.MakeTexture(kTile * 4, kTile * 4, RandomTexels(kTile * 4, kTile * 4, 1));
+    screen_ = window_.MakeTexture(kScreenWidth, kScreenHeight,
+                                  RandomTexels(kScreenWidth, kScreenHeight, 2));
+    screenOpaque_ = window_.MakeTexture(kScreenWidth, kScreenHeight,
+                                        Opaque(RandomTexels(kScreenWidth, kScreenHeight, 3)));
+    sprite_ = window_.MakeTexture(kSpriteSize, kSpriteSize,
+                                  RandomTexels(kSpriteSize, kSpriteSize, 4));
+    font_ = window_.MakeTexture(kGlyphWidth * 16, kGlyphHeight,
+                                RandomTexels(kGlyphWidth * 16, kGlyphHeight, 5));
+    buffer_ = window_.MakeVertexBuffer(4096 * sizeof(TwoSetVertex));
   }
-  ~DeviceScene() {
-    for (IUnknown* object : std::initializer_list<IUnknown*>{tiles_, screen_, screenOpaque_, sprite_,
-                                                             font_, buffer_}) {
-      object->Release();
-    }
-    device_->Release();
-    direct3d_->Release();
-    DestroyWindow(window_);
-  }
-  DeviceScene(const DeviceScene&) = delete;
-  DeviceScene& operator=(const DeviceScene&) = delete;
 
-  void BeginFrame() {
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
-    device_->BeginScene();
-  }
-  void EndFrame() { device_->EndScene(); }
+  void BeginFrame() { window_.BeginFrame(); }
+  void EndFrame() { window_.EndFrame(); }
 
   void FullScreenQuad(bool blended) {
     UseTextureStage(blended);
@@ -174,10 +135,10 @@ class DeviceScene {
     device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
     device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xE0000000);
     device_->SetTexture(0, sprite_);
-    WriteVertices(std::vector<TexturedVertex>{{-0.5f, -0.5f, 0, 0, 0},
-                                              {0.5f, -0.5f, 0, 1, 0},
-                                              {-0.5f, 0.5f, 0, 0, 1},
-                                              {0.5f, 0.5f, 0, 1, 1}});
+    WriteVertices(buffer_, std::vector<TexturedVertex>{{-0.5f, -0.5f, 0, 0, 0},
+                                                       {0.5f, -0.5f, 0, 1, 0},
+                                                       {-0.5f, 0.5f, 0, 0, 1},
+                                                       {0.5f, 0.5f, 0, 1, 1}});
     device_->SetFVF(kTexturedFvf);
     device_->SetStreamSource(0, buffer_, 0, sizeof(TexturedVertex));
     for (const Sprite& sprite : sprites) {
@@ -233,7 +194,8 @@ class DeviceScene {
     device_->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
     device_->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
     device_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
-    WriteVertices(std::vector<TwoSetVertex>{{0, 0, 0, 0, 0, 0, 0},
+    WriteVertices(buffer_,
+                  std::vector<TwoSetVertex>{{0, 0, 0, 0, 0, 0, 0},
                                             {kScreenWidth, 0, 0, 1, 0, 5, 0},
                                             {0, kScreenHeight, 0, 0, 1, 0, 3.75f},
                                             {kScreenWidth, kScreenHeight, 0, 1, 1, 5, 3.75f}});
@@ -250,25 +212,13 @@ class DeviceScene {
     float x, y, width, height, u0, v0, u1, v1;
   };
 
-  // As the engine's ClipToRect on the whole screen and its device settings.
+  // The engine's device settings for these views: no lighting, clockwise
+  // quads and clamped coordinates.
   void ApplyEngineSettings() {
-    const D3DVIEWPORT9 viewport{0, 0, kScreenWidth, kScreenHeight, 0.0f, 1.0f};
-    device_->SetViewport(&viewport);
-    D3DXMATRIX projection, view, world;
-    D3DXMatrixOrthoOffCenterLH(&projection, 0, kScreenWidth, 0, kScreenHeight, 0, 100);
-    projection._22 = -projection._22;
-    projection._42 = -projection._42;
-    device_->SetTransform(D3DTS_PROJECTION, &projection);
-    D3DXMatrixTranslation(&view, -0.5f, -0.5f, 0);
-    device_->SetTransform(D3DTS_VIEW, &view);
-    D3DXMatrixIdentity(&world);
-    device_->SetTransform(D3DTS_WORLD, &world);
+    window_.ApplyEngineSettings();
     device_->SetRenderState(D3DRS_LIGHTING, FALSE);
     device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     for (DWORD sampler = 0; sampler < 8; ++sampler) {
-      device_->SetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-      device_->SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
       device_->SetSamplerState(sampler, D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
       device_->SetSamplerState(sampler, D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
     }
@@ -292,46 +242,14 @@ class DeviceScene {
           bl{r.x, r.y + r.height, 0, r.u0, r.v1}, br{r.x + r.width, r.y + r.height, 0, r.u1, r.v1};
       vertices.insert(vertices.end(), {tl, tr, bl, tr, br, bl});
     }
-    WriteVertices(vertices);
+    WriteVertices(buffer_, vertices);
     device_->SetFVF(kTexturedFvf);
     device_->SetStreamSource(0, buffer_, 0, sizeof(TexturedVertex));
     device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, UINT(rectangles.size() * 2));
   }
 
-  template <class VertexType>
-  void WriteVertices(const std::vector<VertexType>& vertices) {
-    void* data = nullptr;
-    buffer_->Lock(0, 0, &data, D3DLOCK_DISCARD);
-    std::memcpy(data, vertices.data(), vertices.size() * sizeof(VertexType));
-    buffer_->Unlock();
-  }
-
-  IDirect3DTexture9* MakeTexture(int width, int height, const std::vector<std::uint32_t>& texels,
-                                 bool opaque = false) {
-    IDirect3DTexture9* texture = nullptr;
-    device_->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
-    D3DLOCKED_RECT locked;
-    texture->LockRect(0, &locked, nullptr, 0);
-    for (int y = 0; y < height; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(locked.pBits) + y * locked.Pitch);
-      for (int x = 0; x < width; ++x) {
-        row[x] = texels[static_cast<std::size_t>(y) * width + x] | (opaque ? 0xFF000000 : 0);
-      }
-    }
-    texture->UnlockRect(0);
-    return texture;
-  }
-
-  IDirect3DVertexBuffer9* MakeBuffer(UINT size) {
-    IDirect3DVertexBuffer9* buffer = nullptr;
-    device_->CreateVertexBuffer(size, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT,
-                                &buffer, nullptr);
-    return buffer;
-  }
-
-  HWND window_ = nullptr;
-  IDirect3D9* direct3d_ = nullptr;
-  IDirect3DDevice9* device_ = nullptr;
+  DeviceWindow window_;
+  IDirect3DDevice9* const device_;
   IDirect3DTexture9* tiles_ = nullptr;
   IDirect3DTexture9* screen_ = nullptr;
   IDirect3DTexture9* screenOpaque_ = nullptr;
@@ -343,37 +261,19 @@ class DeviceScene {
 // SDL's software renderer on a 640 × 480 surface with the same pictures.
 class SdlScene {
  public:
-  SdlScene()
-      : surface_(SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32,
-                                                SDL_PIXELFORMAT_ARGB8888)),
-        renderer_(SDL_CreateSoftwareRenderer(surface_)) {
-    if (renderer_ == nullptr) {
-      std::fprintf(stderr, "no SDL renderer: %s\n", SDL_GetError());
-      std::exit(1);
-    }
-    tiles_ = MakeTexture(kTile * 4, kTile * 4, RandomTexels(kTile * 4, kTile * 4, 1));
-    screen_ = MakeTexture(kScreenWidth, kScreenHeight, RandomTexels(kScreenWidth, kScreenHeight, 2));
-    sprite_ = MakeTexture(kSpriteSize, kSpriteSize, RandomTexels(kSpriteSize, kSpriteSize, 4));
-    font_ = MakeTexture(kGlyphWidth * 16, kGlyphHeight, RandomTexels(kGlyphWidth * 16, kGlyphHeight, 5));
+  SdlScene() : renderer_(canvas_.Renderer()) {
+    tiles_ = canvas_.MakeTexture(kTile * 4, kTile * 4, RandomTexels(kTile * 4, kTile * 4, 1));
+    screen_ = canvas_.MakeTexture(kScreenWidth, kScreenHeight,
+                                  RandomTexels(kScreenWidth, kScreenHeight, 2));
+    sprite_ = canvas_.MakeTexture(kSpriteSize, kSpriteSize,
+                                  RandomTexels(kSpriteSize, kSpriteSize, 4));
+    font_ = canvas_.MakeTexture(kGlyphWidth * 16, kGlyphHeight,
+                                RandomTexels(kGlyphWidth * 16, kGlyphHeight, 5));
     SDL_SetTextureScaleMode(sprite_, SDL_ScaleModeLinear);
   }
-  ~SdlScene() {
-    for (SDL_Texture* texture : {tiles_, screen_, sprite_, font_}) {
-      SDL_DestroyTexture(texture);
-    }
-    SDL_DestroyRenderer(renderer_);
-    SDL_FreeSurface(surface_);
-  }
-  SdlScene(const SdlScene&) = delete;
-  SdlScene& operator=(const SdlScene&) = delete;
 
-  void BeginFrame() {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0x20, 0x30, 0x40, 0xFF);
-    SDL_RenderClear(renderer_);
-  }
-  // SDL queues its drawing; flushing makes it draw.
-  void EndFrame() { SDL_RenderFlush(renderer_); }
+  void BeginFrame() { canvas_.BeginFrame(); }
+  void EndFrame() { canvas_.EndFrame(); }
 
   void FullScreenQuad(bool blended) {
     SDL_SetTextureBlendMode(screen_, blended ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
@@ -429,30 +329,12 @@ class SdlScene {
   }
 
  private:
-  SDL_Texture* MakeTexture(int width, int height, const std::vector<std::uint32_t>& texels) {
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STATIC, width, height);
-    SDL_UpdateTexture(texture, nullptr, texels.data(), width * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    return texture;
-  }
-
-  SDL_Surface* surface_;
-  SDL_Renderer* renderer_;
+  SdlCanvas canvas_;
+  SDL_Renderer* const renderer_;
   SDL_Texture* tiles_ = nullptr;
   SDL_Texture* screen_ = nullptr;
   SDL_Texture* sprite_ = nullptr;
   SDL_Texture* font_ = nullptr;
-};
-
-// One scene, drawn the same way on either renderer.
-template <class Scene>
-using SceneDrawing = std::function<void(Scene&)>;
-
-template <class Scene>
-struct SceneSet {
-  const char* name;
-  SceneDrawing<Scene> draw;
 };
 
 template <class Scene>
@@ -479,77 +361,15 @@ std::vector<SceneSet<Scene>> Scenes() {
   };
 }
 
-template <class Scene>
-void Measure(benchmark::State& state, Scene& scene, const SceneDrawing<Scene>& draw) {
-  for (auto _ : state) {
-    scene.BeginFrame();
-    draw(scene);
-    scene.EndFrame();
-    benchmark::ClobberMemory();
-  }
-}
-
-std::string Name(const char* renderer, const char* scene) {
-  return std::string(renderer) + "/" + scene;
-}
-
-// Keeps each benchmark's time per frame, the median when repeated.
-class TimeCollector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      // Every benchmark here reports in milliseconds.
-      milliseconds_[run.run_name.str()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void PrintRatio(const char* scene, double goal) const {
-    const auto ours = milliseconds_.find(Name("Device", scene));
-    const auto sdl = milliseconds_.find(Name("Sdl", scene));
-    if (ours == milliseconds_.end() || sdl == milliseconds_.end()) return;
-    const double ratio = sdl->second / ours->second;
-    std::printf("  %-22s device %8.3f ms   SDL %8.3f ms   SDL / device %6.2f", scene, ours->second,
-                sdl->second, ratio);
-    if (goal > 0) std::printf("   (goal %.1f: %s)", goal, ratio >= goal ? "met" : "MISSED");
-    std::printf("\n");
-  }
-
-  void PrintLimit(const char* scene, double limitMs) const {
-    const auto ours = milliseconds_.find(Name("Device", scene));
-    if (ours == milliseconds_.end()) return;
-    std::printf("  %-22s device %8.3f ms   (goal under %.1f ms: %s)\n", scene, ours->second,
-                limitMs, ours->second < limitMs ? "met" : "MISSED");
-  }
-
- private:
-  std::map<std::string, double> milliseconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  benchmark::Initialize(&argc, argv);
-  SDL_Init(SDL_INIT_VIDEO);
-  {
+  return RunHeadless(argc, argv, [] {
     DeviceScene device;
     SdlScene sdl;
-    for (const auto& scene : Scenes<DeviceScene>()) {
-      benchmark::RegisterBenchmark(Name("Device", scene.name).c_str(),
-                                   [&device, draw = scene.draw](benchmark::State& state) {
-                                     Measure(state, device, draw);
-                                   })->Unit(benchmark::kMillisecond);
-    }
-    for (const auto& scene : Scenes<SdlScene>()) {
-      benchmark::RegisterBenchmark(Name("Sdl", scene.name).c_str(),
-                                   [&sdl, draw = scene.draw](benchmark::State& state) {
-                                     Measure(state, sdl, draw);
-                                   })->Unit(benchmark::kMillisecond);
-    }
-    TimeCollector reporter;
+    RegisterScenes("Device", device, Scenes<DeviceScene>());
+    RegisterScenes("Sdl", sdl, Scenes<SdlScene>());
+    TimeCollector reporter(22);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nEach scene beside SDL's software renderer:\n");
     const std::pair<const char*, double> goals[] = {
@@ -559,9 +379,6 @@ int main(int argc, char** argv) {
     for (const auto& [scene, goal] : goals) {
       reporter.PrintRatio(scene, goal);
     }
-    reporter.PrintLimit("5_BusyFrame", 4.0);
-  }
-  benchmark::Shutdown();
-  SDL_Quit();
-  return 0;
+    reporter.PrintTime("5_BusyFrame", 4.0);
+  });
 }

@@ -5,27 +5,19 @@
 // SDL's own software renderer draws the scenes it can draw alike, and the
 // ratios (SDL's time / ours) are printed at the end. Headless: SDL runs on
 // its dummy video driver.
-#include <SDL.h>
-#include <benchmark/benchmark.h>
-
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
-#include "platform/direct3d9/d3dx_math.h"
-#include "platform/direct3d9/direct3d9.h"
-#include "platform/win_user.h"
+#include "d3d_bench_scene.h"
 
 namespace {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
+using namespace d3d_bench;
+
 constexpr int kCaptureWidth = 1024;
 constexpr int kCaptureHeight = 512;
 constexpr int kBumpSize = 256;
@@ -70,12 +62,6 @@ std::vector<Flake> Placements(int count, unsigned seed, bool palette) {
   return flakes;
 }
 
-struct TexturedVertex {
-  float x, y, z;
-  float u, v;
-};
-constexpr DWORD kTexturedFvf = D3DFVF_XYZ | D3DFVF_TEX1;
-
 struct PointVertex {
   float x, y, z;
   D3DCOLOR diffuse;
@@ -94,58 +80,22 @@ constexpr DWORD kFullFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_
 // Our device on a 640 × 480 window, set up as the engine sets it up.
 class DeviceScene {
  public:
-  DeviceScene() {
-    const WNDCLASSEXA windowClass{sizeof(WNDCLASSEXA), 0, DefWindowProcA, 0, 0,
-                                  GetModuleHandleA(nullptr), nullptr, nullptr, nullptr, nullptr,
-                                  "D3DEFFECTS", nullptr};
-    RegisterClassExA(&windowClass);
-    window_ = CreateWindowExA(0, "D3DEFFECTS", "bench", WS_POPUP | WS_VISIBLE, 0, 0, kScreenWidth,
-                              kScreenHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    direct3d_ = Direct3DCreate9(D3D_SDK_VERSION);
-    D3DPRESENT_PARAMETERS parameters{};
-    parameters.BackBufferWidth = kScreenWidth;
-    parameters.BackBufferHeight = kScreenHeight;
-    parameters.BackBufferCount = 2;
-    parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    parameters.hDeviceWindow = window_;
-    parameters.Windowed = TRUE;
-    parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    if (direct3d_ == nullptr || direct3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_,
-                                                        D3DCREATE_FPU_PRESERVE, &parameters,
-                                                        &device_) != D3D_OK) {
-      std::fprintf(stderr, "no device\n");
-      std::exit(1);
-    }
+  DeviceScene() : window_("D3DEFFECTS"), device_(window_.Device()) {
     ApplyEngineSettings();
-    tiles_ = MakeTexture(kTile * 4, kTile * 4, RandomTexels(kTile * 4, kTile * 4, 1));
-    layers_[0] = MakeTexture(256, 256, RandomTexels(256, 256, 2));
-    layers_[1] = MakeTexture(64, 64, RandomTexels(64, 64, 3));
-    layers_[2] = MakeTexture(128, 32, RandomTexels(128, 32, 4));
-    flake_ = MakeTexture(kFlakeSize, kFlakeSize, RandomTexels(kFlakeSize, kFlakeSize, 5));
+    tiles_ = window_.MakeTexture(kTile * 4, kTile * 4, RandomTexels(kTile * 4, kTile * 4, 1));
+    layers_[0] = window_.MakeTexture(256, 256, RandomTexels(256, 256, 2));
+    layers_[1] = window_.MakeTexture(64, 64, RandomTexels(64, 64, 3));
+    layers_[2] = window_.MakeTexture(128, 32, RandomTexels(128, 32, 4));
+    flake_ = window_.MakeTexture(kFlakeSize, kFlakeSize, RandomTexels(kFlakeSize, kFlakeSize, 5));
     bump_ = MakeBumpMap();
     device_->CreateTexture(kCaptureWidth, kCaptureHeight, 1, D3DUSAGE_RENDERTARGET,
                            D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &capture_, nullptr);
-    device_->CreateVertexBuffer(4 * kGlitterCount * sizeof(FullVertex),
-                                D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &buffer_,
-                                nullptr);
+    window_.Own(capture_);
+    buffer_ = window_.MakeVertexBuffer(4 * kGlitterCount * sizeof(FullVertex));
   }
-  ~DeviceScene() {
-    for (IUnknown* object : std::initializer_list<IUnknown*>{
-             tiles_, layers_[0], layers_[1], layers_[2], flake_, bump_, capture_, buffer_}) {
-      object->Release();
-    }
-    device_->Release();
-    direct3d_->Release();
-    DestroyWindow(window_);
-  }
-  DeviceScene(const DeviceScene&) = delete;
-  DeviceScene& operator=(const DeviceScene&) = delete;
 
-  void BeginFrame() {
-    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF203040, 1.0f, 0);
-    device_->BeginScene();
-  }
-  void EndFrame() { device_->EndScene(); }
+  void BeginFrame() { window_.BeginFrame(); }
+  void EndFrame() { window_.EndFrame(); }
 
   // The distortion's capture: the screen stretched over the whole texture.
   void Capture() {
@@ -156,10 +106,7 @@ class DeviceScene {
     device_->EndScene();
     device_->SetRenderTarget(0, captureSurface_);
     device_->BeginScene();
-    D3DXMATRIX projection;
-    D3DXMatrixOrthoOffCenterLH(&projection, 0, kScreenWidth, 0, kScreenHeight, 0, 1000);
-    projection._22 = -projection._22;
-    projection._42 = -projection._42;
+    const D3DXMATRIX projection = ScreenProjection(1000);
     device_->SetTransform(D3DTS_PROJECTION, &projection);
     const D3DVIEWPORT9 viewport{0, 0, kCaptureWidth, kCaptureHeight, 0.0f, 1.0f};
     device_->SetViewport(&viewport);
@@ -176,7 +123,8 @@ class DeviceScene {
     savedTarget_->Release();
     device_->BeginScene();
     const float w = kScreenWidth, h = kScreenHeight;
-    WriteVertices(std::vector<FullVertex>{{0, h, 0, 0, 0, -1, 0, 0, scroll + 1, 0, 1},
+    WriteVertices(buffer_,
+                  std::vector<FullVertex>{{0, h, 0, 0, 0, -1, 0, 0, scroll + 1, 0, 1},
                                           {0, 0, 0, 0, 0, -1, 0, 0, scroll, 0, 0},
                                           {w, h, 0, 0, 0, -1, 0, 1, scroll + 1, 1, 1},
                                           {w, 0, 0, 0, 0, -1, 0, 1, scroll, 1, 0}});
@@ -215,7 +163,7 @@ class DeviceScene {
         vertices.insert(vertices.end(), {tl, tr, bl, tr, br, bl});
       }
     }
-    WriteVertices(vertices);
+    WriteVertices(buffer_, vertices);
     device_->SetFVF(kTexturedFvf);
     device_->SetStreamSource(0, buffer_, 0, sizeof(TexturedVertex));
     device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, UINT(vertices.size() / 3));
@@ -237,7 +185,8 @@ class DeviceScene {
     device_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
     device_->SetTextureStageState(3, D3DTSS_COLOROP, D3DTOP_DISABLE);
     const float w = kScreenWidth, h = kScreenHeight;
-    WriteVertices(std::vector<FullVertex>{{0, 0, 0, 0, 0, -1, 0xFFFFFFFF, 0, 0, 0, 0},
+    WriteVertices(buffer_,
+                  std::vector<FullVertex>{{0, 0, 0, 0, 0, -1, 0xFFFFFFFF, 0, 0, 0, 0},
                                           {w, 0, 0, 0, 0, -1, 0xFFFFFFFF, 2.5f, 0, 10, 0},
                                           {0, h, 0, 0, 0, -1, 0xFFFFFFFF, 0, 1.875f, 0, 7.5f},
                                           {w, h, 0, 0, 0, -1, 0xFFFFFFFF, 2.5f, 1.875f, 10, 7.5f}});
@@ -268,26 +217,12 @@ class DeviceScene {
   }
 
  private:
+  // The effects draw both faces and always blend by source alpha.
   void ApplyEngineSettings() {
-    const D3DVIEWPORT9 viewport{0, 0, kScreenWidth, kScreenHeight, 0.0f, 1.0f};
-    device_->SetViewport(&viewport);
-    D3DXMATRIX projection, view, world;
-    D3DXMatrixOrthoOffCenterLH(&projection, 0, kScreenWidth, 0, kScreenHeight, 0, 100);
-    projection._22 = -projection._22;
-    projection._42 = -projection._42;
-    device_->SetTransform(D3DTS_PROJECTION, &projection);
-    D3DXMatrixTranslation(&view, -0.5f, -0.5f, 0);
-    device_->SetTransform(D3DTS_VIEW, &view);
-    D3DXMatrixIdentity(&world);
-    device_->SetTransform(D3DTS_WORLD, &world);
+    window_.ApplyEngineSettings();
     device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
     device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
     device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-    for (DWORD sampler = 0; sampler < 8; ++sampler) {
-      device_->SetSamplerState(sampler, D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
-      device_->SetSamplerState(sampler, D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
-    }
   }
 
   void SetStage(DWORD stage, DWORD colorOp, DWORD colorArg1, DWORD colorArg2, DWORD alphaOp,
@@ -314,31 +249,10 @@ class DeviceScene {
     for (const Flake& flake : flakes) {
       points.push_back({flake.x, flake.y, 0, flake.colour});
     }
-    WriteVertices(points);
+    WriteVertices(buffer_, points);
     device_->SetFVF(kPointFvf);
     device_->SetStreamSource(0, buffer_, 0, sizeof(PointVertex));
     device_->DrawPrimitive(D3DPT_POINTLIST, 0, UINT(points.size()));
-  }
-
-  template <class VertexType>
-  void WriteVertices(const std::vector<VertexType>& vertices) {
-    void* data = nullptr;
-    buffer_->Lock(0, 0, &data, D3DLOCK_DISCARD);
-    std::memcpy(data, vertices.data(), vertices.size() * sizeof(VertexType));
-    buffer_->Unlock();
-  }
-
-  IDirect3DTexture9* MakeTexture(int width, int height, const std::vector<std::uint32_t>& texels) {
-    IDirect3DTexture9* texture = nullptr;
-    device_->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
-    D3DLOCKED_RECT locked;
-    texture->LockRect(0, &locked, nullptr, 0);
-    for (int y = 0; y < height; ++y) {
-      std::memcpy(static_cast<char*>(locked.pBits) + y * locked.Pitch,
-                  texels.data() + static_cast<std::size_t>(y) * width, width * 4);
-    }
-    texture->UnlockRect(0);
-    return texture;
   }
 
   // The distortion's diagonal wave: two periods across, offsets up to ±64.
@@ -357,12 +271,12 @@ class DeviceScene {
       }
     }
     texture->UnlockRect(0);
+    window_.Own(texture);
     return texture;
   }
 
-  HWND window_ = nullptr;
-  IDirect3D9* direct3d_ = nullptr;
-  IDirect3DDevice9* device_ = nullptr;
+  DeviceWindow window_;
+  IDirect3DDevice9* const device_;
   IDirect3DTexture9* tiles_ = nullptr;
   IDirect3DTexture9* layers_[3] = {};
   IDirect3DTexture9* flake_ = nullptr;
@@ -380,35 +294,15 @@ class DeviceScene {
 // layered copies (it has one texture per copy and no bump mapping).
 class SdlScene {
  public:
-  SdlScene()
-      : surface_(SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32,
-                                                SDL_PIXELFORMAT_ARGB8888)),
-        renderer_(SDL_CreateSoftwareRenderer(surface_)) {
-    if (renderer_ == nullptr) {
-      std::fprintf(stderr, "no SDL renderer: %s\n", SDL_GetError());
-      std::exit(1);
-    }
-    layers_[0] = MakeTexture(256, 256, RandomTexels(256, 256, 2));
-    layers_[1] = MakeTexture(64, 64, RandomTexels(64, 64, 3));
-    layers_[2] = MakeTexture(128, 32, RandomTexels(128, 32, 4));
-    flake_ = MakeTexture(kFlakeSize, kFlakeSize, RandomTexels(kFlakeSize, kFlakeSize, 5));
+  SdlScene() : renderer_(canvas_.Renderer()) {
+    layers_[0] = canvas_.MakeTexture(256, 256, RandomTexels(256, 256, 2));
+    layers_[1] = canvas_.MakeTexture(64, 64, RandomTexels(64, 64, 3));
+    layers_[2] = canvas_.MakeTexture(128, 32, RandomTexels(128, 32, 4));
+    flake_ = canvas_.MakeTexture(kFlakeSize, kFlakeSize, RandomTexels(kFlakeSize, kFlakeSize, 5));
   }
-  ~SdlScene() {
-    for (SDL_Texture* texture : {layers_[0], layers_[1], layers_[2], flake_}) {
-      SDL_DestroyTexture(texture);
-    }
-    SDL_DestroyRenderer(renderer_);
-    SDL_FreeSurface(surface_);
-  }
-  SdlScene(const SdlScene&) = delete;
-  SdlScene& operator=(const SdlScene&) = delete;
 
-  void BeginFrame() {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0x20, 0x30, 0x40, 0xFF);
-    SDL_RenderClear(renderer_);
-  }
-  void EndFrame() { SDL_RenderFlush(renderer_); }
+  void BeginFrame() { canvas_.BeginFrame(); }
+  void EndFrame() { canvas_.EndFrame(); }
 
   void ThreeStageQuad() {
     for (SDL_Texture* layer : layers_) {
@@ -440,16 +334,8 @@ class SdlScene {
   }
 
  private:
-  SDL_Texture* MakeTexture(int width, int height, const std::vector<std::uint32_t>& texels) {
-    SDL_Texture* texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STATIC, width, height);
-    SDL_UpdateTexture(texture, nullptr, texels.data(), width * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    return texture;
-  }
-
-  SDL_Surface* surface_;
-  SDL_Renderer* renderer_;
+  SdlCanvas canvas_;
+  SDL_Renderer* const renderer_;
   SDL_Texture* layers_[3] = {};
   SDL_Texture* flake_ = nullptr;
 };
@@ -463,15 +349,6 @@ const std::vector<Flake>& Snow() {
   static const std::vector<Flake> flakes = Placements(kFlakeCount, 12, false);
   return flakes;
 }
-
-template <class Scene>
-using SceneDrawing = std::function<void(Scene&)>;
-
-template <class Scene>
-struct SceneSet {
-  const char* name;
-  SceneDrawing<Scene> draw;
-};
 
 template <class Scene>
 std::vector<SceneSet<Scene>> CommonScenes() {
@@ -498,81 +375,19 @@ std::vector<SceneSet<DeviceScene>> DeviceOnlyScenes() {
            }}};
 }
 
-template <class Scene>
-void Measure(benchmark::State& state, Scene& scene, const SceneDrawing<Scene>& draw) {
-  for (auto _ : state) {
-    scene.BeginFrame();
-    draw(scene);
-    scene.EndFrame();
-    benchmark::ClobberMemory();
-  }
-}
-
-std::string Name(const char* renderer, const char* scene) {
-  return std::string(renderer) + "/" + scene;
-}
-
-// Keeps each benchmark's time per frame, the median when repeated.
-class TimeCollector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      milliseconds_[run.run_name.str()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-
-  void PrintRatio(const char* scene) const {
-    const auto ours = milliseconds_.find(Name("Device", scene));
-    const auto sdl = milliseconds_.find(Name("Sdl", scene));
-    if (ours == milliseconds_.end() || sdl == milliseconds_.end()) return;
-    std::printf("  %-20s device %8.3f ms   SDL %8.3f ms   SDL / device %6.2f\n", scene,
-                ours->second, sdl->second, sdl->second / ours->second);
-  }
-
-  // With a limit of 0 there is no goal.
-  void PrintTime(const char* scene, double limitMs) const {
-    const auto ours = milliseconds_.find(Name("Device", scene));
-    if (ours == milliseconds_.end()) return;
-    std::printf("  %-20s device %8.3f ms", scene, ours->second);
-    if (limitMs > 0) {
-      std::printf("   (goal under %.1f ms: %s)", limitMs, ours->second < limitMs ? "met" : "MISSED");
-    }
-    std::printf("\n");
-  }
-
- private:
-  std::map<std::string, double> milliseconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  benchmark::Initialize(&argc, argv);
-  SDL_Init(SDL_INIT_VIDEO);
-  {
+  return RunHeadless(argc, argv, [] {
     DeviceScene device;
     SdlScene sdl;
     std::vector<SceneSet<DeviceScene>> deviceScenes = DeviceOnlyScenes();
     for (const auto& scene : CommonScenes<DeviceScene>()) {
       deviceScenes.push_back(scene);
     }
-    for (const auto& scene : deviceScenes) {
-      benchmark::RegisterBenchmark(Name("Device", scene.name).c_str(),
-                                   [&device, draw = scene.draw](benchmark::State& state) {
-                                     Measure(state, device, draw);
-                                   })->Unit(benchmark::kMillisecond);
-    }
-    for (const auto& scene : CommonScenes<SdlScene>()) {
-      benchmark::RegisterBenchmark(Name("Sdl", scene.name).c_str(),
-                                   [&sdl, draw = scene.draw](benchmark::State& state) {
-                                     Measure(state, sdl, draw);
-                                   })->Unit(benchmark::kMillisecond);
-    }
-    TimeCollector reporter;
+    RegisterScenes("Device", device, deviceScenes);
+    RegisterScenes("Sdl", sdl, CommonScenes<SdlScene>());
+    TimeCollector reporter(20);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nEach scene beside SDL's software renderer where it draws it:\n");
     for (const char* scene : {"2_ThreeStageQuad", "3_Points10000", "4_PointSprites2000"}) {
@@ -580,8 +395,5 @@ int main(int argc, char** argv) {
     }
     reporter.PrintTime("1_BumpMappedApply", 0);
     reporter.PrintTime("5_WaterFrame", 8.0);
-  }
-  benchmark::Shutdown();
-  SDL_Quit();
-  return 0;
+  });
 }
