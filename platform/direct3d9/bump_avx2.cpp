@@ -4,7 +4,11 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstdlib>
+
+#include "platform/direct3d9/attribute_planes.h"
+#include "platform/direct3d9/texel_lanes_avx2.h"
 
 namespace platform::d3d {
 namespace {
@@ -13,28 +17,9 @@ namespace {
 // leave room for the sum of two and the rounding in 32 bits.
 constexpr std::int64_t kLaneCoefficientLimit = (std::int64_t{1} << 30) / (127 * 256 * 2);
 
-bool IsPowerOfTwo(int size) { return (size & (size - 1)) == 0; }
+using lanes::AxisLanes;
 
-// How one axis's indices are addressed in lanes: wrapped by a mask or
-// clamped to the last index.
-class AxisLanes {
- public:
-  AxisLanes(int size, DWORD mode) : wrap_(mode == D3DTADDRESS_WRAP), last_(size - 1) {}
-
-  bool Usable() const { return !wrap_ || IsPowerOfTwo(last_ + 1); }
-
-  __attribute__((target("avx2"))) __m256i Address(__m256i index) const {
-    const __m256i last = _mm256_set1_epi32(last_);
-    if (wrap_) {
-      return _mm256_and_si256(index, last);
-    }
-    return _mm256_min_epi32(_mm256_max_epi32(index, _mm256_setzero_si256()), last);
-  }
-
- private:
-  bool wrap_;
-  int last_;
-};
+constexpr int kGroup = 8;
 
 // The texels of a sampler's texture in lanes: 32-bit colours, or the 16-bit
 // bump pairs read as the aligned 32-bit words that hold them.
@@ -92,15 +77,124 @@ __attribute__((target("avx2"))) __m256i BumpChannel(__m256i pairs, int shift) {
   return _mm256_max_epi32(value, _mm256_set1_epi32(-127));
 }
 
-__attribute__((target("avx2"))) __m256i ColourChannel(__m256i texels, int shift) {
-  return _mm256_and_si256(_mm256_srli_epi32(texels, shift), _mm256_set1_epi32(0xFF));
-}
-
 // Rounded (a × du + b × dv) / 65536.
 __attribute__((target("avx2"))) __m256i Offset(int a, int b, __m256i du, __m256i dv) {
   const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(a), du),
                                        _mm256_mullo_epi32(_mm256_set1_epi32(b), dv));
   return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(32768)), 16);
+}
+
+// Filtered du and dv (1/256 of the stored values) of eight pixels.
+struct BumpLanes {
+  __m256i du, dv;
+};
+
+// A texel row's du and dv sums of eight pixels from each pixel's two bump
+// texels, read as one 32-bit word: (l × (256 − fx) + r × fx) per channel.
+// Each value is at most 127 × 256, so the sums fit 16 bits.
+__attribute__((target("avx2"))) BumpLanes RowSums(__m256i pairs, __m256i weights) {
+  const __m256i limited = _mm256_max_epi8(pairs, _mm256_set1_epi8(-127));
+  // du of both texels in the two 16-bit halves of each lane, sign extended;
+  // likewise dv.
+  const __m256i du = _mm256_srai_epi16(_mm256_slli_epi16(limited, 8), 8);
+  const __m256i dv = _mm256_srai_epi16(limited, 8);
+  return BumpLanes{_mm256_madd_epi16(du, weights), _mm256_madd_epi16(dv, weights)};
+}
+
+// (top × (256 − fy) + bottom × fy + 128) >> 8 of two rows' sums.
+__attribute__((target("avx2"))) __m256i SumRows(__m256i top, __m256i bottom, __m256i weights) {
+  const __m256i both = _mm256_blend_epi16(top, _mm256_slli_epi32(bottom, 16), 0xAA);
+  return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(both, weights), _mm256_set1_epi32(128)),
+                           8);
+}
+
+// Bilinear bump values of a V8U8 texture at texel positions, each pixel's
+// two horizontal neighbours read as one word where they are neighbours in
+// memory (a clamped column as in lanes::BilinearLanes); where a wrapped
+// right neighbour is column 0 the four texels are gathered one by one.
+class BumpSampler {
+ public:
+  explicit BumpSampler(const SamplerSetup& sampler)
+      : bytes_(reinterpret_cast<const int*>(sampler.texels->SignedRow(0))),
+        halfPitch_(sampler.texels->pitch() / 2),
+        u_(sampler.texels->width(), sampler.addressU),
+        v_(sampler.texels->height(), sampler.addressV),
+        singles_(sampler, 2) {}
+
+  bool Usable() const { return u_.Usable() && v_.Usable() && u_.last() >= 1; }
+
+  __attribute__((target("avx2"))) BumpLanes Filter(__m256i x, __m256i y) const {
+    const __m256i fraction = _mm256_set1_epi32(255);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i row = _mm256_srai_epi32(y, 8);
+    __m256i column = _mm256_srai_epi32(x, 8);
+    __m256i fx = _mm256_and_si256(x, fraction);
+    const __m256i fy = _mm256_and_si256(y, fraction);
+    const __m256i last = _mm256_set1_epi32(u_.last());
+    if (u_.wraps()) {
+      column = _mm256_and_si256(column, last);
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(column, last)) != 0) {
+        return FilterSingles(column, row, fx, fy);
+      }
+    } else {
+      const __m256i zero = _mm256_setzero_si256();
+      const __m256i lastPair = _mm256_sub_epi32(last, one);
+      fx = _mm256_blendv_epi8(fx, zero, _mm256_cmpgt_epi32(zero, column));
+      fx = _mm256_blendv_epi8(fx, _mm256_set1_epi32(256), _mm256_cmpgt_epi32(column, lastPair));
+      column = _mm256_min_epi32(_mm256_max_epi32(column, zero), lastPair);
+    }
+    const __m256i pitch = _mm256_set1_epi32(halfPitch_);
+    const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(v_.Address(row), pitch), column);
+    const __m256i bottom = _mm256_add_epi32(
+        _mm256_mullo_epi32(v_.Address(_mm256_add_epi32(row, one)), pitch), column);
+    const __m256i weightsX =
+        _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), fx), _mm256_slli_epi32(fx, 16));
+    const __m256i weightsY =
+        _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), fy), _mm256_slli_epi32(fy, 16));
+    const BumpLanes upper = RowSums(_mm256_i32gather_epi32(bytes_, top, 2), weightsX);
+    const BumpLanes lower = RowSums(_mm256_i32gather_epi32(bytes_, bottom, 2), weightsX);
+    return BumpLanes{SumRows(upper.du, lower.du, weightsY), SumRows(upper.dv, lower.dv, weightsY)};
+  }
+
+ private:
+  __attribute__((target("avx2"))) BumpLanes FilterSingles(__m256i column, __m256i row, __m256i fx,
+                                                          __m256i fy) const {
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i nextColumn = _mm256_add_epi32(column, one);
+    const __m256i nextRow = _mm256_add_epi32(row, one);
+    const __m256i corners[4] = {singles_.Gather(column, row), singles_.Gather(nextColumn, row),
+                                singles_.Gather(column, nextRow),
+                                singles_.Gather(nextColumn, nextRow)};
+    const __m256i rounding = _mm256_set1_epi32(128);
+    auto channel = [&](int shift) __attribute__((target("avx2"))) {
+      return _mm256_srai_epi32(
+          _mm256_add_epi32(FilterChannel(BumpChannel(corners[0], shift), BumpChannel(corners[1], shift),
+                                         BumpChannel(corners[2], shift), BumpChannel(corners[3], shift),
+                                         fx, fy),
+                           rounding),
+          8);
+    };
+    return BumpLanes{channel(0), channel(8)};
+  }
+
+  const int* bytes_;
+  int halfPitch_;  // texels from one row to the next
+  AxisLanes u_, v_;
+  TexelLanes singles_;
+};
+
+// Runs `work(first)` on each group of eight pixels from `first`, a last
+// partial group again from the eighth-last pixel.
+template <class Work>
+__attribute__((target("avx2"))) int ForEachGroup(int count, const Work& work) {
+  int first = 0;
+  for (; first + kGroup <= count; first += kGroup) {
+    work(first);
+  }
+  if (first < count) {
+    work(count - kGroup);
+  }
+  return count;
 }
 
 }  // namespace
@@ -118,96 +212,92 @@ bool MakeBumpLanesMatrix(const StageSetup& stage, BumpLanesMatrix& matrix) {
   return true;
 }
 
+__attribute__((target("avx2"))) int TexelPositionsAvx2(const TexelRun& run, int count,
+                                                       const int* offsetX, const int* offsetY,
+                                                       int* x, int* y) {
+  const std::int64_t steps = count - 1;
+  const auto within = [](std::int64_t start, std::int64_t end) {
+    return std::max(std::abs(RoundedTexelPosition(start)), std::abs(RoundedTexelPosition(end))) <=
+           kTexelPositionLimit;
+  };
+  if (count < kGroup || !within(run.u, run.u + steps * run.du) ||
+      !within(run.v, run.v + steps * run.dv)) {
+    return 0;
+  }
+  lanes::PositionLanes us(run.u, run.du);
+  lanes::PositionLanes vs(run.v, run.dv);
+  int first = 0;
+  for (; first + kGroup <= count; first += kGroup) {
+    __m256i px = us.Next();
+    __m256i py = vs.Next();
+    if (offsetX != nullptr) {
+      px = _mm256_add_epi32(px, Load(offsetX + first));
+      py = _mm256_add_epi32(py, Load(offsetY + first));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(x + first), px);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(y + first), py);
+  }
+  // The last few pixels, one by one, as the lanes would have them.
+  for (std::int64_t index = first; index < count; ++index) {
+    x[index] = TexelPosition(run.u + index * run.du) + (offsetX != nullptr ? offsetX[index] : 0);
+    y[index] = TexelPosition(run.v + index * run.dv) + (offsetY != nullptr ? offsetY[index] : 0);
+  }
+  return count;
+}
+
 __attribute__((target("avx2"))) int BumpOffsetsAvx2(const SamplerSetup& sampler, bool linear,
                                                     const BumpLanesMatrix& matrix, const int* x,
                                                     const int* y, int count, int* offsetX,
                                                     int* offsetY) {
+  const BumpSampler bumps(sampler);
   const TexelLanes texels(sampler, 2);
-  if (!texels.Usable()) {
+  if (count < kGroup || !texels.Usable() || (linear && !bumps.Usable())) {
     return 0;
   }
-  const __m256i one = _mm256_set1_epi32(1);
-  const __m256i fraction = _mm256_set1_epi32(255);
-  int done = 0;
-  for (; done + 8 <= count; done += 8) {
-    const __m256i px = Load(x + done);
-    const __m256i py = Load(y + done);
-    __m256i du, dv;
+  return ForEachGroup(count, [&](int first) __attribute__((target("avx2"))) {
+    const __m256i px = Load(x + first);
+    const __m256i py = Load(y + first);
+    BumpLanes values;
     if (linear) {
-      const __m256i column = _mm256_srai_epi32(px, 8);
-      const __m256i row = _mm256_srai_epi32(py, 8);
-      const __m256i nextColumn = _mm256_add_epi32(column, one);
-      const __m256i nextRow = _mm256_add_epi32(row, one);
-      const __m256i corners[4] = {texels.Gather(column, row), texels.Gather(nextColumn, row),
-                                  texels.Gather(column, nextRow), texels.Gather(nextColumn, nextRow)};
-      const __m256i fx = _mm256_and_si256(px, fraction);
-      const __m256i fy = _mm256_and_si256(py, fraction);
-      const __m256i rounding = _mm256_set1_epi32(128);
-      du = _mm256_srai_epi32(
-          _mm256_add_epi32(FilterChannel(BumpChannel(corners[0], 0), BumpChannel(corners[1], 0),
-                                         BumpChannel(corners[2], 0), BumpChannel(corners[3], 0), fx, fy),
-                           rounding),
-          8);
-      dv = _mm256_srai_epi32(
-          _mm256_add_epi32(FilterChannel(BumpChannel(corners[0], 8), BumpChannel(corners[1], 8),
-                                         BumpChannel(corners[2], 8), BumpChannel(corners[3], 8), fx, fy),
-                           rounding),
-          8);
+      values = bumps.Filter(px, py);
     } else {
       const __m256i half = _mm256_set1_epi32(128);
       const __m256i pairs = texels.Gather(_mm256_srai_epi32(_mm256_add_epi32(px, half), 8),
                                           _mm256_srai_epi32(_mm256_add_epi32(py, half), 8));
-      du = _mm256_slli_epi32(BumpChannel(pairs, 0), 8);
-      dv = _mm256_slli_epi32(BumpChannel(pairs, 8), 8);
+      values = BumpLanes{_mm256_slli_epi32(BumpChannel(pairs, 0), 8),
+                         _mm256_slli_epi32(BumpChannel(pairs, 8), 8)};
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsetX + done),
-                        Offset(matrix.m[0][0], matrix.m[0][1], du, dv));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsetY + done),
-                        Offset(matrix.m[1][0], matrix.m[1][1], du, dv));
-  }
-  return done;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsetX + first),
+                        Offset(matrix.m[0][0], matrix.m[0][1], values.du, values.dv));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsetY + first),
+                        Offset(matrix.m[1][0], matrix.m[1][1], values.du, values.dv));
+  });
 }
 
 __attribute__((target("avx2"))) int ScatteredTexelsAvx2(const SamplerSetup& sampler, bool linear,
                                                         const int* x, const int* y, int count,
                                                         std::uint32_t* out) {
+  const PixelBuffer& buffer = *sampler.texels;
   const TexelLanes texels(sampler, 4);
-  if (!texels.Usable()) {
+  if (count < kGroup || !texels.Usable() || (linear && buffer.width() < 2)) {
     return 0;
   }
-  const __m256i opaque = _mm256_set1_epi32(sampler.texels->opaque() ? int(0xFF000000u) : 0);
-  const __m256i one = _mm256_set1_epi32(1);
-  const __m256i fraction = _mm256_set1_epi32(255);
-  int done = 0;
-  for (; done + 8 <= count; done += 8) {
-    const __m256i px = Load(x + done);
-    const __m256i py = Load(y + done);
+  const lanes::BilinearLanes bilinear(buffer, AxisLanes(buffer.width(), sampler.addressU),
+                                      AxisLanes(buffer.height(), sampler.addressV));
+  const __m256i opaque = _mm256_set1_epi32(buffer.opaque() ? int(0xFF000000u) : 0);
+  return ForEachGroup(count, [&](int first) __attribute__((target("avx2"))) {
+    const __m256i px = Load(x + first);
+    const __m256i py = Load(y + first);
     __m256i result;
     if (linear) {
-      const __m256i column = _mm256_srai_epi32(px, 8);
-      const __m256i row = _mm256_srai_epi32(py, 8);
-      const __m256i nextColumn = _mm256_add_epi32(column, one);
-      const __m256i nextRow = _mm256_add_epi32(row, one);
-      const __m256i corners[4] = {texels.Gather(column, row), texels.Gather(nextColumn, row),
-                                  texels.Gather(column, nextRow), texels.Gather(nextColumn, nextRow)};
-      const __m256i fx = _mm256_and_si256(px, fraction);
-      const __m256i fy = _mm256_and_si256(py, fraction);
-      result = _mm256_setzero_si256();
-      for (int shift = 0; shift < 32; shift += 8) {
-        const __m256i sum = FilterChannel(ColourChannel(corners[0], shift), ColourChannel(corners[1], shift),
-                                          ColourChannel(corners[2], shift), ColourChannel(corners[3], shift),
-                                          fx, fy);
-        const __m256i channel = _mm256_srli_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(32768)), 16);
-        result = _mm256_or_si256(result, _mm256_slli_epi32(channel, shift));
-      }
+      result = bilinear.Filter(px, py);
     } else {
       const __m256i half = _mm256_set1_epi32(128);
       result = texels.Gather(_mm256_srai_epi32(_mm256_add_epi32(px, half), 8),
                              _mm256_srai_epi32(_mm256_add_epi32(py, half), 8));
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done), _mm256_or_si256(result, opaque));
-  }
-  return done;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + first), _mm256_or_si256(result, opaque));
+  });
 }
 
 }  // namespace platform::d3d

@@ -1,15 +1,17 @@
 // The bumped spans of the underwater distortion, eight pixels at a time with
 // AVX2 (checked by the caller with HasAvx2): bump offsets from V8U8 texels
 // and colour texels at scattered positions, both gathered, with exactly the
-// arithmetic of stage_sampling's per-pixel code. Each call does whole
-// groups of eight where every index can be addressed in lanes (clamping, or
-// wrapping a power-of-two size) and returns how many pixels it did; the
-// caller does the rest.
+// arithmetic of stage_sampling's per-pixel code. Each call does the whole
+// span of `count` pixels (at least eight) where every index can be
+// addressed in lanes (clamping, or wrapping a power-of-two size), a last
+// partial group again from the eighth-last pixel, and returns how many
+// pixels it did: `count`, or 0, leaving the span to the caller.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/direct3d9/shading_setup.h"
+#include "platform/direct3d9/texture_span.h"
 
 namespace platform::d3d {
 
@@ -20,6 +22,12 @@ struct BumpLanesMatrix {
 
 // False when the matrix is too large for 32-bit products.
 bool MakeBumpLanesMatrix(const StageSetup& stage, BumpLanesMatrix& matrix);
+
+// Texel positions (1/256 texels) of the run's pixels, plus the offsets
+// where there are some (null otherwise), as the per-pixel code finds them;
+// returns 0 where they are near the range limit.
+int TexelPositionsAvx2(const TexelRun& run, int count, const int* offsetX, const int* offsetY,
+                       int* x, int* y);
 
 // Offsets (1/256 texels of the next stage) from the bump texels at texel
 // positions x, y (1/256 texels).

@@ -57,20 +57,4 @@ void FilterRowAvx2(const std::uint32_t* left, const std::uint32_t* right, int fr
 void FilterColumnsAvx2(const std::int16_t* top, const std::int16_t* bottom, int fractionY,
                        int count, std::uint32_t* out);
 
-// A filtered span through a texture whose positions never reach the
-// sampler's range limit. Indices on a clamped axis are clamped; on the other
-// axis every index the span reads lies inside the texture already.
-struct FilterRun {
-  const std::uint32_t* texels;  // row 0
-  int rowStride;                // texels from one row to the next
-  int lastColumn, lastRow;
-  bool clampU, clampV;
-  // Texel-plane values (1/2^24 texel) at the first pixel and per pixel.
-  std::int64_t u, v, du, dv;
-};
-
-// Filters whole groups of eight pixels of the run and returns how many it
-// filtered.
-int FilterRunAvx2(const FilterRun& run, int count, std::uint32_t* out);
-
 }  // namespace platform::d3d

@@ -136,6 +136,28 @@ bool SourceIsTexture(const ShadingSetup& shading) {
          stage.alphaOp == D3DTOP_SELECTARG1 && stage.alphaArg1 == D3DTA_TEXTURE;
 }
 
+// Whether an argument is the stage's texel as it is.
+bool IsTexel(DWORD operation, DWORD arg1, DWORD arg2) {
+  return (operation == D3DTOP_SELECTARG1 && arg1 == D3DTA_TEXTURE) ||
+         (operation == D3DTOP_SELECTARG2 && arg2 == D3DTA_TEXTURE);
+}
+
+// The stage whose texel is the source as it is (the last, selecting its
+// texel for colour and alpha: what the stages before it did is
+// overwritten), or −1.
+int SourceStage(const ShadingSetup& shading) {
+  if (shading.stageCount == 0) {
+    return -1;
+  }
+  const int last = shading.stageCount - 1;
+  const StageSetup& stage = shading.stages[last];
+  return stage.readsTexture && !stage.bump &&
+                 IsTexel(stage.colorOp, stage.colorArg1, stage.colorArg2) &&
+                 IsTexel(stage.alphaOp, stage.alphaArg1, stage.alphaArg2)
+             ? last
+             : -1;
+}
+
 bool ReadsNoTexture(const ShadingSetup& shading) {
   for (int stage = 0; stage < shading.stageCount; ++stage) {
     if (shading.stages[stage].readsTexture) {
@@ -266,13 +288,14 @@ SpanShader::SpanShader(const ShadingSetup& shading, bool opaqueTarget)
       opaqueTarget_(opaqueTarget),
       blendKind_(KindOf(shading.blend)),
       sourceIsTexture_(SourceIsTexture(shading)),
+      sourceStage_(SourceStage(shading)),
       readsNoTexture_(ReadsNoTexture(shading)),
       avx2_(HasAvx2()),
       combinesWithAvx2_(avx2_ && CombinesWithAvx2(shading)) {}
 
 void SpanShader::Shade(const SpanInputs& inputs, int count, std::uint32_t* target) const {
-  if (sourceIsTexture_ && inputs.texels[0] != nullptr) {
-    Blend(inputs.texels[0], count, target);
+  if (sourceStage_ >= 0 && inputs.texels[sourceStage_] != nullptr) {
+    Blend(inputs.texels[sourceStage_], count, target);
     return;
   }
   std::uint32_t source[kSpanChunk];
@@ -343,6 +366,10 @@ void SpanShader::Blend(const std::uint32_t* source, int count, std::uint32_t* ta
   int index = 0;
   if (blendKind_ == BlendKind::kSourceAlpha && avx2_) {
     index = BlendSourceAlphaAvx2(source, count, target, opaqueTarget_);
+    if (index < count) {
+      BlendPaddedGroup(source + index, count - index, target + index);
+      return;
+    }
   }
   if (blendKind_ == BlendKind::kSourceAlpha) {
     for (; index + kLanes <= count; index += kLanes) {
@@ -358,6 +385,18 @@ void SpanShader::Blend(const std::uint32_t* source, int count, std::uint32_t* ta
     return;
   }
   BlendPixels(shading_.blend, source, index, count, target, opaqueTarget_);
+}
+
+void SpanShader::BlendPaddedGroup(const std::uint32_t* source, int count,
+                                  std::uint32_t* target) const {
+  // Padding lanes are clear and leave their target as it is.
+  constexpr int kGroup = 8;
+  std::uint32_t paddedSource[kGroup] = {};
+  std::uint32_t paddedTarget[kGroup] = {};
+  std::copy(source, source + count, paddedSource);
+  std::copy(target, target + count, paddedTarget);
+  BlendSourceAlphaAvx2(paddedSource, kGroup, paddedTarget, opaqueTarget_);
+  std::copy(paddedTarget, paddedTarget + count, target);
 }
 
 void SpanShader::BlendPaddedLanes(const std::uint32_t* source, int count,

@@ -51,6 +51,8 @@ class SpanShader {
 
  private:
   void Blend(const std::uint32_t* source, int count, std::uint32_t* target) const;
+  // Blends the last few pixels (fewer than eight) by source alpha with AVX2.
+  void BlendPaddedGroup(const std::uint32_t* source, int count, std::uint32_t* target) const;
   // Blends the last few pixels (fewer than four) by source alpha or adding.
   void BlendPaddedLanes(const std::uint32_t* source, int count, std::uint32_t* target) const;
 
@@ -58,6 +60,7 @@ class SpanShader {
   bool opaqueTarget_;
   BlendKind blendKind_;
   bool sourceIsTexture_;  // the first stage's texel as it is
+  int sourceStage_;       // the stage whose texel is the source as it is, or −1
   bool readsNoTexture_;   // with a flat colour, one source for every pixel
   bool avx2_;
   bool combinesWithAvx2_;

@@ -193,15 +193,18 @@ void SampleBumpedSpan(const StageSetup& stage, bool minifying, const TexelRun& r
                       const SpanOffsets* offsets, std::uint32_t* texels, SpanOffsets* next) {
   int x[kSpanChunk];
   int y[kSpanChunk];
-  std::int64_t u = run.u;
-  std::int64_t v = run.v;
-  for (int index = 0; index < count; ++index, u += run.du, v += run.dv) {
+  const bool lanes = HasAvx2() && stage.sampler.texels != nullptr;
+  const int placed = lanes ? TexelPositionsAvx2(run, count, offsets != nullptr ? offsets->x : nullptr,
+                                                offsets != nullptr ? offsets->y : nullptr, x, y)
+                           : 0;
+  std::int64_t u = run.u + placed * run.du;
+  std::int64_t v = run.v + placed * run.dv;
+  for (int index = placed; index < count; ++index, u += run.du, v += run.dv) {
     x[index] = TexelPosition(u) + (offsets != nullptr ? offsets->x[index] : 0);
     y[index] = TexelPosition(v) + (offsets != nullptr ? offsets->y[index] : 0);
   }
   const bool linear =
       (minifying ? stage.sampler.minFilter : stage.sampler.magFilter) >= D3DTEXF_LINEAR;
-  const bool lanes = HasAvx2() && stage.sampler.texels != nullptr;
   if (stage.bump) {
     BumpLanesMatrix matrix;
     const int done = lanes && MakeBumpLanesMatrix(stage, matrix)

@@ -7,10 +7,10 @@
 #include <emmintrin.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/direct3d9/attribute_planes.h"
 #include "platform/direct3d9/span_avx2.h"
+#include "platform/direct3d9/span_filter_avx2.h"
 #include "platform/direct3d9/texture_sampler.h"
 
 namespace platform::d3d {
@@ -123,33 +123,6 @@ void FilterPair(const TexelQuad& a, const TexelQuad& b, std::uint32_t* out) {
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(filtered, filtered));
 }
 
-// One axis of a filtered span: whether its indices from `first` to `last`
-// (1/256-texel positions, the span's ends) can be read with vectors.
-bool AxisFitsVectors(std::int64_t first, std::int64_t last, int size, DWORD mode) {
-  if (std::max(std::abs(first), std::abs(last)) > kTexelPositionLimit) {
-    return false;
-  }
-  // Clamped indices are clamped in the vectors; wrapped ones must not wrap.
-  return mode != D3DTADDRESS_WRAP ||
-         (std::min(first, last) >= 0 && (std::max(first, last) >> 8) + 1 < size);
-}
-
-// The filtered span as vectors read it, when they can.
-bool MakeFilterRun(const SamplerSetup& sampler, const TexelRun& run, int count, FilterRun& filter) {
-  const PixelBuffer& texels = *sampler.texels;
-  const std::int64_t steps = count - 1;
-  if (!AxisFitsVectors(RoundedTexelPosition(run.u), RoundedTexelPosition(run.u + steps * run.du),
-                       texels.width(), sampler.addressU) ||
-      !AxisFitsVectors(RoundedTexelPosition(run.v), RoundedTexelPosition(run.v + steps * run.dv),
-                       texels.height(), sampler.addressV)) {
-    return false;
-  }
-  filter = FilterRun{texels.Row(0), texels.pitch() / 4, texels.width() - 1, texels.height() - 1,
-                     sampler.addressU != D3DTADDRESS_WRAP, sampler.addressV != D3DTADDRESS_WRAP,
-                     run.u, run.v, run.du, run.dv};
-  return true;
-}
-
 void ForceOpaque(std::uint32_t* texels, int count) {
   for (int index = 0; index < count; ++index) {
     texels[index] |= kOpaqueAlpha;
@@ -244,9 +217,8 @@ void SampleSpan(const SamplerSetup& sampler, bool minifying, const TexelRun& run
   std::int64_t v = run.v;
   int index = 0;
   if (linear) {
-    FilterRun filter;
-    if (count >= 8 && HasAvx2() && MakeFilterRun(sampler, run, count, filter)) {
-      index = FilterRunAvx2(filter, count, texels);
+    if (HasAvx2()) {
+      index = FilterSpanAvx2(sampler, run, count, texels);
       u += index * run.du;
       v += index * run.dv;
     }

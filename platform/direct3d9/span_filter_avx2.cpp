@@ -1,0 +1,185 @@
+// Span filtering with AVX2, compiled for AVX2 function by function so the
+// rest of the library runs on any x86-64.
+#include "platform/direct3d9/span_filter_avx2.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/direct3d9/attribute_planes.h"
+#include "platform/direct3d9/texel_lanes_avx2.h"
+#include "platform/direct3d9/texture_sampler.h"
+
+namespace platform::d3d {
+namespace {
+
+using lanes::AxisLanes;
+using lanes::PositionLanes;
+
+constexpr int kGroup = 8;
+
+// How far (in plane units) eight pixels of a span along a texel row may
+// move for their texels and right neighbours to lie in a window of 8 or of
+// 16 texels: with rounding, the columns of a group then differ by at most 6
+// or 13.
+constexpr std::int64_t kPlaneTexel = std::int64_t{256} << kPlaneFractionBits;
+constexpr std::int64_t kNarrowGroupSpread = 5 * kPlaneTexel;
+constexpr std::int64_t kWideGroupSpread = 12 * kPlaneTexel;
+
+bool WithinLimit(std::int64_t first, std::int64_t last) {
+  return std::max(std::abs(first), std::abs(last)) <= kTexelPositionLimit;
+}
+
+// Runs `filter` (positions of eight pixels to their texels) over the span;
+// a last partial group is done again from the span's eighth-last pixel, as
+// filtering a pixel twice gives the same texel.
+template <class Filter>
+__attribute__((target("avx2"))) int FilterGroups(const TexelRun& run, int count,
+                                                 std::uint32_t* out, const Filter& filter) {
+  PositionLanes us(run.u, run.du);
+  PositionLanes vs(run.v, run.dv);
+  int index = 0;
+  for (; index + kGroup <= count; index += kGroup) {
+    const __m256i texels = filter(us.Next(), vs.Next());
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + index), texels);
+  }
+  if (index < count) {
+    const int last = count - kGroup;
+    PositionLanes tailU(run.u + last * run.du, run.du);
+    PositionLanes tailV(run.v + last * run.dv, run.dv);
+    const __m256i texels = filter(tailU.Next(), tailV.Next());
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + last), texels);
+  }
+  return count;
+}
+
+// A span along one texel row pair. Each group of eight pixels reads a window
+// of consecutive texels (8, or 16 where the span moves faster) of both rows,
+// from its leftmost pixel's column, addressed texel by texel only where the
+// window leaves the texture, and picks each pixel's texels from it.
+template <bool kWide>
+class WindowFilter {
+ public:
+  static constexpr int kSize = kWide ? 16 : 8;
+
+  WindowFilter(const SamplerSetup& sampler, int positionY, bool ascending)
+      : width_(sampler.texels->width()),
+        addressU_(sampler.addressU),
+        ascending_(ascending),
+        fy_(positionY & 255),
+        top_(sampler.texels->Row(AddressTexel(positionY >> 8, sampler.texels->height(),
+                                              sampler.addressV))),
+        bottom_(sampler.texels->Row(AddressTexel((positionY >> 8) + 1, sampler.texels->height(),
+                                                 sampler.addressV))) {}
+
+  __attribute__((target("avx2"))) __m256i operator()(__m256i x, __m256i) const {
+    const __m256i column = _mm256_srai_epi32(x, 8);
+    const int base = ascending_ ? _mm256_cvtsi256_si32(column) : _mm256_extract_epi32(column, 7);
+    const Window top = Read(top_, base);
+    const Window bottom = Read(bottom_, base);
+    const __m256i index = _mm256_sub_epi32(column, _mm256_set1_epi32(base));
+    const __m256i next = _mm256_add_epi32(index, _mm256_set1_epi32(1));
+    return lanes::FilterPixels(Pick(top, index), Pick(top, next), Pick(bottom, index),
+                               Pick(bottom, next), _mm256_and_si256(x, _mm256_set1_epi32(255)),
+                               _mm256_set1_epi32(fy_));
+  }
+
+ private:
+  struct Window {
+    __m256i low, high;
+  };
+
+  __attribute__((target("avx2"))) Window Read(const std::uint32_t* row, int base) const {
+    if (base >= 0 && base + kSize <= width_) {
+      const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base));
+      return Window{low, kWide ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base + 8))
+                               : low};
+    }
+    alignas(32) std::uint32_t texels[16];
+    for (int k = 0; k < kSize; ++k) {
+      texels[k] = row[AddressTexel(base + k, width_, addressU_)];
+    }
+    const __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i*>(texels));
+    return Window{low, kWide ? _mm256_load_si256(reinterpret_cast<const __m256i*>(texels + 8)) : low};
+  }
+
+  __attribute__((target("avx2"))) static __m256i Pick(const Window& window, __m256i index) {
+    const __m256i low = _mm256_permutevar8x32_epi32(window.low, index);
+    if (!kWide) {
+      return low;
+    }
+    const __m256i high = _mm256_permutevar8x32_epi32(window.high, index);
+    return _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi32(index, _mm256_set1_epi32(7)));
+  }
+
+  int width_;
+  DWORD addressU_;
+  bool ascending_;
+  int fy_;
+  const std::uint32_t* top_;
+  const std::uint32_t* bottom_;
+};
+
+// Any other span: each pixel's texels gathered.
+class GatherFilter {
+ public:
+  explicit GatherFilter(const lanes::BilinearLanes& texels) : texels_(texels) {}
+
+  __attribute__((target("avx2"))) __m256i operator()(__m256i x, __m256i y) const {
+    return texels_.Filter(x, y);
+  }
+
+ private:
+  const lanes::BilinearLanes& texels_;
+};
+
+// How lanes address one axis of a gathered span from `first` to `last`
+// (1/256 texels), when they can: a wrapped axis of a size that is no power
+// of two only while the span stays inside the texture, where clamping
+// changes nothing.
+bool MakeAxis(std::int64_t first, std::int64_t last, int size, DWORD mode, AxisLanes& axis) {
+  if (!WithinLimit(first, last)) {
+    return false;
+  }
+  const bool inside = std::min(first, last) >= 0 && (std::max(first, last) >> 8) + 1 < size;
+  if (mode == D3DTADDRESS_WRAP && !lanes::IsPowerOfTwo(size) && !inside) {
+    return false;
+  }
+  axis = AxisLanes(size, mode == D3DTADDRESS_WRAP && !inside);
+  return true;
+}
+
+}  // namespace
+
+int FilterSpanAvx2(const SamplerSetup& sampler, const TexelRun& run, int count,
+                   std::uint32_t* out) {
+  const PixelBuffer& texels = *sampler.texels;
+  if (count < kGroup || texels.width() < 2) {
+    return 0;
+  }
+  const std::int64_t steps = count - 1;
+  const std::int64_t firstU = RoundedTexelPosition(run.u);
+  const std::int64_t lastU = RoundedTexelPosition(run.u + steps * run.du);
+  if (run.dv == 0 && WithinLimit(firstU, lastU)) {
+    const std::int64_t spread = (kGroup - 1) * std::abs(run.du);
+    const int y = TexelPosition(run.v);
+    if (spread <= kNarrowGroupSpread) {
+      return FilterGroups(run, count, out, WindowFilter<false>(sampler, y, run.du >= 0));
+    }
+    if (spread <= kWideGroupSpread) {
+      return FilterGroups(run, count, out, WindowFilter<true>(sampler, y, run.du >= 0));
+    }
+  }
+  AxisLanes u(texels.width(), false);
+  AxisLanes v(texels.height(), false);
+  if (!MakeAxis(firstU, lastU, texels.width(), sampler.addressU, u) ||
+      !MakeAxis(RoundedTexelPosition(run.v), RoundedTexelPosition(run.v + steps * run.dv),
+                texels.height(), sampler.addressV, v)) {
+    return 0;
+  }
+  const lanes::BilinearLanes bilinear(texels, u, v);
+  return FilterGroups(run, count, out, GatherFilter(bilinear));
+}
+
+}  // namespace platform::d3d

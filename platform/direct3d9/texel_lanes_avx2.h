@@ -1,0 +1,205 @@
+// Building blocks of the AVX2 sampling kernels (span_filter_avx2,
+// bump_avx2): texel positions stepped along a span in 32-bit lanes, texel
+// indices addressed in lanes, and the bilinear sum of texture_sampler in
+// 16-bit lanes. Only for code that has checked HasAvx2.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "platform/direct3d9/direct3d9.h"
+#include "platform/direct3d9/pixel_buffer.h"
+
+namespace platform::d3d::lanes {
+
+inline bool IsPowerOfTwo(int size) { return size > 0 && (size & (size - 1)) == 0; }
+
+// Texel positions (1/256 texels) of eight consecutive pixels, (plane +
+// 2^15) >> 16 exactly, kept as a whole part and a 16-bit remainder so that
+// 32-bit lanes carry the 64-bit plane values without loss.
+class PositionLanes {
+ public:
+  __attribute__((target("avx2"))) PositionLanes(std::int64_t start, std::int64_t step) {
+    alignas(32) int whole[8];
+    alignas(32) int part[8];
+    for (int lane = 0; lane < 8; ++lane) {
+      const std::int64_t value = start + (1 << 15) + lane * step;
+      whole[lane] = static_cast<int>(value >> 16);
+      part[lane] = static_cast<int>(value & 0xFFFF);
+    }
+    whole_ = _mm256_load_si256(reinterpret_cast<const __m256i*>(whole));
+    part_ = _mm256_load_si256(reinterpret_cast<const __m256i*>(part));
+    stepWhole_ = _mm256_set1_epi32(static_cast<int>((8 * step) >> 16));
+    stepPart_ = _mm256_set1_epi32(static_cast<int>((8 * step) & 0xFFFF));
+  }
+
+  // The current eight positions; moves on to the next eight.
+  __attribute__((target("avx2"))) __m256i Next() {
+    const __m256i current = whole_;
+    const __m256i part = _mm256_add_epi32(part_, stepPart_);
+    whole_ = _mm256_add_epi32(_mm256_add_epi32(whole_, stepWhole_), _mm256_srli_epi32(part, 16));
+    part_ = _mm256_and_si256(part, _mm256_set1_epi32(0xFFFF));
+    return current;
+  }
+
+ private:
+  __m256i whole_, part_, stepWhole_, stepPart_;
+};
+
+// How one axis's texel indices are addressed in lanes: wrapped by a mask
+// (a power-of-two size) or clamped to the texture.
+class AxisLanes {
+ public:
+  AxisLanes(int size, bool wrapByMask) : wrap_(wrapByMask), last_(size - 1) {}
+  AxisLanes(int size, DWORD mode) : AxisLanes(size, mode == D3DTADDRESS_WRAP) {}
+
+  // Whether a mask can wrap this axis.
+  bool Usable() const { return !wrap_ || IsPowerOfTwo(last_ + 1); }
+  bool wraps() const { return wrap_; }
+  int last() const { return last_; }
+
+  __attribute__((target("avx2"))) __m256i Address(__m256i index) const {
+    const __m256i last = _mm256_set1_epi32(last_);
+    if (wrap_) {
+      return _mm256_and_si256(index, last);
+    }
+    return _mm256_min_epi32(_mm256_max_epi32(index, _mm256_setzero_si256()), last);
+  }
+
+ private:
+  bool wrap_;
+  int last_;
+};
+
+// Σ texel × (256 − fx or fx) × (256 − fy or fy), rounded, on 16-bit lanes
+// of channels: the row sums, then the rows' sum split into high and low
+// bytes so that every step fits 16 bits.
+__attribute__((target("avx2"))) inline __m256i FilterWords(__m256i topLeft, __m256i topRight,
+                                                           __m256i bottomLeft, __m256i bottomRight,
+                                                           __m256i wx0, __m256i wx1, __m256i wy0,
+                                                           __m256i wy1) {
+  const __m256i top =
+      _mm256_add_epi16(_mm256_mullo_epi16(topLeft, wx0), _mm256_mullo_epi16(topRight, wx1));
+  const __m256i bottom =
+      _mm256_add_epi16(_mm256_mullo_epi16(bottomLeft, wx0), _mm256_mullo_epi16(bottomRight, wx1));
+  const __m256i lowByte = _mm256_set1_epi16(0xFF);
+  const __m256i high = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(top, 8), wy0),
+                                        _mm256_mullo_epi16(_mm256_srli_epi16(bottom, 8), wy1));
+  const __m256i low = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(top, lowByte), wy0),
+                                       _mm256_mullo_epi16(_mm256_and_si256(bottom, lowByte), wy1));
+  const __m256i sum =
+      _mm256_add_epi16(_mm256_add_epi16(high, _mm256_srli_epi16(low, 8)), _mm256_set1_epi16(128));
+  return _mm256_srli_epi16(sum, 8);
+}
+
+// Per-pixel weights (in both 16-bit halves of each pixel's lane) spread
+// over the 16-bit lanes that unpacking pixels to words gives.
+__attribute__((target("avx2"))) inline __m256i LowWeights(__m256i weights) {
+  return _mm256_unpacklo_epi32(weights, weights);
+}
+__attribute__((target("avx2"))) inline __m256i HighWeights(__m256i weights) {
+  return _mm256_unpackhi_epi32(weights, weights);
+}
+
+// The filtered texels of eight pixels from their four corner texels and
+// their fractions (0..256, one per 32-bit lane).
+__attribute__((target("avx2"))) inline __m256i FilterPixels(__m256i topLeft, __m256i topRight,
+                                                            __m256i bottomLeft,
+                                                            __m256i bottomRight, __m256i fx,
+                                                            __m256i fy) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i both = _mm256_set1_epi32(0x10001);
+  const __m256i full = _mm256_set1_epi32(256 * 0x10001);
+  const __m256i wx1 = _mm256_mullo_epi32(fx, both);
+  const __m256i wy1 = _mm256_mullo_epi32(fy, both);
+  const __m256i wx0 = _mm256_sub_epi32(full, wx1);
+  const __m256i wy0 = _mm256_sub_epi32(full, wy1);
+  const __m256i first = FilterWords(
+      _mm256_unpacklo_epi8(topLeft, zero), _mm256_unpacklo_epi8(topRight, zero),
+      _mm256_unpacklo_epi8(bottomLeft, zero), _mm256_unpacklo_epi8(bottomRight, zero), LowWeights(wx0),
+      LowWeights(wx1), LowWeights(wy0), LowWeights(wy1));
+  const __m256i second = FilterWords(
+      _mm256_unpackhi_epi8(topLeft, zero), _mm256_unpackhi_epi8(topRight, zero),
+      _mm256_unpackhi_epi8(bottomLeft, zero), _mm256_unpackhi_epi8(bottomRight, zero), HighWeights(wx0),
+      HighWeights(wx1), HighWeights(wy0), HighWeights(wy1));
+  return _mm256_packus_epi16(first, second);
+}
+
+// Texels at `index` (32-bit lanes) of 32-bit texels from `base`.
+__attribute__((target("avx2"))) inline __m256i GatherTexels(const std::uint32_t* base,
+                                                            __m256i index) {
+  return _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index, 4);
+}
+
+// The texels at `index` and the ones after them, each pair read at once:
+// left and right texels of eight pixels.
+struct TexelPairs {
+  __m256i left, right;
+};
+
+__attribute__((target("avx2"))) inline TexelPairs GatherPairs(const std::uint32_t* base,
+                                                              __m256i index) {
+  const auto* words = reinterpret_cast<const long long*>(base);
+  const __m256i first = _mm256_i32gather_epi64(words, _mm256_castsi256_si128(index), 4);
+  const __m256i second = _mm256_i32gather_epi64(words, _mm256_extracti128_si256(index, 1), 4);
+  // [l0 r0 l1 r1 | l2 r2 l3 r3] to [l0 l1 l2 l3 | r0 r1 r2 r3], likewise 4..7.
+  const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+  const __m256i a = _mm256_permutevar8x32_epi32(first, order);
+  const __m256i b = _mm256_permutevar8x32_epi32(second, order);
+  return TexelPairs{_mm256_permute2x128_si256(a, b, 0x20), _mm256_permute2x128_si256(a, b, 0x31)};
+}
+
+// Bilinear samples of a 32-bit texture at any texel positions (1/256
+// texels) whose indices the axes can address: each pixel's rows addressed
+// in lanes and its two horizontal neighbours gathered as one pair where
+// they are neighbours in memory. A clamped column is read as the pair
+// inside the texture next to it with all the weight on the clamped texel,
+// which sums to the same. The texture is at least two texels wide.
+class BilinearLanes {
+ public:
+  BilinearLanes(const PixelBuffer& texels, const AxisLanes& u, const AxisLanes& v)
+      : texels_(texels.Row(0)), stride_(texels.pitch() / 4), u_(u), v_(v) {}
+
+  __attribute__((target("avx2"))) __m256i Filter(__m256i x, __m256i y) const {
+    const __m256i fraction = _mm256_set1_epi32(255);
+    const __m256i one = _mm256_set1_epi32(1);
+    const __m256i stride = _mm256_set1_epi32(stride_);
+    const __m256i row = _mm256_srai_epi32(y, 8);
+    const __m256i top = _mm256_mullo_epi32(v_.Address(row), stride);
+    const __m256i bottom = _mm256_mullo_epi32(v_.Address(_mm256_add_epi32(row, one)), stride);
+    const __m256i fy = _mm256_and_si256(y, fraction);
+    __m256i column = _mm256_srai_epi32(x, 8);
+    __m256i fx = _mm256_and_si256(x, fraction);
+    const __m256i last = _mm256_set1_epi32(u_.last());
+    if (u_.wraps()) {
+      column = _mm256_and_si256(column, last);
+      if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(column, last)) != 0) {
+        // Some right neighbour wraps to column 0.
+        const __m256i right = _mm256_and_si256(_mm256_add_epi32(column, one), last);
+        return FilterPixels(Gather(top, column), Gather(top, right), Gather(bottom, column),
+                            Gather(bottom, right), fx, fy);
+      }
+    } else {
+      const __m256i zero = _mm256_setzero_si256();
+      const __m256i lastPair = _mm256_sub_epi32(last, one);
+      fx = _mm256_blendv_epi8(fx, zero, _mm256_cmpgt_epi32(zero, column));
+      fx = _mm256_blendv_epi8(fx, _mm256_set1_epi32(256), _mm256_cmpgt_epi32(column, lastPair));
+      column = _mm256_min_epi32(_mm256_max_epi32(column, zero), lastPair);
+    }
+    const TexelPairs upper = GatherPairs(texels_, _mm256_add_epi32(top, column));
+    const TexelPairs lower = GatherPairs(texels_, _mm256_add_epi32(bottom, column));
+    return FilterPixels(upper.left, upper.right, lower.left, lower.right, fx, fy);
+  }
+
+ private:
+  __attribute__((target("avx2"))) __m256i Gather(__m256i row, __m256i column) const {
+    return GatherTexels(texels_, _mm256_add_epi32(row, column));
+  }
+
+  const std::uint32_t* texels_;
+  int stride_;
+  AxisLanes u_, v_;
+};
+
+}  // namespace platform::d3d::lanes
