@@ -31,12 +31,25 @@ bool WithinLimit(std::int64_t first, std::int64_t last) {
   return std::max(std::abs(first), std::abs(last)) <= kTexelPositionLimit;
 }
 
+// The first pixel the lanes read: a span shorter than a group is read as
+// the end of one that starts before it on the same planes.
+int FirstLanePixel(int count) { return std::min(0, count - kGroup); }
+
 // Runs `filter` (positions of eight pixels to their texels) over the span;
 // a last partial group is done again from the span's eighth-last pixel, as
 // filtering a pixel twice gives the same texel.
 template <class Filter>
 __attribute__((target("avx2"))) int FilterGroups(const TexelRun& run, int count,
                                                  std::uint32_t* out, const Filter& filter) {
+  if (count < kGroup) {
+    const int first = FirstLanePixel(count);
+    PositionLanes us(run.u + first * run.du, run.du);
+    PositionLanes vs(run.v + first * run.dv, run.dv);
+    alignas(32) std::uint32_t group[kGroup];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(group), filter(us.Next(), vs.Next()));
+    std::copy(group - first, group + kGroup, out);
+    return count;
+  }
   PositionLanes us(run.u, run.du);
   PositionLanes vs(run.v, run.dv);
   int index = 0;
@@ -97,8 +110,15 @@ class WindowFilter {
                                : low};
     }
     alignas(32) std::uint32_t texels[16];
-    for (int k = 0; k < kSize; ++k) {
-      texels[k] = row[AddressTexel(base + k, width_, addressU_)];
+    if (addressU_ == D3DTADDRESS_WRAP) {
+      for (int k = 0, column = AddressTexel(base, width_, addressU_); k < kSize; ++k) {
+        texels[k] = row[column];
+        column = column + 1 == width_ ? 0 : column + 1;
+      }
+    } else {
+      for (int k = 0; k < kSize; ++k) {
+        texels[k] = row[std::clamp(base + k, 0, width_ - 1)];
+      }
     }
     const __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i*>(texels));
     return Window{low, kWide ? _mm256_load_si256(reinterpret_cast<const __m256i*>(texels + 8)) : low};
@@ -155,11 +175,12 @@ bool MakeAxis(std::int64_t first, std::int64_t last, int size, DWORD mode, AxisL
 int FilterSpanAvx2(const SamplerSetup& sampler, const TexelRun& run, int count,
                    std::uint32_t* out) {
   const PixelBuffer& texels = *sampler.texels;
-  if (count < kGroup || texels.width() < 2) {
+  if (texels.width() < 2) {
     return 0;
   }
+  const std::int64_t first = FirstLanePixel(count);
   const std::int64_t steps = count - 1;
-  const std::int64_t firstU = RoundedTexelPosition(run.u);
+  const std::int64_t firstU = RoundedTexelPosition(run.u + first * run.du);
   const std::int64_t lastU = RoundedTexelPosition(run.u + steps * run.du);
   if (run.dv == 0 && WithinLimit(firstU, lastU)) {
     const std::int64_t spread = (kGroup - 1) * std::abs(run.du);
@@ -174,7 +195,8 @@ int FilterSpanAvx2(const SamplerSetup& sampler, const TexelRun& run, int count,
   AxisLanes u(texels.width(), false);
   AxisLanes v(texels.height(), false);
   if (!MakeAxis(firstU, lastU, texels.width(), sampler.addressU, u) ||
-      !MakeAxis(RoundedTexelPosition(run.v), RoundedTexelPosition(run.v + steps * run.dv),
+      !MakeAxis(RoundedTexelPosition(run.v + first * run.dv),
+                RoundedTexelPosition(run.v + steps * run.dv),
                 texels.height(), sampler.addressV, v)) {
     return 0;
   }

@@ -15,9 +15,10 @@ namespace platform::d3d {
 
 // Filters the `count` pixels of the run through `sampler`'s texture (never
 // null) into `out` and returns `count`; returns 0, leaving the span to the
-// caller, where lanes cannot read it: fewer than eight pixels, positions
-// beyond the sampler's range limit, a texture one texel wide, or a wrapped
-// axis whose size is no power of two that the span crosses.
+// caller, where lanes cannot read it: positions beyond the sampler's range
+// limit, a texture one texel wide, or a wrapped axis whose size is no power
+// of two that the span crosses. Spans shorter than eight pixels are read
+// as the end of a longer one on the same planes.
 int FilterSpanAvx2(const SamplerSetup& sampler, const TexelRun& run, int count, std::uint32_t* out);
 
 }  // namespace platform::d3d

@@ -21,15 +21,13 @@ inline bool IsPowerOfTwo(int size) { return size > 0 && (size & (size - 1)) == 0
 class PositionLanes {
  public:
   __attribute__((target("avx2"))) PositionLanes(std::int64_t start, std::int64_t step) {
-    alignas(32) int whole[8];
-    alignas(32) int part[8];
-    for (int lane = 0; lane < 8; ++lane) {
-      const std::int64_t value = start + (1 << 15) + lane * step;
-      whole[lane] = static_cast<int>(value >> 16);
-      part[lane] = static_cast<int>(value & 0xFFFF);
-    }
-    whole_ = _mm256_load_si256(reinterpret_cast<const __m256i*>(whole));
-    part_ = _mm256_load_si256(reinterpret_cast<const __m256i*>(part));
+    // The 64-bit values of lanes 0..3 and 4..7; the whole part's low 32 bits
+    // are the same after a logical shift as after an arithmetic one.
+    const __m256i first = _mm256_add_epi64(_mm256_set1_epi64x(start + (1 << 15)),
+                                           _mm256_setr_epi64x(0, step, 2 * step, 3 * step));
+    const __m256i second = _mm256_add_epi64(first, _mm256_set1_epi64x(4 * step));
+    whole_ = LowHalves(_mm256_srli_epi64(first, 16), _mm256_srli_epi64(second, 16));
+    part_ = _mm256_and_si256(LowHalves(first, second), _mm256_set1_epi32(0xFFFF));
     stepWhole_ = _mm256_set1_epi32(static_cast<int>((8 * step) >> 16));
     stepPart_ = _mm256_set1_epi32(static_cast<int>((8 * step) & 0xFFFF));
   }
@@ -44,6 +42,13 @@ class PositionLanes {
   }
 
  private:
+  // The low 32 bits of the four 64-bit lanes of each, in order.
+  __attribute__((target("avx2"))) static __m256i LowHalves(__m256i low, __m256i high) {
+    const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    return _mm256_permute2x128_si256(_mm256_permutevar8x32_epi32(low, order),
+                                     _mm256_permutevar8x32_epi32(high, order), 0x20);
+  }
+
   __m256i whole_, part_, stepWhole_, stepPart_;
 };
 
@@ -72,58 +77,68 @@ class AxisLanes {
   int last_;
 };
 
-// Σ texel × (256 − fx or fx) × (256 − fy or fy), rounded, on 16-bit lanes
-// of channels: the row sums, then the rows' sum split into high and low
-// bytes so that every step fits 16 bits.
-__attribute__((target("avx2"))) inline __m256i FilterWords(__m256i topLeft, __m256i topRight,
-                                                           __m256i bottomLeft, __m256i bottomRight,
-                                                           __m256i wx0, __m256i wx1, __m256i wy0,
-                                                           __m256i wy1) {
-  const __m256i top =
-      _mm256_add_epi16(_mm256_mullo_epi16(topLeft, wx0), _mm256_mullo_epi16(topRight, wx1));
-  const __m256i bottom =
-      _mm256_add_epi16(_mm256_mullo_epi16(bottomLeft, wx0), _mm256_mullo_epi16(bottomRight, wx1));
-  const __m256i lowByte = _mm256_set1_epi16(0xFF);
-  const __m256i high = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(top, 8), wy0),
-                                        _mm256_mullo_epi16(_mm256_srli_epi16(bottom, 8), wy1));
-  const __m256i low = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(top, lowByte), wy0),
-                                       _mm256_mullo_epi16(_mm256_and_si256(bottom, lowByte), wy1));
-  const __m256i sum =
-      _mm256_add_epi16(_mm256_add_epi16(high, _mm256_srli_epi16(low, 8)), _mm256_set1_epi16(128));
-  return _mm256_srli_epi16(sum, 8);
+// One texel row's sums of eight pixels, l × (256 − fx) + r × fx per
+// channel, less 32768 so that they fit signed 16 bits: pixels 0, 1 | 4, 5
+// in `low`, 2, 3 | 6, 7 in `high`. With texels offset by −128 into signed
+// bytes, a multiply-add of bytes by the weights 255 − fx and fx gives the
+// sum less 128 × 255 and one left texel; adding that texel (offset) makes
+// it. A weight of 256 on the right texel (fx = 256) is 255 and the right
+// texel added instead.
+struct RowSums {
+  __m256i low, high;
+};
+
+__attribute__((target("avx2"))) inline RowSums SumRow(__m256i left, __m256i right, __m256i weights,
+                                                      __m256i rightHeavy) {
+  const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i l = _mm256_xor_si256(left, bias);
+  const __m256i r = _mm256_xor_si256(right, bias);
+  const __m256i extra = _mm256_blendv_epi8(l, r, rightHeavy);
+  // Each byte of `extra` sign-extended in a 16-bit lane.
+  const __m256i extraLow = _mm256_srai_epi16(_mm256_unpacklo_epi8(extra, extra), 8);
+  const __m256i extraHigh = _mm256_srai_epi16(_mm256_unpackhi_epi8(extra, extra), 8);
+  const __m256i low = _mm256_maddubs_epi16(_mm256_unpacklo_epi32(weights, weights),
+                                           _mm256_unpacklo_epi8(l, r));
+  const __m256i high = _mm256_maddubs_epi16(_mm256_unpackhi_epi32(weights, weights),
+                                            _mm256_unpackhi_epi8(l, r));
+  return RowSums{_mm256_add_epi16(low, extraLow), _mm256_add_epi16(high, extraHigh)};
 }
 
-// Per-pixel weights (in both 16-bit halves of each pixel's lane) spread
-// over the 16-bit lanes that unpacking pixels to words gives.
-__attribute__((target("avx2"))) inline __m256i LowWeights(__m256i weights) {
-  return _mm256_unpacklo_epi32(weights, weights);
-}
-__attribute__((target("avx2"))) inline __m256i HighWeights(__m256i weights) {
-  return _mm256_unpackhi_epi32(weights, weights);
+// (top × (256 − fy) + bottom × fy + 32768) >> 16 of a pixel's channels
+// from the pairs of its row sums (each less 32768, which takes 2^23 off),
+// `weights` holding 256 − fy and fy in each 32-bit lane.
+__attribute__((target("avx2"))) inline __m256i SumColumns(__m256i pairs, __m256i weights) {
+  const __m256i rounding = _mm256_set1_epi32((1 << 23) + (1 << 15));
+  return _mm256_srli_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs, weights), rounding), 16);
 }
 
 // The filtered texels of eight pixels from their four corner texels and
-// their fractions (0..256, one per 32-bit lane).
+// their fractions (fx 0..256, fy 0..255, one per 32-bit lane): Σ texel ×
+// (256 − fx or fx) × (256 − fy or fy), rounded, as texture_sampler sums.
 __attribute__((target("avx2"))) inline __m256i FilterPixels(__m256i topLeft, __m256i topRight,
                                                             __m256i bottomLeft,
                                                             __m256i bottomRight, __m256i fx,
                                                             __m256i fy) {
-  const __m256i zero = _mm256_setzero_si256();
-  const __m256i both = _mm256_set1_epi32(0x10001);
-  const __m256i full = _mm256_set1_epi32(256 * 0x10001);
-  const __m256i wx1 = _mm256_mullo_epi32(fx, both);
-  const __m256i wy1 = _mm256_mullo_epi32(fy, both);
-  const __m256i wx0 = _mm256_sub_epi32(full, wx1);
-  const __m256i wy0 = _mm256_sub_epi32(full, wy1);
-  const __m256i first = FilterWords(
-      _mm256_unpacklo_epi8(topLeft, zero), _mm256_unpacklo_epi8(topRight, zero),
-      _mm256_unpacklo_epi8(bottomLeft, zero), _mm256_unpacklo_epi8(bottomRight, zero), LowWeights(wx0),
-      LowWeights(wx1), LowWeights(wy0), LowWeights(wy1));
-  const __m256i second = FilterWords(
-      _mm256_unpackhi_epi8(topLeft, zero), _mm256_unpackhi_epi8(topRight, zero),
-      _mm256_unpackhi_epi8(bottomLeft, zero), _mm256_unpackhi_epi8(bottomRight, zero), HighWeights(wx0),
-      HighWeights(wx1), HighWeights(wy0), HighWeights(wy1));
-  return _mm256_packus_epi16(first, second);
+  const __m256i full = _mm256_set1_epi32(255);
+  const __m256i rightHeavy = _mm256_cmpgt_epi32(fx, full);
+  // 255 − fx and fx as two bytes, in both 16-bit halves of each lane.
+  const __m256i weightX = _mm256_or_si256(_mm256_max_epi32(_mm256_sub_epi32(full, fx), _mm256_setzero_si256()),
+                                          _mm256_slli_epi32(_mm256_min_epi32(fx, full), 8));
+  const __m256i weightsX = _mm256_or_si256(weightX, _mm256_slli_epi32(weightX, 16));
+  const RowSums top = SumRow(topLeft, topRight, weightsX, rightHeavy);
+  const RowSums bottom = SumRow(bottomLeft, bottomRight, weightsX, rightHeavy);
+  const __m256i weightsY =
+      _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), fy), _mm256_slli_epi32(fy, 16));
+  // Pixels 0 | 4, 1 | 5 from the low sums, 2 | 6, 3 | 7 from the high.
+  const __m256i p0 = SumColumns(_mm256_unpacklo_epi16(top.low, bottom.low),
+                                _mm256_shuffle_epi32(weightsY, 0x00));
+  const __m256i p1 = SumColumns(_mm256_unpackhi_epi16(top.low, bottom.low),
+                                _mm256_shuffle_epi32(weightsY, 0x55));
+  const __m256i p2 = SumColumns(_mm256_unpacklo_epi16(top.high, bottom.high),
+                                _mm256_shuffle_epi32(weightsY, 0xAA));
+  const __m256i p3 = SumColumns(_mm256_unpackhi_epi16(top.high, bottom.high),
+                                _mm256_shuffle_epi32(weightsY, 0xFF));
+  return _mm256_packus_epi16(_mm256_packus_epi32(p0, p1), _mm256_packus_epi32(p2, p3));
 }
 
 // Texels at `index` (32-bit lanes) of 32-bit texels from `base`.
