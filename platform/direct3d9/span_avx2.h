@@ -1,8 +1,8 @@
 // The hottest loops of a frame, eight pixels at a time where the processor
 // has AVX2 (checked at run time): blending by source alpha, blending one
-// colour over whole rows, the texture-stage cascade, filtering a
-// rectangle's texels row by row and filtering along rotated or scaled
-// spans; the same arithmetic as the SSE2 and per-pixel code.
+// colour over whole rows, the texture-stage cascade and filtering a
+// rectangle's texels row by row (rotated or scaled spans are filtered by
+// span_filter_avx2); the same arithmetic as the SSE2 and per-pixel code.
 #pragma once
 
 #include <cstddef>

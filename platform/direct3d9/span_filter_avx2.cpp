@@ -35,7 +35,8 @@ bool WithinLimit(std::int64_t first, std::int64_t last) {
 // the end of one that starts before it on the same planes.
 int FirstLanePixel(int count) { return std::min(0, count - kGroup); }
 
-// Runs `filter` (positions of eight pixels to their texels) over the span;
+// Runs `filter` (positions of eight pixels, and the u plane value of the
+// first, to their texels) over the span;
 // a last partial group is done again from the span's eighth-last pixel, as
 // filtering a pixel twice gives the same texel.
 template <class Filter>
@@ -46,7 +47,8 @@ __attribute__((target("avx2"))) int FilterGroups(const TexelRun& run, int count,
     PositionLanes us(run.u + first * run.du, run.du);
     PositionLanes vs(run.v + first * run.dv, run.dv);
     alignas(32) std::uint32_t group[kGroup];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(group), filter(us.Next(), vs.Next()));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(group),
+                       filter(us.Next(), vs.Next(), run.u + first * run.du));
     std::copy(group - first, group + kGroup, out);
     return count;
   }
@@ -54,17 +56,26 @@ __attribute__((target("avx2"))) int FilterGroups(const TexelRun& run, int count,
   PositionLanes vs(run.v, run.dv);
   int index = 0;
   for (; index + kGroup <= count; index += kGroup) {
-    const __m256i texels = filter(us.Next(), vs.Next());
+    const __m256i texels = filter(us.Next(), vs.Next(), run.u + index * run.du);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + index), texels);
   }
   if (index < count) {
     const int last = count - kGroup;
     PositionLanes tailU(run.u + last * run.du, run.du);
     PositionLanes tailV(run.v + last * run.dv, run.dv);
-    const __m256i texels = filter(tailU.Next(), tailV.Next());
+    const __m256i texels = filter(tailU.Next(), tailV.Next(), run.u + last * run.du);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + last), texels);
   }
   return count;
+}
+
+// Most rows lie inside the texture and need no addressing (a division when
+// wrapping).
+int AddressRow(int row, const SamplerSetup& sampler) {
+  const int height = sampler.texels->height();
+  return static_cast<unsigned>(row) < static_cast<unsigned>(height)
+             ? row
+             : AddressTexel(row, height, sampler.addressV);
 }
 
 // A span along one texel row pair. Each group of eight pixels reads a window
@@ -76,19 +87,19 @@ class WindowFilter {
  public:
   static constexpr int kSize = kWide ? 16 : 8;
 
-  WindowFilter(const SamplerSetup& sampler, int positionY, bool ascending)
+  WindowFilter(const SamplerSetup& sampler, int positionY, std::int64_t du)
       : width_(sampler.texels->width()),
         addressU_(sampler.addressU),
-        ascending_(ascending),
+        leftmost_(du >= 0 ? 0 : (kGroup - 1) * du),
         fy_(positionY & 255),
-        top_(sampler.texels->Row(AddressTexel(positionY >> 8, sampler.texels->height(),
-                                              sampler.addressV))),
-        bottom_(sampler.texels->Row(AddressTexel((positionY >> 8) + 1, sampler.texels->height(),
-                                                 sampler.addressV))) {}
+        top_(sampler.texels->Row(AddressRow(positionY >> 8, sampler))),
+        bottom_(sampler.texels->Row(AddressRow((positionY >> 8) + 1, sampler))) {}
 
-  __attribute__((target("avx2"))) __m256i operator()(__m256i x, __m256i) const {
+  __attribute__((target("avx2"))) __m256i operator()(__m256i x, __m256i, std::int64_t u) const {
     const __m256i column = _mm256_srai_epi32(x, 8);
-    const int base = ascending_ ? _mm256_cvtsi256_si32(column) : _mm256_extract_epi32(column, 7);
+    // The leftmost pixel's column, found apart from the lanes so that the
+    // window's loads need not wait for them.
+    const int base = static_cast<int>((u + leftmost_ + (1 << 15)) >> (kPlaneFractionBits + 8));
     const Window top = Read(top_, base);
     const Window bottom = Read(bottom_, base);
     const __m256i index = _mm256_sub_epi32(column, _mm256_set1_epi32(base));
@@ -105,9 +116,7 @@ class WindowFilter {
 
   __attribute__((target("avx2"))) Window Read(const std::uint32_t* row, int base) const {
     if (base >= 0 && base + kSize <= width_) {
-      const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base));
-      return Window{low, kWide ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + base + 8))
-                               : low};
+      return Load(row + base);
     }
     alignas(32) std::uint32_t texels[16];
     if (addressU_ == D3DTADDRESS_WRAP) {
@@ -120,8 +129,12 @@ class WindowFilter {
         texels[k] = row[std::clamp(base + k, 0, width_ - 1)];
       }
     }
-    const __m256i low = _mm256_load_si256(reinterpret_cast<const __m256i*>(texels));
-    return Window{low, kWide ? _mm256_load_si256(reinterpret_cast<const __m256i*>(texels + 8)) : low};
+    return Load(texels);
+  }
+
+  __attribute__((target("avx2"))) static Window Load(const std::uint32_t* texels) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels));
+    return Window{low, kWide ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + 8)) : low};
   }
 
   __attribute__((target("avx2"))) static __m256i Pick(const Window& window, __m256i index) {
@@ -135,7 +148,7 @@ class WindowFilter {
 
   int width_;
   DWORD addressU_;
-  bool ascending_;
+  std::int64_t leftmost_;  // from the first pixel's u to the leftmost's
   int fy_;
   const std::uint32_t* top_;
   const std::uint32_t* bottom_;
@@ -146,7 +159,7 @@ class GatherFilter {
  public:
   explicit GatherFilter(const lanes::BilinearLanes& texels) : texels_(texels) {}
 
-  __attribute__((target("avx2"))) __m256i operator()(__m256i x, __m256i y) const {
+  __attribute__((target("avx2"))) __m256i operator()(__m256i x, __m256i y, std::int64_t) const {
     return texels_.Filter(x, y);
   }
 
@@ -186,10 +199,10 @@ int FilterSpanAvx2(const SamplerSetup& sampler, const TexelRun& run, int count,
     const std::int64_t spread = (kGroup - 1) * std::abs(run.du);
     const int y = TexelPosition(run.v);
     if (spread <= kNarrowGroupSpread) {
-      return FilterGroups(run, count, out, WindowFilter<false>(sampler, y, run.du >= 0));
+      return FilterGroups(run, count, out, WindowFilter<false>(sampler, y, run.du));
     }
     if (spread <= kWideGroupSpread) {
-      return FilterGroups(run, count, out, WindowFilter<true>(sampler, y, run.du >= 0));
+      return FilterGroups(run, count, out, WindowFilter<true>(sampler, y, run.du));
     }
   }
   AxisLanes u(texels.width(), false);

@@ -194,9 +194,9 @@ void SampleBumpedSpan(const StageSetup& stage, bool minifying, const TexelRun& r
   int x[kSpanChunk];
   int y[kSpanChunk];
   const bool lanes = HasAvx2() && stage.sampler.texels != nullptr;
-  const int placed = lanes ? TexelPositionsAvx2(run, count, offsets != nullptr ? offsets->x : nullptr,
-                                                offsets != nullptr ? offsets->y : nullptr, x, y)
-                           : 0;
+  const int* offsetX = offsets != nullptr ? offsets->x : nullptr;
+  const int* offsetY = offsets != nullptr ? offsets->y : nullptr;
+  const int placed = lanes ? TexelPositionsAvx2(run, count, offsetX, offsetY, x, y) : 0;
   std::int64_t u = run.u + placed * run.du;
   std::int64_t v = run.v + placed * run.dv;
   for (int index = placed; index < count; ++index, u += run.du, v += run.dv) {

@@ -122,8 +122,9 @@ __attribute__((target("avx2"))) inline __m256i FilterPixels(__m256i topLeft, __m
   const __m256i full = _mm256_set1_epi32(255);
   const __m256i rightHeavy = _mm256_cmpgt_epi32(fx, full);
   // 255 − fx and fx as two bytes, in both 16-bit halves of each lane.
-  const __m256i weightX = _mm256_or_si256(_mm256_max_epi32(_mm256_sub_epi32(full, fx), _mm256_setzero_si256()),
-                                          _mm256_slli_epi32(_mm256_min_epi32(fx, full), 8));
+  const __m256i leftWeight = _mm256_max_epi32(_mm256_sub_epi32(full, fx), _mm256_setzero_si256());
+  const __m256i weightX =
+      _mm256_or_si256(leftWeight, _mm256_slli_epi32(_mm256_min_epi32(fx, full), 8));
   const __m256i weightsX = _mm256_or_si256(weightX, _mm256_slli_epi32(weightX, 16));
   const RowSums top = SumRow(topLeft, topRight, weightsX, rightHeavy);
   const RowSums bottom = SumRow(bottomLeft, bottomRight, weightsX, rightHeavy);

@@ -609,6 +609,71 @@ TEST_F(EffectsTest, CapabilitiesReportBumpMappingAndSpritesUntilSwitchedOff) {
             D3DERR_INVALIDCALL);
 }
 
+// How a distortion's apply reads its two textures.
+struct BumpedApplyCase {
+  int bumpWidth, bumpHeight, colourWidth, colourHeight;
+  DWORD addressU, addressV;
+  DWORD filter;
+};
+
+// The underwater distortion's apply over the whole target, a bump map moving
+// a captured picture, in each addressing mode on each axis, on power-of-two
+// sizes and others, filtered or not: the fast path must give the
+// reference's pixels, the picture's edges and the bump map's seams
+// included.
+TEST_F(EffectsTest, BumpedAppliesMatchTheReferenceInEveryAddressing) {
+  const BumpedApplyCase cases[] = {
+      {16, 16, 32, 16, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP, D3DTEXF_LINEAR},
+      {16, 8, 64, 32, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR},
+      {8, 16, 32, 32, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTEXF_LINEAR},
+      {13, 9, 50, 21, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR},
+      {16, 16, 32, 16, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTEXF_POINT},
+  };
+  std::mt19937 random(29);
+  for (const BumpedApplyCase& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.bumpWidth << "x" << test.bumpHeight << " bumps on "
+                                    << test.colourWidth << "x" << test.colourHeight);
+    IDirect3DTexture9* bumps = MakeBumpTexture(test.bumpWidth, test.bumpHeight, [&](int, int) {
+      return BumpTexel{std::int8_t(random()), std::int8_t(random())};
+    });
+    IDirect3DTexture9* picture = MakeTexture(test.colourWidth, test.colourHeight,
+                                             [&](int, int) { return D3DCOLOR(random()); });
+    // Coordinates beyond 0..1 so that both textures are read past their
+    // edges; offsets of up to a few texels of the picture.
+    const std::vector<FullVertex> quad = {{0, 0, 0, 0, 0, 0, 0, -0.2f, -0.1f, -0.1f, -0.15f},
+                                          {kWidth, 0, 0, 0, 0, 0, 0, 1.3f, -0.1f, 1.1f, -0.15f},
+                                          {0, kHeight, 0, 0, 0, 0, 0, -0.2f, 1.2f, -0.1f, 1.1f},
+                                          {kWidth, kHeight, 0, 0, 0, 0, 0, 1.3f, 1.2f, 1.1f, 1.1f}};
+    IDirect3DVertexBuffer9* buffer = MakeBuffer(quad, kFullFvf);
+    std::vector<std::uint32_t> results[2];
+    for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
+      platform::d3d::SetRasterPath(device_, path);
+      ClearTo(0xFF102030);
+      device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+      UseFilter(test.filter);
+      device_->SetTexture(0, bumps);
+      device_->SetTexture(1, picture);
+      for (DWORD stage = 0; stage < 2; ++stage) {
+        device_->SetSamplerState(stage, D3DSAMP_ADDRESSU, test.addressU);
+        device_->SetSamplerState(stage, D3DSAMP_ADDRESSV, test.addressV);
+        device_->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
+      }
+      SetStage(0, D3DTOP_BUMPENVMAP, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TFACTOR,
+               D3DTA_CURRENT);
+      SetStage(1, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
+               D3DTA_CURRENT);
+      device_->SetTextureStageState(0, D3DTSS_BUMPENVMAT00, FloatBits(0.08f));
+      device_->SetTextureStageState(0, D3DTSS_BUMPENVMAT01, FloatBits(-0.02f));
+      device_->SetTextureStageState(0, D3DTSS_BUMPENVMAT10, FloatBits(0.03f));
+      device_->SetTextureStageState(0, D3DTSS_BUMPENVMAT11, FloatBits(0.06f));
+      device_->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE);
+      DrawStrip(buffer, sizeof(FullVertex), kFullFvf, 2);
+      results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
+    }
+    ASSERT_EQ(results[0], results[1]);
+  }
+}
+
 // Random scenes of the effects' features drawn on both paths must agree
 // pixel for pixel: up to three stages of every operation, a bump stage,
 // wrapped coordinates, Gouraud colour, rotated quads, sprites and points.

@@ -582,6 +582,88 @@ TEST_P(RasterizerTest, TransformedQuadsMatchTheReferencePixelForPixel) {
   }
 }
 
+// How a scaled, unrotated quad reads its texture: texels per pixel on each
+// axis (negative: mirrored), where its coordinates start, and the texture.
+struct ScaledCase {
+  float texelsPerPixelX, texelsPerPixelY;
+  float startU, startV;
+  int textureWidth, textureHeight;
+  DWORD addressU, addressV;
+};
+
+// Quads scaled without rotation read every pixel of a row from the same
+// two texel rows; slow and fast spans along them, mirrored or not, crossing
+// the texture's edges in either addressing mode, on power-of-two sizes and
+// others, wide and narrow (spans shorter than a vector group), must give
+// the reference's pixels.
+TEST_P(RasterizerTest, ScaledQuadsMatchTheReferencePixelForPixel) {
+  if (GetParam() != RasterPath::kFast) {
+    GTEST_SKIP() << "compares the fast path with the reference";
+  }
+  const ScaledCase cases[] = {
+      {0.4f, 0.6f, 0.1f, 0.2f, 16, 16, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP},
+      {-0.55f, 0.5f, 1.0f, -0.3f, 16, 8, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP},
+      {0.7f, -0.9f, -0.6f, 1.2f, 13, 7, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP},
+      {1.3f, 1.0f, -0.25f, 0.0f, 32, 16, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP},
+      {-1.6f, 0.8f, 1.4f, 0.1f, 13, 7, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP},
+      {1.65f, 1.1f, 0.3f, 0.6f, 9, 5, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP},
+      {3.2f, 0.3f, -0.7f, 0.0f, 64, 4, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP},
+      {-2.5f, 2.0f, 0.9f, 0.4f, 11, 6, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP},
+  };
+  std::mt19937 random(13);
+  auto unit = [&] { return float(random() % 4096) / 4096; };
+  const std::vector<FullVertex> corners = {{0, 0, 0, 0, 0, 0, 0xFFFFFFFF, 0, 0, 0, 0},
+                                           {1, 0, 0, 0, 0, 0, 0xFFFFFFFF, 1, 0, 0, 0},
+                                           {0, 1, 0, 0, 0, 0, 0xFFFFFFFF, 0, 1, 0, 0},
+                                           {1, 1, 0, 0, 0, 0, 0xFFFFFFFF, 1, 1, 0, 0}};
+  IDirect3DVertexBuffer9* quad = MakeBuffer(corners, kFullFvf);
+  for (const ScaledCase& test : cases) {
+    SCOPED_TRACE(testing::Message() << test.texelsPerPixelX << " x " << test.texelsPerPixelY
+                                    << " texels per pixel on " << test.textureWidth << "x"
+                                    << test.textureHeight);
+    IDirect3DTexture9* texture = MakeTexture(test.textureWidth, test.textureHeight, [&](int, int) {
+      return D3DCOLOR(random()) & (random() % 4 == 0 ? 0x00FFFFFF : 0xFFFFFFFF);
+    });
+    struct Placement {
+      float x, y, width, height;
+    };
+    std::vector<Placement> placements;
+    for (int sprite = 0; sprite < 6; ++sprite) {
+      const bool narrow = sprite % 3 == 0;
+      const float width = narrow ? 2 + unit() * 6 : 10 + unit() * 50;
+      placements.push_back({unit() * 40 - 5, unit() * 30 - 5, width, 3 + unit() * 30});
+    }
+    std::vector<std::uint32_t> results[2];
+    for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
+      platform::d3d::SetRasterPath(device_, path);
+      ClearTo(0xFF306090);
+      device_->SetTexture(0, texture);
+      device_->SetSamplerState(0, D3DSAMP_ADDRESSU, test.addressU);
+      device_->SetSamplerState(0, D3DSAMP_ADDRESSV, test.addressV);
+      device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+      device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+      for (const Placement& place : placements) {
+        // The texture transform maps the quad's 0..1 to the case's texels.
+        D3DXMATRIX coordinates;
+        D3DXMatrixIdentity(&coordinates);
+        coordinates._11 = test.texelsPerPixelX * place.width / float(test.textureWidth);
+        coordinates._22 = test.texelsPerPixelY * place.height / float(test.textureHeight);
+        coordinates._31 = test.startU;
+        coordinates._32 = test.startV;
+        device_->SetTransform(D3DTS_TEXTURE0, &coordinates);
+        D3DXMATRIX scaling, translation, world;
+        D3DXMatrixScaling(&scaling, place.width, place.height, 1);
+        D3DXMatrixTranslation(&translation, place.x, place.y, 0);
+        D3DXMatrixMultiply(&world, &scaling, &translation);
+        device_->SetTransform(D3DTS_WORLD, &world);
+        DrawStrip(quad, sizeof(FullVertex), kFullFvf, 2);
+      }
+      results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
+    }
+    ASSERT_EQ(results[0], results[1]);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, RasterizerTest,
                          ::testing::Values(RasterPath::kFast, RasterPath::kReference),
                          [](const auto& info) {
