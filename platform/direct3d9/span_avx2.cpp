@@ -149,10 +149,10 @@ __attribute__((target("avx2"))) int BlendColourRowsAvx2(std::uint32_t colour, in
 namespace {
 
 // How a stage's alpha is found, settled once per draw.
-enum class AlphaPlan { kKeep, kAsColour, kFirst, kSecond, kProduct };
+enum class AlphaPlan { kKeep, kAsColour, kFirst, kSecond, kProduct, kOperation };
 
 struct StagePlan {
-  DWORD colorOp, colorArg1, colorArg2, alphaArg1, alphaArg2;
+  DWORD colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
   AlphaPlan alpha;
 };
 
@@ -160,8 +160,8 @@ bool UsesSecondArgument(DWORD operation) { return operation != D3DTOP_SELECTARG1
 bool UsesFirstArgument(DWORD operation) { return operation != D3DTOP_SELECTARG2; }
 
 StagePlan PlanStage(const StageSetup& stage) {
-  StagePlan plan{stage.colorOp, stage.colorArg1, stage.colorArg2, stage.alphaArg1, stage.alphaArg2,
-                 AlphaPlan::kKeep};
+  StagePlan plan{stage.colorOp,   stage.colorArg1, stage.colorArg2, stage.alphaOp,
+                 stage.alphaArg1, stage.alphaArg2, AlphaPlan::kKeep};
   const bool sameArguments =
       (!UsesFirstArgument(stage.colorOp) || stage.alphaArg1 == stage.colorArg1) &&
       (!UsesSecondArgument(stage.colorOp) || stage.alphaArg2 == stage.colorArg2);
@@ -174,15 +174,20 @@ StagePlan PlanStage(const StageSetup& stage) {
     plan.alpha = AlphaPlan::kFirst;
   } else if (stage.alphaOp == D3DTOP_SELECTARG2) {
     plan.alpha = AlphaPlan::kSecond;
-  } else {
+  } else if (stage.alphaOp == D3DTOP_MODULATE) {
     plan.alpha = AlphaPlan::kProduct;
+  } else {
+    plan.alpha = AlphaPlan::kOperation;
   }
   return plan;
 }
 
+// BUMPENVMAP passes the current colour on, as operations the cascade does
+// not know do.
 bool KnownColourOperation(DWORD operation) {
   return operation == D3DTOP_SELECTARG1 || operation == D3DTOP_SELECTARG2 ||
-         operation == D3DTOP_MODULATE;
+         operation == D3DTOP_MODULATE || operation == D3DTOP_ADD ||
+         operation == D3DTOP_BLENDTEXTUREALPHA || operation == D3DTOP_BUMPENVMAP;
 }
 
 struct StageLanes {
@@ -234,15 +239,44 @@ __attribute__((target("avx2"))) __m256i AlphaProduct(__m256i a, __m256i b) {
   return _mm256_slli_epi32(Div255Lanes(product), 24);
 }
 
-__attribute__((target("avx2"))) __m256i ColourOf(const StagePlan& plan, const StageLanes& values) {
-  switch (plan.colorOp) {
+// Div255(a × t + b × (255 − t)) of each channel, t the texture's alpha.
+__attribute__((target("avx2"))) __m256i BlendByTextureAlpha(__m256i a, __m256i b,
+                                                            __m256i texture) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i alpha = _mm256_shuffle_epi8(
+      texture, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3,
+                                7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15));
+  const __m256i inverse = _mm256_xor_si256(alpha, _mm256_set1_epi32(-1));
+  const __m256i low = Div255Lanes(_mm256_add_epi16(
+      _mm256_mullo_epi16(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(alpha, zero)),
+      _mm256_mullo_epi16(_mm256_unpacklo_epi8(b, zero), _mm256_unpacklo_epi8(inverse, zero))));
+  const __m256i high = Div255Lanes(_mm256_add_epi16(
+      _mm256_mullo_epi16(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(alpha, zero)),
+      _mm256_mullo_epi16(_mm256_unpackhi_epi8(b, zero), _mm256_unpackhi_epi8(inverse, zero))));
+  return _mm256_packus_epi16(low, high);
+}
+
+// An operation on every channel of its arguments.
+__attribute__((target("avx2"))) __m256i Operate(DWORD operation, DWORD arg1, DWORD arg2,
+                                                const StageLanes& values) {
+  switch (operation) {
     case D3DTOP_SELECTARG1:
-      return Argument(plan.colorArg1, values);
+      return Argument(arg1, values);
     case D3DTOP_SELECTARG2:
-      return Argument(plan.colorArg2, values);
+      return Argument(arg2, values);
+    case D3DTOP_MODULATE:
+      return Modulate(Argument(arg1, values), Argument(arg2, values));
+    case D3DTOP_ADD:
+      return _mm256_adds_epu8(Argument(arg1, values), Argument(arg2, values));
+    case D3DTOP_BLENDTEXTUREALPHA:
+      return BlendByTextureAlpha(Argument(arg1, values), Argument(arg2, values), values.texture);
     default:
-      return Modulate(Argument(plan.colorArg1, values), Argument(plan.colorArg2, values));
+      return values.current;
   }
+}
+
+__attribute__((target("avx2"))) __m256i ColourOf(const StagePlan& plan, const StageLanes& values) {
+  return Operate(plan.colorOp, plan.colorArg1, plan.colorArg2, values);
 }
 
 __attribute__((target("avx2"))) __m256i RunStage(const StagePlan& plan, const StageLanes& values) {
@@ -259,6 +293,9 @@ __attribute__((target("avx2"))) __m256i RunStage(const StagePlan& plan, const St
       break;
     case AlphaPlan::kSecond:
       alpha = Argument(plan.alphaArg2, values);
+      break;
+    case AlphaPlan::kOperation:
+      alpha = Operate(plan.alphaOp, plan.alphaArg1, plan.alphaArg2, values);
       break;
     default:
       alpha = AlphaProduct(Argument(plan.alphaArg1, values), Argument(plan.alphaArg2, values));
