@@ -36,9 +36,9 @@ bool WithinLimit(std::int64_t first, std::int64_t last) {
 int FirstLanePixel(int count) { return std::min(0, count - kGroup); }
 
 // Runs `filter` (positions of eight pixels, and the u plane value of the
-// first, to their texels) over the span;
-// a last partial group is done again from the span's eighth-last pixel, as
-// filtering a pixel twice gives the same texel.
+// first, to their texels) over the span; a last partial group is done again
+// from the span's eighth-last pixel, as filtering a pixel twice gives the
+// same texel.
 template <class Filter>
 __attribute__((target("avx2"))) int FilterGroups(const TexelRun& run, int count,
                                                  std::uint32_t* out, const Filter& filter) {
