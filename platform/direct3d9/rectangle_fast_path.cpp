@@ -161,6 +161,16 @@ class StageTexels {
   WalkReader reader_;
 };
 
+// Plain texels with fractions, blended by source alpha (tiles at a
+// fractional camera offset), are filtered straight into the target.
+bool FiltersAndBlendsInOnePass(const SpanShader& shader, const ShadingSetup& shading,
+                               const TexelWalk& walk) {
+  const BlendSetup& blend = shading.blend;
+  return shader.BlendsTexelsDirectly() && shading.stages[0].sampler.texels != nullptr &&
+         (walk.fractionX != 0 || walk.fractionY != 0) && HasAvx2() && blend.enabled &&
+         blend.source == D3DBLEND_SRCALPHA && blend.dest == D3DBLEND_INVSRCALPHA;
+}
+
 // Shading a row takes long enough for the target row two further on to
 // arrive from memory meanwhile, which the processor would not fetch itself.
 void PrefetchPixels(const std::uint32_t* pixels, int count) {
@@ -220,6 +230,11 @@ bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
   }
   if (shader.BlendsTexelsDirectly() && texels[0].InPlace()) {
     shader.BlendRows(texels[0].First(), texels[0].RowStride(), width, height, origin, targetStride);
+    return true;
+  }
+  if (FiltersAndBlendsInOnePass(shader, shading, walks[0])) {
+    BlendFilteredWalk(shading.stages[0].sampler, walks[0], width, height, origin, targetStride,
+                      target.pixels->opaque());
     return true;
   }
   // Chunk by chunk of columns, each down all its rows: a filtered walk

@@ -422,4 +422,131 @@ __attribute__((target("avx2"))) void FilterColumnsAvx2(const std::int16_t* top,
   }
 }
 
+namespace {
+
+// The horizontal sums of one group of eight pixels (as FilterRowGroup) in
+// two registers.
+struct GroupSums {
+  __m256i low, high;
+};
+
+__attribute__((target("avx2"))) GroupSums RowGroupSums(const std::uint32_t* left,
+                                                       const std::uint32_t* right, bool fractionX,
+                                                       __m256i weights) {
+  const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i l = _mm256_xor_si256(Load(left), bias);
+  if (!fractionX) {
+    return GroupSums{_mm256_unpacklo_epi8(_mm256_setzero_si256(), l),
+                     _mm256_unpackhi_epi8(_mm256_setzero_si256(), l)};
+  }
+  const __m256i r = _mm256_xor_si256(Load(right), bias);
+  return GroupSums{_mm256_maddubs_epi16(weights, _mm256_unpacklo_epi8(l, r)),
+                   _mm256_maddubs_epi16(weights, _mm256_unpackhi_epi8(l, r))};
+}
+
+// One group of a filtered row: its new texel row's sums replace the kept
+// ones, the two make the filtered texels, which are blended into `target`.
+class FilteredGroupBlender {
+ public:
+  __attribute__((target("avx2"))) FilteredGroupBlender(const FilteredRows& rows, bool opaqueTarget)
+      : rightStep_(rows.rightStep),
+        fractionX_(rows.fractionX != 0),
+        rowWeights_(_mm256_set1_epi16(
+            static_cast<short>((rows.fractionX << 8) | (256 - rows.fractionX)))),
+        // The kept sums are the upper row's unless the rows run upwards.
+        columnWeights_(_mm256_set1_epi32(rows.bottomFirst
+                                             ? ((256 - rows.fractionY) << 16) | rows.fractionY
+                                             : (rows.fractionY << 16) | (256 - rows.fractionY))),
+        opaqueTexels_(_mm256_set1_epi32(rows.opaqueTexels ? static_cast<int>(0xFF000000u) : 0)),
+        forcedAlpha_(ForcedAlpha(opaqueTarget)) {}
+
+  __attribute__((target("avx2"))) void KeepSums(const std::uint32_t* left, __m256i* kept) const {
+    const GroupSums sums = RowGroupSums(left, left + rightStep_, fractionX_, rowWeights_);
+    kept[0] = sums.low;
+    kept[1] = sums.high;
+  }
+
+  __attribute__((target("avx2"))) void Blend(const std::uint32_t* left, __m256i* kept,
+                                             std::uint32_t* target) const {
+    const GroupSums next = RowGroupSums(left, left + rightStep_, fractionX_, rowWeights_);
+    const __m256i low = FilterColumnHalf(kept[0], next.low, columnWeights_);
+    const __m256i high = FilterColumnHalf(kept[1], next.high, columnWeights_);
+    kept[0] = next.low;
+    kept[1] = next.high;
+    BlendEight(_mm256_or_si256(_mm256_packus_epi16(low, high), opaqueTexels_), target,
+               forcedAlpha_);
+  }
+
+ private:
+  int rightStep_;
+  bool fractionX_;
+  __m256i rowWeights_, columnWeights_, opaqueTexels_, forcedAlpha_;
+};
+
+// The last few pixels of a row (fewer than eight) through padded groups:
+// lanes are independent, so the padding changes nothing.
+class PaddedGroup {
+ public:
+  PaddedGroup(int count, int rightStep) : count_(count), rightStep_(rightStep) {}
+
+  // A copy of the texels from `left` the pixels read (pixel k's left
+  // texel at k, its right at k + rightStep), padded.
+  const std::uint32_t* Texels(const std::uint32_t* left) {
+    const int first = std::min(0, rightStep_);
+    std::copy(left + first, left + count_ + 1 + first, texels_ + 1 + first);
+    return texels_ + 1;
+  }
+  std::uint32_t* Target(const std::uint32_t* target) {
+    std::copy(target, target + count_, target_);
+    return target_;
+  }
+  void WriteBack(std::uint32_t* target) const { std::copy(target_, target_ + count_, target); }
+
+ private:
+  int count_, rightStep_;
+  std::uint32_t texels_[10] = {};
+  alignas(32) std::uint32_t target_[8] = {};
+};
+
+// Shading a row takes long enough for the target row two further on to
+// arrive from memory meanwhile, which the processor would not fetch itself.
+void PrefetchRow(const std::uint32_t* pixels, int count) {
+  const char* bytes = reinterpret_cast<const char*>(pixels);
+  for (int offset = 0; offset < count * 4 + 63; offset += 64) {
+    __builtin_prefetch(bytes + offset, 1);
+  }
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void BlendFilteredRowsAvx2(const FilteredRows& rows, int count,
+                                                           int rowCount, std::uint32_t* target,
+                                                           std::ptrdiff_t targetStride,
+                                                           bool opaqueTarget) {
+  const FilteredGroupBlender blender(rows, opaqueTarget);
+  const int whole = count & ~7;
+  const int rest = count - whole;
+  __m256i kept[2 * 128 / 8 + 2];
+  for (int index = 0; index < whole; index += 8) {
+    blender.KeepSums(rows.left[0] + index, kept + index / 4);
+  }
+  PaddedGroup padded(rest, rows.rightStep);
+  if (rest > 0) {
+    blender.KeepSums(padded.Texels(rows.left[0] + whole), kept + whole / 4);
+  }
+  for (int row = 0; row < rowCount; ++row, target += targetStride) {
+    if (row + 2 < rowCount) {
+      PrefetchRow(target + 2 * targetStride, count);
+    }
+    const std::uint32_t* left = rows.left[row + 1];
+    for (int index = 0; index < whole; index += 8) {
+      blender.Blend(left + index, kept + index / 4, target + index);
+    }
+    if (rest > 0) {
+      blender.Blend(padded.Texels(left + whole), kept + whole / 4, padded.Target(target + whole));
+      padded.WriteBack(target + whole);
+    }
+  }
+}
+
 }  // namespace platform::d3d

@@ -57,4 +57,24 @@ void FilterRowAvx2(const std::uint32_t* left, const std::uint32_t* right, int fr
 void FilterColumnsAvx2(const std::int16_t* top, const std::int16_t* bottom, int fractionY,
                        int count, std::uint32_t* out);
 
+// A rectangle's filtered texels (one pair of fractions for every pixel) as
+// the rows of texels it reads, from the first pixel row's upper texel row
+// down (or, with `bottomFirst`, its lower one up): rowCount + 1 entries,
+// each pointing at the left texel of the rows' first pixel, the right one
+// `rightStep` (±1) texels on.
+struct FilteredRows {
+  const std::uint32_t* const* left;
+  int rightStep;
+  int fractionX, fractionY;  // 1/256
+  bool bottomFirst;
+  bool opaqueTexels;  // filtered texels read as alpha 255
+};
+
+// Filters `rowCount` rows of `count` (at most 128) pixels and blends them by
+// source alpha into the target rows, `targetStride` apart, in one pass: each
+// texel row's horizontal sums are made once and kept for the next pixel
+// row.
+void BlendFilteredRowsAvx2(const FilteredRows& rows, int count, int rowCount,
+                           std::uint32_t* target, std::ptrdiff_t targetStride, bool opaqueTarget);
+
 }  // namespace platform::d3d

@@ -243,6 +243,37 @@ void SampleSpan(const SamplerSetup& sampler, bool minifying, const TexelRun& run
   }
 }
 
+void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int width, int height,
+                       std::uint32_t* target, std::ptrdiff_t targetStride, bool opaqueTarget) {
+  // Bands of rows keep the texel rows' copies small; each band makes its
+  // first texel row's sums once more.
+  constexpr int kBandRows = 32;
+  const TexelReader reader(sampler);
+  const bool upwards = walk.stepY < 0;
+  std::uint32_t copies[kBandRows + 1][kSpanChunk + 1];
+  std::uint32_t ascending[kSpanChunk + 1];
+  const std::uint32_t* left[kBandRows + 1];
+  const FilteredRows rows{left, walk.stepX, walk.fractionX, walk.fractionY, upwards,
+                          sampler.texels->opaque()};
+  for (int x = 0; x < width; x += kSpanChunk) {
+    const int count = std::min(kSpanChunk, width - x);
+    const int firstColumn = walk.column + walk.stepX * x;
+    for (int y = 0; y < height; y += kBandRows) {
+      const int bandRows = std::min(kBandRows, height - y);
+      for (int entry = 0; entry <= bandRows; ++entry) {
+        // Downwards pixel row r reads texel rows r and r + 1, upwards
+        // its row and the one above.
+        const int row = upwards ? walk.row - (y + entry) + 1 : walk.row + y + entry;
+        left[entry] = ReadWalkRow(reader, firstColumn, walk.stepX, row, count,
+                                  walk.stepX > 0 ? copies[entry] : ascending, copies[entry])
+                          .left;
+      }
+      BlendFilteredRowsAvx2(rows, count, bandRows, target + y * targetStride + x, targetStride,
+                            opaqueTarget);
+    }
+  }
+}
+
 void WalkReader::Start(const SamplerSetup& sampler, const TexelWalk& walk) {
   sampler_ = &sampler;
   walk_ = walk;

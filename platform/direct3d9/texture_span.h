@@ -4,6 +4,7 @@
 // per pixel, where every pixel has the same filter weights.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/direct3d9/shading_setup.h"
@@ -31,6 +32,12 @@ struct TexelWalk {
   int stepX, stepY;
   int fractionX, fractionY;
 };
+
+// Filters the texels of a walk with fractions (AVX2 only) and blends them by
+// source alpha into `height` rows of `width` pixels from `target`, rows
+// `targetStride` pixels apart, without storing the filtered texels.
+void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int width, int height,
+                       std::uint32_t* target, std::ptrdiff_t targetStride, bool opaqueTarget);
 
 // The texels of a walk, span by span. Filtered walks keep the horizontal
 // sums of the last two texel rows they read: a rectangle drawn column chunk
