@@ -92,21 +92,24 @@ struct ClipPlanes {
   Plane planes[6];
 
   explicit ClipPlanes(const VertexTransform& transform)
-      : ClipPlanes(kGuardBandPixels / std::max(1.0f, 0.5f * transform.viewport.Width),
-                   kGuardBandPixels / std::max(1.0f, 0.5f * transform.viewport.Height)) {}
+      : ClipPlanes(transform.guardX, transform.guardY) {}
   ClipPlanes(float x, float y)
       : guardX(x), guardY(y),
         planes{{0, 0, 1, 0}, {0, 0, -1, 1}, {1, 0, 0, x}, {-1, 0, 0, x}, {0, 1, 0, y}, {0, -1, 0, y}} {}
 
-  // The planes' sums without their zero terms, which change nothing where
-  // every coordinate is finite (elsewhere a zero term can make a sum NaN, so
-  // the planes decide).
   bool Inside(const ClipVertex& vertex) const {
     const float* p = vertex.position;
     if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]) || !std::isfinite(p[3])) {
       return std::all_of(std::begin(planes), std::end(planes),
                          [&](const Plane& plane) { return plane.Distance(vertex) >= 0.0f; });
     }
+    return InsideFinite(p, guardX, guardY);
+  }
+
+  // The planes' sums without their zero terms, which change nothing where
+  // every coordinate is finite (elsewhere a zero term can make a sum NaN, so
+  // the planes decide).
+  static bool InsideFinite(const float* p, float guardX, float guardY) {
     const float x = guardX * p[3];
     const float y = guardY * p[3];
     return p[2] >= 0.0f && -p[2] + p[3] >= 0.0f && p[0] + x >= 0.0f && -p[0] + x >= 0.0f && p[1] + y >= 0.0f &&
@@ -121,17 +124,20 @@ float NearestTurn(float value, float reference) {
   return value + whole;
 }
 
-ScreenVertex ToWindow(const ClipVertex& vertex, const D3DVIEWPORT9& viewport) {
-  const float w = vertex.position[3] != 0.0f ? vertex.position[3] : 1.0f;
-  ScreenVertex result;
-  result.x = viewport.X + (1.0f + vertex.position[0] / w) * 0.5f * viewport.Width;
-  result.y = viewport.Y + (1.0f - vertex.position[1] / w) * 0.5f * viewport.Height;
-  result.z = viewport.MinZ + vertex.position[2] / w * (viewport.MaxZ - viewport.MinZ);
-  result.attributes = vertex.attributes;
-  return result;
-}
-
 }  // namespace
+
+void ToWindow(const ClipVertex& vertex, const D3DVIEWPORT9& viewport, ScreenVertex& result) {
+  const float w = vertex.position[3];
+  // Orthographic projections keep w at 1, where dividing changes nothing.
+  const bool divide = w != 1.0f && w != 0.0f;
+  const float x = divide ? vertex.position[0] / w : vertex.position[0];
+  const float y = divide ? vertex.position[1] / w : vertex.position[1];
+  const float z = divide ? vertex.position[2] / w : vertex.position[2];
+  result.x = viewport.X + (1.0f + x) * 0.5f * viewport.Width;
+  result.y = viewport.Y + (1.0f - y) * 0.5f * viewport.Height;
+  result.z = viewport.MinZ + z * (viewport.MaxZ - viewport.MinZ);
+  result.attributes = vertex.attributes;
+}
 
 D3DMATRIX Multiply(const D3DMATRIX& left, const D3DMATRIX& right) {
   D3DMATRIX product{};
@@ -149,12 +155,13 @@ D3DMATRIX Multiply(const D3DMATRIX& left, const D3DMATRIX& right) {
 
 VertexTransform MakeVertexTransform(const DeviceState& state) {
   const D3DMATRIX worldView = Multiply(state.transforms[D3DTS_WORLD], state.transforms[D3DTS_VIEW]);
-  return VertexTransform{Multiply(worldView, state.transforms[D3DTS_PROJECTION]), state.viewport};
+  return VertexTransform{Multiply(worldView, state.transforms[D3DTS_PROJECTION]), state.viewport,
+                         kGuardBandPixels / std::max(1.0f, 0.5f * state.viewport.Width),
+                         kGuardBandPixels / std::max(1.0f, 0.5f * state.viewport.Height)};
 }
 
-ClipVertex TransformVertex(const Vertex& vertex, const VertexTransform& transform,
-                           const ShadingSetup& shading) {
-  ClipVertex result{};
+void TransformVertex(const Vertex& vertex, const VertexTransform& transform,
+                     const ShadingSetup& shading, ClipVertex& result) {
   const float position[4] = {vertex.position[0], vertex.position[1], vertex.position[2], 1.0f};
   Transform4(position, transform.worldViewProjection, result.position);
   const Rgba diffuse = Rgba::FromArgb(vertex.diffuse);
@@ -165,7 +172,11 @@ ClipVertex TransformVertex(const Vertex& vertex, const VertexTransform& transfor
   for (int stage = 0; stage < shading.stageCount; ++stage) {
     StageCoordinates(vertex, shading.stages[stage], result.attributes.uv[stage]);
   }
-  return result;
+  // Vertices are compared whole, unused coordinates included.
+  for (int stage = shading.stageCount; stage < kStageCount; ++stage) {
+    result.attributes.uv[stage][0] = 0.0f;
+    result.attributes.uv[stage][1] = 0.0f;
+  }
 }
 
 void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
@@ -175,9 +186,9 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
   if (clip.Inside(a) && clip.Inside(b) && clip.Inside(c)) {
     polygon.cut = false;
     polygon.count = 3;
-    polygon.vertices[0] = ToWindow(a, transform.viewport);
-    polygon.vertices[1] = ToWindow(b, transform.viewport);
-    polygon.vertices[2] = ToWindow(c, transform.viewport);
+    ToWindow(a, transform.viewport, polygon.vertices[0]);
+    ToWindow(b, transform.viewport, polygon.vertices[1]);
+    ToWindow(c, transform.viewport, polygon.vertices[2]);
     return;
   }
   ClipVertex buffers[2][kMaxClippedVertices];
@@ -205,15 +216,24 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
   }
   polygon.count = count;
   for (int index = 0; index < count; ++index) {
-    polygon.vertices[index] = ToWindow(buffers[current][index], transform.viewport);
+    ToWindow(buffers[current][index], transform.viewport, polygon.vertices[index]);
   }
+}
+
+bool InsideClipVolume(const ClipVertex& vertex, const VertexTransform& transform) {
+  const float* p = vertex.position;
+  if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) && std::isfinite(p[3])) {
+    // Without setting up the planes, which only the rest need.
+    return ClipPlanes::InsideFinite(p, transform.guardX, transform.guardY);
+  }
+  return ClipPlanes(transform).Inside(vertex);
 }
 
 bool PointToWindow(const ClipVertex& vertex, const VertexTransform& transform, ScreenVertex& point) {
   if (!ClipPlanes(transform).Inside(vertex)) {
     return false;
   }
-  point = ToWindow(vertex, transform.viewport);
+  ToWindow(vertex, transform.viewport, point);
   return true;
 }
 

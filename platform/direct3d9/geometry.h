@@ -33,12 +33,15 @@ struct ScreenVertex {
 struct VertexTransform {
   D3DMATRIX worldViewProjection;
   D3DVIEWPORT9 viewport;
+  float guardX, guardY;  // the guard band's half extents in clip space
 };
 
 VertexTransform MakeVertexTransform(const DeviceState& state);
 
-ClipVertex TransformVertex(const Vertex& vertex, const VertexTransform& transform,
-                           const ShadingSetup& shading);
+// Results are written in place: returned by value, a vertex would be copied
+// from stores of another width, which the processor cannot forward.
+void TransformVertex(const Vertex& vertex, const VertexTransform& transform,
+                     const ShadingSetup& shading, ClipVertex& result);
 
 inline constexpr int kMaxClippedVertices = 9;
 
@@ -50,6 +53,12 @@ struct ClippedPolygon {
 
 void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
                   const VertexTransform& transform, ClippedPolygon& polygon);
+
+// Whether a vertex lies inside the depth range and the guard band, so that
+// triangles of such vertices need no clipping.
+bool InsideClipVolume(const ClipVertex& vertex, const VertexTransform& transform);
+
+void ToWindow(const ClipVertex& vertex, const D3DVIEWPORT9& viewport, ScreenVertex& result);
 
 // A point in window coordinates; false when it lies outside the depth range
 // or the guard band.

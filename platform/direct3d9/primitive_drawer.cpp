@@ -2,6 +2,7 @@
 #include "platform/direct3d9/primitive_drawer.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/direct3d9/point_rasterizer.h"
 #include "platform/direct3d9/rectangle_fast_path.h"
@@ -42,6 +43,26 @@ float PointSize(const DeviceState& state, const Vertex& vertex, const VertexLayo
   return std::max(std::min(size, largest), FloatOfBits(state.render[D3DRS_POINTSIZE_MIN]));
 }
 
+// Compared word by word: a library call costs more than a vertex's few
+// words.
+bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
+  std::size_t offset = 0;
+  for (; offset + 8 <= size; offset += 8) {
+    std::uint64_t first, second;
+    std::memcpy(&first, a + offset, 8);
+    std::memcpy(&second, b + offset, 8);
+    if (first != second) {
+      return false;
+    }
+  }
+  for (; offset < size; ++offset) {
+    if (a[offset] != b[offset]) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool PrimitiveDrawer::AssembleTriangle(D3DPRIMITIVETYPE type, UINT index, Triangle& triangle) {
@@ -78,25 +99,56 @@ HRESULT PrimitiveDrawer::Draw(const DeviceState& state,
   }
   const ShadingSetup shading = MakeShadingSetup(state, textures);
   const VertexTransform transform = MakeVertexTransform(state);
-  const bool points = call.type == D3DPT_POINTLIST;
-  vertices_.resize(vertexCount);
-  pointSizes_.resize(points ? vertexCount : 0);
-  for (UINT index = 0; index < vertexCount; ++index) {
-    const Vertex vertex = DecodeVertex(stream.bytes->data() + first + std::size_t{index} * stream.stride, layout);
-    vertices_[index] = TransformVertex(vertex, transform, shading);
-    if (points) {
+  const std::uint8_t* data = stream.bytes->data() + first;
+  const RenderTarget renderTarget{&target, Scissor(state.viewport, target)};
+  if (call.type == D3DPT_POINTLIST) {
+    vertices_.resize(vertexCount);
+    pointSizes_.resize(vertexCount);
+    for (UINT index = 0; index < vertexCount; ++index) {
+      const Vertex vertex = DecodeVertex(data + std::size_t{index} * stream.stride, layout);
+      TransformVertex(vertex, transform, shading, vertices_[index]);
       pointSizes_[index] = PointSize(state, vertex, layout);
     }
-  }
-  const RenderTarget renderTarget{&target, Scissor(state.viewport, target)};
-  if (points) {
     DrawPoints(shading, transform, renderTarget, state.render[D3DRS_POINTSPRITEENABLE] != FALSE,
                path);
     return D3D_OK;
   }
+  PrepareVertices(data, stream.stride, layout, vertexCount, shading, transform);
   DrawTriangles(shading, transform, renderTarget, state.render[D3DRS_CULLMODE], path,
                 call.primitiveCount, call.type);
   return D3D_OK;
+}
+
+void PrimitiveDrawer::PrepareVertices(const std::uint8_t* data, UINT stride,
+                                      const VertexLayout& layout, UINT vertexCount,
+                                      const ShadingSetup& shading,
+                                      const VertexTransform& transform) {
+  vertices_.resize(vertexCount);
+  inside_.resize(vertexCount);
+  windowVertices_.resize(vertexCount);
+  const std::size_t size = static_cast<std::size_t>(layout.size);
+  for (UINT index = 0; index < vertexCount; ++index) {
+    const std::uint8_t* bytes = data + std::size_t{index} * stride;
+    // Lists of quads repeat two corners of each: a vertex of the same bytes
+    // as one just before it gives the same results.
+    UINT same = index;
+    for (UINT back = 2; back <= 3 && back <= index && same == index; ++back) {
+      if (SameBytes(bytes, bytes - std::size_t{back} * stride, size)) {
+        same = index - back;
+      }
+    }
+    if (same != index) {
+      vertices_[index] = vertices_[same];
+      inside_[index] = inside_[same];
+      windowVertices_[index] = windowVertices_[same];
+      continue;
+    }
+    TransformVertex(DecodeVertex(bytes, layout), transform, shading, vertices_[index]);
+    inside_[index] = InsideClipVolume(vertices_[index], transform);
+    if (inside_[index]) {
+      ToWindow(vertices_[index], transform.viewport, windowVertices_[index]);
+    }
+  }
 }
 
 void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTransform& transform,
@@ -105,8 +157,10 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
   const auto drawTriangle = path == RasterPath::kFast ? DrawTriangleSpans : DrawTriangleReference;
   // A triangle that came through clipping whole is kept back for one step,
   // in case it and the next make a rectangle for the fast path.
+  // The kept triangle stays in its slot: copying it would read back stores
+  // of another width just made.
   ClippedPolygon polygons[2];
-  SnappedTriangle pending;
+  SnappedTriangle snapped[2];
   bool havePending = false;
   int slot = 0;
   // Bump offsets move texels off the one-texel-per-pixel walk.
@@ -117,18 +171,30 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
     Triangle triangle;
     AssembleTriangle(type, index, triangle);
     ClippedPolygon& polygon = polygons[slot];
-    if (wraps) {
-      ClipVertex a = vertices_[triangle.a], b = vertices_[triangle.b], c = vertices_[triangle.c];
-      WrapCoordinates(shading, a, b, c);
-      ClipTriangle(a, b, c, transform, polygon);
+    const ScreenVertex* corners[3];
+    // Nearly every triangle lies wholly inside: its window vertices are
+    // those of the draw.
+    const bool shared =
+        !wraps && inside_[triangle.a] && inside_[triangle.b] && inside_[triangle.c];
+    if (shared) {
+      corners[0] = &windowVertices_[triangle.a];
+      corners[1] = &windowVertices_[triangle.b];
+      corners[2] = &windowVertices_[triangle.c];
     } else {
-      ClipTriangle(vertices_[triangle.a], vertices_[triangle.b], vertices_[triangle.c], transform,
-                   polygon);
+      ClipVertex a = vertices_[triangle.a], b = vertices_[triangle.b], c = vertices_[triangle.c];
+      if (wraps) {
+        WrapCoordinates(shading, a, b, c);
+      }
+      ClipTriangle(a, b, c, transform, polygon);
+      for (int corner = 0; corner < 3; ++corner) {
+        corners[corner] = &polygon.vertices[corner];
+      }
     }
-    SnappedTriangle whole;
-    const bool candidate = rectangles && polygon.count == 3 && !polygon.cut &&
-                           SetUpTriangle(polygon.vertices[0], polygon.vertices[1],
-                                         polygon.vertices[2], cullMode, whole);
+    const bool uncut = shared || (polygon.count == 3 && !polygon.cut);
+    SnappedTriangle& whole = snapped[slot];
+    const SnappedTriangle& pending = snapped[1 - slot];
+    const bool candidate =
+        rectangles && uncut && SetUpTriangle(*corners[0], *corners[1], *corners[2], cullMode, whole);
     if (havePending) {
       havePending = false;
       if (candidate && DrawRectangleFast(target, shading, pending, whole)) {
@@ -137,9 +203,15 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
       drawTriangle(target, shading, pending);
     }
     if (candidate) {
-      pending = whole;
       havePending = true;
       slot = 1 - slot;
+      continue;
+    }
+    if (shared) {
+      SnappedTriangle part;
+      if (SetUpTriangle(*corners[0], *corners[1], *corners[2], cullMode, part)) {
+        drawTriangle(target, shading, part);
+      }
       continue;
     }
     for (int fan = 1; fan + 1 < polygon.count; ++fan) {
@@ -151,7 +223,7 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
     }
   }
   if (havePending) {
-    drawTriangle(target, shading, pending);
+    drawTriangle(target, shading, snapped[1 - slot]);
   }
 }
 

@@ -37,6 +37,11 @@ class PrimitiveDrawer {
   };
 
   static bool AssembleTriangle(D3DPRIMITIVETYPE type, UINT index, Triangle& triangle);
+  // Transforms the vertices of a triangle draw and finds those that need
+  // no clipping.
+  void PrepareVertices(const std::uint8_t* data, UINT stride, const VertexLayout& layout,
+                       UINT vertexCount, const ShadingSetup& shading,
+                       const VertexTransform& transform);
   void DrawTriangles(const ShadingSetup& shading, const VertexTransform& transform,
                      const RenderTarget& target, DWORD cullMode, RasterPath path,
                      UINT triangleCount, D3DPRIMITIVETYPE type);
@@ -44,6 +49,10 @@ class PrimitiveDrawer {
                   const RenderTarget& target, bool sprites, RasterPath path);
 
   std::vector<ClipVertex> vertices_;
+  // Of each vertex of a triangle draw: whether it needs no clipping, and
+  // then its window position, shared by every triangle it is part of.
+  std::vector<bool> inside_;
+  std::vector<ScreenVertex> windowVertices_;
   std::vector<float> pointSizes_;  // of each vertex of a point list
 };
 

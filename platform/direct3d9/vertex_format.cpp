@@ -51,7 +51,7 @@ VertexLayout LayoutOfFvf(DWORD fvf) {
 }
 
 Vertex DecodeVertex(const std::uint8_t* data, const VertexLayout& layout) {
-  Vertex vertex{};
+  Vertex vertex;
   for (int axis = 0; axis < 3; ++axis) {
     vertex.position[axis] = FloatAt(data, 4 * axis);
   }
@@ -64,6 +64,11 @@ Vertex DecodeVertex(const std::uint8_t* data, const VertexLayout& layout) {
     vertex.texCoords[set][0] = FloatAt(data, layout.texCoordOffset[set]);
     vertex.texCoords[set][1] =
         layout.texCoordFloats[set] >= 2 ? FloatAt(data, layout.texCoordOffset[set] + 4) : 0.0f;
+  }
+  // Stages may read sets the format lacks.
+  for (int set = layout.texCoordSets; set < kMaxTexCoordSets; ++set) {
+    vertex.texCoords[set][0] = 0.0f;
+    vertex.texCoords[set][1] = 0.0f;
   }
   return vertex;
 }
