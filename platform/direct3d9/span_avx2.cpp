@@ -77,6 +77,17 @@ __attribute__((target("avx2"))) void BlendEight(__m256i s, std::uint32_t* target
   _mm256_storeu_si256(out, _mm256_blendv_epi8(blended, old, clear));
 }
 
+// Blending a row takes long enough for the target row two further on to
+// arrive from memory meanwhile, which the processor would not fetch itself.
+constexpr int kNarrowRow = 128;
+
+void PrefetchRow(const std::uint32_t* pixels, int count) {
+  const char* bytes = reinterpret_cast<const char*>(pixels);
+  for (int offset = 0; offset < count * 4 + 63; offset += 64) {
+    __builtin_prefetch(bytes + offset, 1);
+  }
+}
+
 __attribute__((target("avx2"))) __m256i ForcedAlpha(bool opaqueTarget) {
   return _mm256_set1_epi32(opaqueTarget ? static_cast<int>(0xFF000000u) : 0);
 }
@@ -118,7 +129,12 @@ __attribute__((target("avx2"))) int BlendSourceAlphaRowsAvx2(const std::uint32_t
                                                              bool opaqueTarget) {
   const __m256i forcedAlpha = ForcedAlpha(opaqueTarget);
   const int whole = count & ~7;
+  // Wide rows the processor streams in itself.
+  const bool prefetch = count <= kNarrowRow;
   for (int row = 0; row < rows; ++row, source += sourceStride, target += targetStride) {
+    if (prefetch && row + 2 < rows) {
+      PrefetchRow(target + 2 * targetStride, count);
+    }
     for (int index = 0; index < whole; index += 8) {
       BlendEight(Load(source + index), target + index, forcedAlpha);
     }
@@ -507,15 +523,6 @@ class PaddedGroup {
   std::uint32_t texels_[10] = {};
   alignas(32) std::uint32_t target_[8] = {};
 };
-
-// Shading a row takes long enough for the target row two further on to
-// arrive from memory meanwhile, which the processor would not fetch itself.
-void PrefetchRow(const std::uint32_t* pixels, int count) {
-  const char* bytes = reinterpret_cast<const char*>(pixels);
-  for (int offset = 0; offset < count * 4 + 63; offset += 64) {
-    __builtin_prefetch(bytes + offset, 1);
-  }
-}
 
 }  // namespace
 
