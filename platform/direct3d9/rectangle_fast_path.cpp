@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 
 #include "platform/direct3d9/attribute_planes.h"
 #include "platform/direct3d9/span_shader.h"
@@ -121,7 +122,7 @@ class StageTexels {
     if (sampler_ == nullptr || texels == nullptr) {
       return;
     }
-    reader_.Start(stage.sampler, walk);
+    reader_.emplace().Start(stage.sampler, walk);
     reading_ = true;
     walk_ = walk;
     const int lastRow = walk.row + walk.stepY * (height - 1);
@@ -141,7 +142,7 @@ class StageTexels {
     if (sampler_ == nullptr) {
       return nullptr;
     }
-    return reading_ ? reader_.Read(offsetX, offsetY, count) : White();
+    return reading_ ? reader_->Read(offsetX, offsetY, count) : White();
   }
 
  private:
@@ -155,20 +156,38 @@ class StageTexels {
   }
 
   const SamplerSetup* sampler_ = nullptr;
-  TexelWalk walk_{};
+  TexelWalk walk_;
   bool inPlace_ = false;
   bool reading_ = false;  // a texture is bound
-  WalkReader reader_;
+  // Set up only for the stages that read: a reader is large.
+  std::optional<WalkReader> reader_;
 };
+
+bool BlendsBySourceAlpha(const BlendSetup& blend) {
+  return blend.enabled && blend.source == D3DBLEND_SRCALPHA && blend.dest == D3DBLEND_INVSRCALPHA;
+}
+
+// Shaded texels read in place (glyphs: their alpha times a colour's) are
+// shaded and blended a whole rectangle at once.
+bool ShadesInPlace(const ShadingSetup& shading, const StageTexels (&texels)[kStageCount]) {
+  if (!HasAvx2() || !BlendsBySourceAlpha(shading.blend) || !CombinesWithAvx2(shading)) {
+    return false;
+  }
+  for (int stage = 0; stage < shading.stageCount; ++stage) {
+    if (shading.stages[stage].readsTexture && !texels[stage].InPlace()) {
+      return false;
+    }
+  }
+  return true;
+}
 
 // Plain texels with fractions, blended by source alpha (tiles at a
 // fractional camera offset), are filtered straight into the target.
 bool FiltersAndBlendsInOnePass(const SpanShader& shader, const ShadingSetup& shading,
                                const TexelWalk& walk) {
-  const BlendSetup& blend = shading.blend;
   return shader.BlendsTexelsDirectly() && shading.stages[0].sampler.texels != nullptr &&
-         (walk.fractionX != 0 || walk.fractionY != 0) && HasAvx2() && blend.enabled &&
-         blend.source == D3DBLEND_SRCALPHA && blend.dest == D3DBLEND_INVSRCALPHA;
+         (walk.fractionX != 0 || walk.fractionY != 0) && HasAvx2() &&
+         BlendsBySourceAlpha(shading.blend);
 }
 
 // Shading a row takes long enough for the target row two further on to
@@ -230,6 +249,18 @@ bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
   }
   if (shader.BlendsTexelsDirectly() && texels[0].InPlace()) {
     shader.BlendRows(texels[0].First(), texels[0].RowStride(), width, height, origin, targetStride);
+    return true;
+  }
+  if (ShadesInPlace(shading, texels)) {
+    const std::uint32_t* rows[kStageCount];
+    std::ptrdiff_t strides[kStageCount];
+    for (int stage = 0; stage < shading.stageCount; ++stage) {
+      const bool reads = texels[stage].InPlace();
+      rows[stage] = reads ? texels[stage].First() : nullptr;
+      strides[stage] = reads ? texels[stage].RowStride() : 0;
+    }
+    ShadeRowsAvx2(shading, rows, strides, flatDiffuse, width, height, origin, targetStride,
+                  target.pixels->opaque());
     return true;
   }
   if (FiltersAndBlendsInOnePass(shader, shading, walks[0])) {

@@ -35,10 +35,11 @@ void SetUpBump(const DeviceState& state, int index, StageSetup& stage, const Pix
   stage.bumpMatrix[1][1] = BumpCoefficient(values[D3DTSS_BUMPENVMAT11], height);
 }
 
-StageSetup MakeStage(const DeviceState& state, int index, const PixelBuffer* texture) {
+// Written in place, every member: clearing and copying a stage would cost
+// more than filling it.
+void MakeStage(const DeviceState& state, int index, const PixelBuffer* texture, StageSetup& stage) {
   const auto& values = state.stages[index];
   const auto& sampler = state.samplers[index];
-  StageSetup stage{};
   stage.colorOp = values[D3DTSS_COLOROP];
   stage.colorArg1 = values[D3DTSS_COLORARG1];
   stage.colorArg2 = values[D3DTSS_COLORARG2];
@@ -61,7 +62,8 @@ StageSetup MakeStage(const DeviceState& state, int index, const PixelBuffer* tex
   stage.wrap = stage.texCoordSet < 8 ? state.render[D3DRS_WRAP0 + stage.texCoordSet] &
                                            (D3DWRAP_U | D3DWRAP_V)
                                      : 0;
-  return stage;
+  stage.bumpMatrix[0][0] = stage.bumpMatrix[0][1] = stage.bumpMatrix[1][0] =
+      stage.bumpMatrix[1][1] = 0;
 }
 
 }  // namespace
@@ -71,7 +73,7 @@ ShadingSetup MakeShadingSetup(const DeviceState& state,
   ShadingSetup setup;
   while (setup.stageCount < kStageCount &&
          state.stages[setup.stageCount][D3DTSS_COLOROP] != D3DTOP_DISABLE) {
-    setup.stages[setup.stageCount] = MakeStage(state, setup.stageCount, textures[setup.stageCount]);
+    MakeStage(state, setup.stageCount, textures[setup.stageCount], setup.stages[setup.stageCount]);
     ++setup.stageCount;
   }
   for (int stage = 0; stage < setup.stageCount; ++stage) {

@@ -359,6 +359,87 @@ __attribute__((target("avx2"))) int CombineStagesAvx2(const ShadingSetup& shadin
 
 namespace {
 
+// The cascade for groups of eight pixels of one draw, planned once, each
+// group blended into the target.
+class GroupShader {
+ public:
+  __attribute__((target("avx2"))) GroupShader(const ShadingSetup& shading,
+                                              std::uint32_t flatDiffuse, bool opaqueTarget)
+      : stageCount_(shading.stageCount),
+        factor_(_mm256_set1_epi32(static_cast<int>(shading.textureFactor.ToArgb()))),
+        flat_(_mm256_set1_epi32(static_cast<int>(flatDiffuse))),
+        forcedAlpha_(ForcedAlpha(opaqueTarget)) {
+    for (int stage = 0; stage < stageCount_; ++stage) {
+      plans_[stage] = PlanStage(shading.stages[stage]);
+    }
+  }
+
+  // `texels[stage]` the group's texels, null for a stage that reads none.
+  __attribute__((target("avx2"))) void Blend(const std::uint32_t* const* texels,
+                                             std::uint32_t* target) const {
+    StageLanes values{flat_, flat_, _mm256_setzero_si256(), factor_};
+    for (int stage = 0; stage < stageCount_; ++stage) {
+      values.texture = texels[stage] != nullptr ? Load(texels[stage]) : _mm256_setzero_si256();
+      values.current = RunStage(plans_[stage], values);
+    }
+    BlendEight(values.current, target, forcedAlpha_);
+  }
+
+ private:
+  int stageCount_;
+  StagePlan plans_[kStageCount];
+  __m256i factor_, flat_, forcedAlpha_;
+};
+
+}  // namespace
+
+__attribute__((target("avx2"))) void ShadeRowsAvx2(const ShadingSetup& shading,
+                                                   const std::uint32_t* const* texels,
+                                                   const std::ptrdiff_t* texelStrides,
+                                                   std::uint32_t flatDiffuse, int count, int rows,
+                                                   std::uint32_t* target,
+                                                   std::ptrdiff_t targetStride, bool opaqueTarget) {
+  const GroupShader shader(shading, flatDiffuse, opaqueTarget);
+  const int stageCount = shading.stageCount;
+  const int whole = count & ~7;
+  const int rest = count - whole;
+  const std::uint32_t* group[kStageCount];
+  // The last few pixels of a row go through padded lanes, which are
+  // independent: the padding changes nothing.
+  std::uint32_t paddedTexels[kStageCount][8] = {};
+  alignas(32) std::uint32_t paddedTarget[8];
+  const std::uint32_t* padded[kStageCount];
+  for (int stage = 0; stage < stageCount; ++stage) {
+    padded[stage] = texels[stage] != nullptr ? paddedTexels[stage] : nullptr;
+  }
+  for (int row = 0; row < rows; ++row, target += targetStride) {
+    if (count <= kNarrowRow && row + 2 < rows) {
+      PrefetchRow(target + 2 * targetStride, count);
+    }
+    for (int stage = 0; stage < stageCount; ++stage) {
+      group[stage] = texels[stage] != nullptr ? texels[stage] + row * texelStrides[stage] : nullptr;
+    }
+    for (int index = 0; index < whole; index += 8) {
+      shader.Blend(group, target + index);
+      for (int stage = 0; stage < stageCount; ++stage) {
+        group[stage] = group[stage] != nullptr ? group[stage] + 8 : nullptr;
+      }
+    }
+    if (rest > 0) {
+      for (int stage = 0; stage < stageCount; ++stage) {
+        if (group[stage] != nullptr) {
+          std::copy(group[stage], group[stage] + rest, paddedTexels[stage]);
+        }
+      }
+      std::copy(target + whole, target + count, paddedTarget);
+      shader.Blend(padded, paddedTarget);
+      std::copy(paddedTarget, paddedTarget + rest, target + whole);
+    }
+  }
+}
+
+namespace {
+
 // Eight pixels' horizontal sums, low and high unpacked halves: texels
 // offset by −128 into signed bytes times the weights 256 − fx and fx,
 // which is the sum less 32768 and fits 16 signed bits.

@@ -42,6 +42,14 @@ int CombineStagesAvx2(const ShadingSetup& shading, const std::uint32_t* const* t
                       const std::uint32_t* diffuse, std::uint32_t flatDiffuse, int count,
                       std::uint32_t* out);
 
+// The stage cascade and the blend by source alpha over `rows` rows of
+// `count` pixels in one pass, for stages whose texels lie in memory one per
+// pixel (`texels[stage]` at the first row, `texelStrides[stage]` from row to
+// row; null for the stages that read none) and a flat diffuse colour.
+void ShadeRowsAvx2(const ShadingSetup& shading, const std::uint32_t* const* texels,
+                   const std::ptrdiff_t* texelStrides, std::uint32_t flatDiffuse, int count,
+                   int rows, std::uint32_t* target, std::ptrdiff_t targetStride, bool opaqueTarget);
+
 // Bilinear filtering with one pair of fractions (1/256) for every pixel in
 // two passes: a texel row's horizontal sums, then the sums of two rows.
 // `kFilterSumsPerPixel` 16-bit sums per pixel, for whole groups of eight.
