@@ -479,6 +479,114 @@ TEST_P(RasterizerTest, FractionalRectanglesMatchTheReferencePixelForPixel) {
   }
 }
 
+// Tile layers as the engine draws them, every tile two triangles of one
+// list whose shared corners repeat: tiles taller than a band of rows and
+// wider than a chunk, at integer and fractional camera offsets, some
+// mirrored, cut by the viewport, one stretched far out past the guard band
+// among them, through the stage set-ups of tiles, glyphs and light maps.
+TEST_P(RasterizerTest, TileLayersInOneListMatchTheReferencePixelForPixel) {
+  if (GetParam() != RasterPath::kFast) {
+    GTEST_SKIP() << "compares the fast path with the reference";
+  }
+  D3DPRESENT_PARAMETERS parameters = WindowedParameters();
+  parameters.BackBufferWidth = 180;
+  parameters.BackBufferHeight = 100;
+  ASSERT_EQ(device_->Reset(&parameters), D3D_OK);
+  std::mt19937 random(31);
+  auto pick = [&](int limit) { return int(random() % unsigned(limit)); };
+  TexelRuns runs(random);
+  enum SetUp { kPlain, kGlyph, kLightMap, kSetUpCount };
+  for (int scene = 0; scene < 40; ++scene) {
+    SCOPED_TRACE(scene);
+    const int tileWidth = 1 + pick(pick(3) == 0 ? 140 : 40);
+    const int tileHeight = 1 + pick(70);
+    const int atlasColumns = 1 + pick(3), atlasRows = 1 + pick(2);
+    IDirect3DTexture9* atlas = MakeTexture(tileWidth * atlasColumns, tileHeight * atlasRows,
+                                           [&](int, int) { return runs.Next(); });
+    IDirect3DTexture9* lightMap = MakeTexture(1 + pick(50), 1 + pick(50),
+                                              [&](int, int) { return runs.Next(); });
+    auto offset = [&] {
+      const int kind = pick(3);
+      return kind == 0 ? 0.0f : kind == 1 ? float(pick(256)) / 256 : float(random() % 4096) / 4096;
+    };
+    const float cameraX = float(pick(tileWidth)) + offset();
+    const float cameraY = float(pick(tileHeight)) + offset();
+    const D3DCOLOR diffuse = pick(2) == 0 ? 0xFFFFFFFF : D3DCOLOR(random());
+    std::vector<FullVertex> vertices;
+    auto addTile = [&](float left, float top, float right, float bottom, float u0, float v0,
+                       float u1, float v1) {
+      const FullVertex tl{left, top, 0, 0, 0, 0, diffuse, u0, v0, 0, 0};
+      const FullVertex tr{right, top, 0, 0, 0, 0, diffuse, u1, v0, 1, 0};
+      const FullVertex bl{left, bottom, 0, 0, 0, 0, diffuse, u0, v1, 0, 1};
+      const FullVertex br{right, bottom, 0, 0, 0, 0, diffuse, u1, v1, 1, 1};
+      vertices.insert(vertices.end(), {tl, tr, bl, tr, br, bl});
+    };
+    for (int row = 0; row * tileHeight - cameraY < 100; ++row) {
+      for (int column = 0; column * tileWidth - cameraX < 180; ++column) {
+        const int cell = pick(atlasColumns * atlasRows);
+        float u0 = float(cell % atlasColumns) / float(atlasColumns), u1 = u0 + 1.0f / float(atlasColumns);
+        float v0 = float(cell / atlasColumns) / float(atlasRows), v1 = v0 + 1.0f / float(atlasRows);
+        if (pick(5) == 0) {
+          std::swap(u0, u1);
+        }
+        if (pick(6) == 0) {
+          std::swap(v0, v1);
+        }
+        const float left = float(column * tileWidth) - cameraX;
+        const float top = float(row * tileHeight) - cameraY;
+        addTile(left, top, left + float(tileWidth), top + float(tileHeight), u0, v0, u1, v1);
+      }
+      if (row == 1) {
+        addTile(-9000.0f, float(tileHeight) - cameraY, 60.0f, 2.0f * float(tileHeight) - cameraY, 0,
+                0, 1, 1);
+      }
+    }
+    IDirect3DVertexBuffer9* buffer = MakeBuffer(vertices, kFullFvf);
+    const SetUp setUp = SetUp(pick(kSetUpCount));
+    const bool blended = pick(4) != 0;
+    const D3DCOLOR factor = D3DCOLOR(random());
+    const D3DCOLOR background = D3DCOLOR(random());
+    const DWORD addressU = pick(2) == 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+    const DWORD addressV = pick(2) == 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+    std::vector<std::uint32_t> results[2];
+    for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
+      platform::d3d::SetRasterPath(device_, path);
+      ClipToRect(0, 0, 180, 100);
+      UseTextureStage();
+      ClearTo(background);
+      device_->SetRenderState(D3DRS_SRCBLEND, blended ? D3DBLEND_SRCALPHA : D3DBLEND_ONE);
+      device_->SetRenderState(D3DRS_DESTBLEND, blended ? D3DBLEND_INVSRCALPHA : D3DBLEND_ZERO);
+      device_->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
+      device_->SetTexture(0, atlas);
+      device_->SetTexture(1, lightMap);
+      for (DWORD stage = 0; stage < 2; ++stage) {
+        device_->SetSamplerState(stage, D3DSAMP_ADDRESSU, addressU);
+        device_->SetSamplerState(stage, D3DSAMP_ADDRESSV, addressV);
+        device_->SetTextureStageState(stage, D3DTSS_TEXCOORDINDEX, stage);
+      }
+      if (setUp == kGlyph) {
+        device_->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TFACTOR);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
+      }
+      if (setUp == kLightMap) {
+        for (D3DTEXTURESTAGESTATETYPE state : {D3DTSS_COLOROP, D3DTSS_ALPHAOP}) {
+          device_->SetTextureStageState(1, state, D3DTOP_MODULATE);
+        }
+        device_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+        device_->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+        device_->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        device_->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+      }
+      device_->SetFVF(kFullFvf);
+      device_->SetStreamSource(0, buffer, 0, sizeof(FullVertex));
+      ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0, UINT(vertices.size() / 3)), D3D_OK);
+      results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
+    }
+    ASSERT_EQ(results[0], results[1]);
+  }
+}
+
 // Sprites rotated and scaled by the world matrix, with Gouraud colour, any
 // stage operation, a second stage on its own coordinate set, bilinear filtering and either
 // addressing mode, on both paths: the span path must give the reference's
