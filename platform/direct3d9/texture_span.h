@@ -45,6 +45,10 @@ void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int w
 // chunk and not twice.
 class WalkReader {
  public:
+  // Provided, so that making a reader never clears its buffers, which are
+  // written before they are read.
+  WalkReader() {}
+
   // Starts reading the walk through `sampler`'s texture (never null).
   void Start(const SamplerSetup& sampler, const TexelWalk& walk);
 
