@@ -126,21 +126,20 @@ void PrimitiveDrawer::PrepareVertices(const std::uint8_t* data, UINT stride,
   vertices_.resize(vertexCount);
   inside_.resize(vertexCount);
   windowVertices_.resize(vertexCount);
+  sources_.resize(vertexCount);
   const std::size_t size = static_cast<std::size_t>(layout.size);
   for (UINT index = 0; index < vertexCount; ++index) {
     const std::uint8_t* bytes = data + std::size_t{index} * stride;
     // Lists of quads repeat two corners of each: a vertex of the same bytes
-    // as one just before it gives the same results.
+    // as one just before it gives the same results: it stands for that one.
     UINT same = index;
     for (UINT back = 2; back <= 3 && back <= index && same == index; ++back) {
       if (SameBytes(bytes, bytes - std::size_t{back} * stride, size)) {
-        same = index - back;
+        same = sources_[index - back];
       }
     }
+    sources_[index] = same;
     if (same != index) {
-      vertices_[index] = vertices_[same];
-      inside_[index] = inside_[same];
-      windowVertices_[index] = windowVertices_[same];
       continue;
     }
     TransformVertex(DecodeVertex(bytes, layout), transform, shading, vertices_[index]);
@@ -170,6 +169,7 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
   for (UINT index = 0; index < triangleCount; ++index) {
     Triangle triangle;
     AssembleTriangle(type, index, triangle);
+    triangle = Triangle{sources_[triangle.a], sources_[triangle.b], sources_[triangle.c]};
     ClippedPolygon& polygon = polygons[slot];
     const ScreenVertex* corners[3];
     // Nearly every triangle lies wholly inside: its window vertices are

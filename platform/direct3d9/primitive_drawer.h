@@ -53,6 +53,9 @@ class PrimitiveDrawer {
   // then its window position, shared by every triangle it is part of.
   std::vector<bool> inside_;
   std::vector<ScreenVertex> windowVertices_;
+  // The vertex each one repeats (itself where it repeats none): triangles
+  // of a list share the repeated corners of its quads.
+  std::vector<UINT> sources_;
   std::vector<float> pointSizes_;  // of each vertex of a point list
 };
 

@@ -22,7 +22,7 @@ struct Rectangle {
 };
 
 bool SameAttributes(const Attributes& a, const Attributes& b) {
-  return std::memcmp(&a, &b, sizeof(Attributes)) == 0;
+  return &a == &b || std::memcmp(&a, &b, sizeof(Attributes)) == 0;
 }
 
 // Which corner each triangle lacks; -1 when a vertex is not on a corner or

@@ -80,6 +80,7 @@ __attribute__((target("avx2"))) void BlendEight(__m256i s, std::uint32_t* target
 // Blending a row takes long enough for the target row two further on to
 // arrive from memory meanwhile, which the processor would not fetch itself.
 constexpr int kNarrowRow = 128;
+constexpr int kPrefetchRows = 2;
 
 void PrefetchRow(const std::uint32_t* pixels, int count) {
   const char* bytes = reinterpret_cast<const char*>(pixels);
@@ -132,8 +133,8 @@ __attribute__((target("avx2"))) int BlendSourceAlphaRowsAvx2(const std::uint32_t
   // Wide rows the processor streams in itself.
   const bool prefetch = count <= kNarrowRow;
   for (int row = 0; row < rows; ++row, source += sourceStride, target += targetStride) {
-    if (prefetch && row + 2 < rows) {
-      PrefetchRow(target + 2 * targetStride, count);
+    if (prefetch && row + kPrefetchRows < rows) {
+      PrefetchRow(target + kPrefetchRows * targetStride, count);
     }
     for (int index = 0; index < whole; index += 8) {
       BlendEight(Load(source + index), target + index, forcedAlpha);
@@ -413,8 +414,8 @@ __attribute__((target("avx2"))) void ShadeRowsAvx2(const ShadingSetup& shading,
     padded[stage] = texels[stage] != nullptr ? paddedTexels[stage] : nullptr;
   }
   for (int row = 0; row < rows; ++row, target += targetStride) {
-    if (count <= kNarrowRow && row + 2 < rows) {
-      PrefetchRow(target + 2 * targetStride, count);
+    if (count <= kNarrowRow && row + kPrefetchRows < rows) {
+      PrefetchRow(target + kPrefetchRows * targetStride, count);
     }
     for (int stage = 0; stage < stageCount; ++stage) {
       group[stage] = texels[stage] != nullptr ? texels[stage] + row * texelStrides[stage] : nullptr;
@@ -623,8 +624,8 @@ __attribute__((target("avx2"))) void BlendFilteredRowsAvx2(const FilteredRows& r
     blender.KeepSums(padded.Texels(rows.left[0] + whole), kept + whole / 4);
   }
   for (int row = 0; row < rowCount; ++row, target += targetStride) {
-    if (row + 2 < rowCount) {
-      PrefetchRow(target + 2 * targetStride, count);
+    if (row + kPrefetchRows < rowCount) {
+      PrefetchRow(target + kPrefetchRows * targetStride, count);
     }
     const std::uint32_t* left = rows.left[row + 1];
     for (int index = 0; index < whole; index += 8) {

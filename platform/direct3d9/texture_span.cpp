@@ -260,13 +260,26 @@ void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int w
     const int firstColumn = walk.column + walk.stepX * x;
     for (int y = 0; y < height; y += kBandRows) {
       const int bandRows = std::min(kBandRows, height - y);
-      for (int entry = 0; entry <= bandRows; ++entry) {
-        // Downwards pixel row r reads texel rows r and r + 1, upwards
-        // its row and the one above.
-        const int row = upwards ? walk.row - (y + entry) + 1 : walk.row + y + entry;
-        left[entry] = ReadWalkRow(reader, firstColumn, walk.stepX, row, count,
-                                  walk.stepX > 0 ? copies[entry] : ascending, copies[entry])
-                          .left;
+      // Downwards pixel row r reads texel rows r and r + 1, upwards its
+      // row and the one above.
+      auto rowOf = [&](int entry) {
+        return upwards ? walk.row - (y + entry) + 1 : walk.row + y + entry;
+      };
+      const PixelBuffer& texels = *sampler.texels;
+      const int lowest = std::min(rowOf(0), rowOf(bandRows));
+      const int highest = std::max(rowOf(0), rowOf(bandRows));
+      if (walk.stepX > 0 && firstColumn >= 0 && firstColumn + count < texels.width() &&
+          lowest >= 0 && highest < texels.height()) {
+        // The band's texels need no addressing: they are read where they are.
+        for (int entry = 0; entry <= bandRows; ++entry) {
+          left[entry] = texels.Row(rowOf(entry)) + firstColumn;
+        }
+      } else {
+        for (int entry = 0; entry <= bandRows; ++entry) {
+          left[entry] = ReadWalkRow(reader, firstColumn, walk.stepX, rowOf(entry), count,
+                                    walk.stepX > 0 ? copies[entry] : ascending, copies[entry])
+                            .left;
+        }
       }
       BlendFilteredRowsAvx2(rows, count, bandRows, target + y * targetStride + x, targetStride,
                             opaqueTarget);
