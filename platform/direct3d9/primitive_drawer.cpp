@@ -193,8 +193,8 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
     const bool uncut = shared || (polygon.count == 3 && !polygon.cut);
     SnappedTriangle& whole = snapped[slot];
     const SnappedTriangle& pending = snapped[1 - slot];
-    const bool candidate =
-        rectangles && uncut && SetUpTriangle(*corners[0], *corners[1], *corners[2], cullMode, whole);
+    const bool candidate = rectangles && uncut &&
+                           SetUpTriangle(*corners[0], *corners[1], *corners[2], cullMode, whole);
     if (havePending) {
       havePending = false;
       if (candidate && DrawRectangleFast(target, shading, pending, whole)) {

@@ -249,12 +249,13 @@ void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int w
   // first texel row's sums once more.
   constexpr int kBandRows = 32;
   const TexelReader reader(sampler);
+  const PixelBuffer& texels = *sampler.texels;
   const bool upwards = walk.stepY < 0;
   std::uint32_t copies[kBandRows + 1][kSpanChunk + 1];
   std::uint32_t ascending[kSpanChunk + 1];
   const std::uint32_t* left[kBandRows + 1];
   const FilteredRows rows{left, walk.stepX, walk.fractionX, walk.fractionY, upwards,
-                          sampler.texels->opaque()};
+                          texels.opaque()};
   for (int x = 0; x < width; x += kSpanChunk) {
     const int count = std::min(kSpanChunk, width - x);
     const int firstColumn = walk.column + walk.stepX * x;
@@ -265,7 +266,6 @@ void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int w
       auto rowOf = [&](int entry) {
         return upwards ? walk.row - (y + entry) + 1 : walk.row + y + entry;
       };
-      const PixelBuffer& texels = *sampler.texels;
       const int lowest = std::min(rowOf(0), rowOf(bandRows));
       const int highest = std::max(rowOf(0), rowOf(bandRows));
       if (walk.stepX > 0 && firstColumn >= 0 && firstColumn + count < texels.width() &&

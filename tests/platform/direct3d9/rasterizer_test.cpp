@@ -524,8 +524,10 @@ TEST_P(RasterizerTest, TileLayersInOneListMatchTheReferencePixelForPixel) {
     for (int row = 0; row * tileHeight - cameraY < 100; ++row) {
       for (int column = 0; column * tileWidth - cameraX < 180; ++column) {
         const int cell = pick(atlasColumns * atlasRows);
-        float u0 = float(cell % atlasColumns) / float(atlasColumns), u1 = u0 + 1.0f / float(atlasColumns);
-        float v0 = float(cell / atlasColumns) / float(atlasRows), v1 = v0 + 1.0f / float(atlasRows);
+        float u0 = float(cell % atlasColumns) / float(atlasColumns);
+        float u1 = u0 + 1.0f / float(atlasColumns);
+        float v0 = float(cell / atlasColumns) / float(atlasRows);
+        float v1 = v0 + 1.0f / float(atlasRows);
         if (pick(5) == 0) {
           std::swap(u0, u1);
         }
