@@ -197,6 +197,9 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
                            SetUpTriangle(*corners[0], *corners[1], *corners[2], cullMode, whole);
     if (havePending) {
       havePending = false;
+      if (candidate && index + 1 < triangleCount) {
+        PrefetchNextQuad(type, index + 1, target);
+      }
       if (candidate && DrawRectangleFast(target, shading, pending, whole)) {
         continue;
       }
@@ -224,6 +227,29 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
   }
   if (havePending) {
     drawTriangle(target, shading, snapped[1 - slot]);
+  }
+}
+
+void PrimitiveDrawer::PrefetchNextQuad(D3DPRIMITIVETYPE type, UINT index,
+                                       const RenderTarget& target) const {
+  Triangle next;
+  AssembleTriangle(type, index, next);
+  const UINT corner = sources_[next.a];
+  if (!inside_[corner]) {
+    return;
+  }
+  const ScreenVertex& vertex = windowVertices_[corner];
+  const PixelRect& scissor = target.scissor;
+  if (!(vertex.x >= float(scissor.left) && vertex.x < float(scissor.right) &&
+        vertex.y >= float(scissor.top) && vertex.y < float(scissor.bottom))) {
+    return;
+  }
+  const int x = static_cast<int>(vertex.x);
+  const int y = static_cast<int>(vertex.y);
+  for (int row = y; row < std::min(y + kPrefetchedRows, scissor.bottom); ++row) {
+    const char* pixels = reinterpret_cast<const char*>(target.pixels->Row(row) + x);
+    __builtin_prefetch(pixels, 1);
+    __builtin_prefetch(pixels + 64, 1);
   }
 }
 

@@ -45,6 +45,11 @@ class PrimitiveDrawer {
   void DrawTriangles(const ShadingSetup& shading, const VertexTransform& transform,
                      const RenderTarget& target, DWORD cullMode, RasterPath path,
                      UINT triangleCount, D3DPRIMITIVETYPE type);
+  // The first rows a rectangle drawn next covers are fetched while this
+  // one is drawn: each row of a tile lies in a page of its own, which the
+  // processor would not fetch ahead.
+  static constexpr int kPrefetchedRows = 2;
+  void PrefetchNextQuad(D3DPRIMITIVETYPE type, UINT index, const RenderTarget& target) const;
   void DrawPoints(const ShadingSetup& shading, const VertexTransform& transform,
                   const RenderTarget& target, bool sprites, RasterPath path);
 
