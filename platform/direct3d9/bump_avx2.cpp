@@ -137,11 +137,7 @@ class BumpSampler {
         return FilterSingles(column, row, fx, fy);
       }
     } else {
-      const __m256i zero = _mm256_setzero_si256();
-      const __m256i lastPair = _mm256_sub_epi32(last, one);
-      fx = _mm256_blendv_epi8(fx, zero, _mm256_cmpgt_epi32(zero, column));
-      fx = _mm256_blendv_epi8(fx, _mm256_set1_epi32(256), _mm256_cmpgt_epi32(column, lastPair));
-      column = _mm256_min_epi32(_mm256_max_epi32(column, zero), lastPair);
+      lanes::ClampPairColumns(column, fx, last);
     }
     const __m256i pitch = _mm256_set1_epi32(halfPitch_);
     const __m256i top = _mm256_add_epi32(_mm256_mullo_epi32(v_.Address(row), pitch), column);

@@ -115,6 +115,17 @@ __attribute__((target("avx2"))) inline __m256i SumColumns(__m256i pairs, __m256i
 // The filtered texels of eight pixels from their four corner texels and
 // their fractions (fx 0..256, fy 0..255, one per 32-bit lane): Σ texel ×
 // (256 − fx or fx) × (256 − fy or fy), rounded, as texture_sampler sums.
+// Clamped addressing of texel pairs: the pair's left column is held inside
+// [0, last - 1] and the fraction becomes 0 left of the texture and 256 right
+// of it, so that the pair's weights pick the edge texel.
+__attribute__((target("avx2"))) inline void ClampPairColumns(__m256i& column, __m256i& fx, __m256i last) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i lastPair = _mm256_sub_epi32(last, _mm256_set1_epi32(1));
+  fx = _mm256_blendv_epi8(fx, zero, _mm256_cmpgt_epi32(zero, column));
+  fx = _mm256_blendv_epi8(fx, _mm256_set1_epi32(256), _mm256_cmpgt_epi32(column, lastPair));
+  column = _mm256_min_epi32(_mm256_max_epi32(column, zero), lastPair);
+}
+
 __attribute__((target("avx2"))) inline __m256i FilterPixels(__m256i topLeft, __m256i topRight,
                                                             __m256i bottomLeft,
                                                             __m256i bottomRight, __m256i fx,
@@ -197,11 +208,7 @@ class BilinearLanes {
                             Gather(bottom, right), fx, fy);
       }
     } else {
-      const __m256i zero = _mm256_setzero_si256();
-      const __m256i lastPair = _mm256_sub_epi32(last, one);
-      fx = _mm256_blendv_epi8(fx, zero, _mm256_cmpgt_epi32(zero, column));
-      fx = _mm256_blendv_epi8(fx, _mm256_set1_epi32(256), _mm256_cmpgt_epi32(column, lastPair));
-      column = _mm256_min_epi32(_mm256_max_epi32(column, zero), lastPair);
+      ClampPairColumns(column, fx, last);
     }
     const TexelPairs upper = GatherPairs(texels_, _mm256_add_epi32(top, column));
     const TexelPairs lower = GatherPairs(texels_, _mm256_add_epi32(bottom, column));
