@@ -137,6 +137,17 @@ class DeviceTest : public ::testing::Test {
   }
 
   // The engine's usual blend and stage set-up for textured 2-D drawing.
+  // Stage 1 multiplies its texture into the current colour and alpha.
+  void ModulateSecondStage() {
+    for (D3DTEXTURESTAGESTATETYPE state : {D3DTSS_COLOROP, D3DTSS_ALPHAOP}) {
+      device_->SetTextureStageState(1, state, D3DTOP_MODULATE);
+    }
+    device_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+    device_->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+    device_->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+    device_->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+  }
+
   void UseTextureStage() {
     device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
     device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);

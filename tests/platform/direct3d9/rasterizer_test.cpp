@@ -460,13 +460,7 @@ TEST_P(RasterizerTest, FractionalRectanglesMatchTheReferencePixelForPixel) {
         device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
       }
       if (setUp == kTwoStages) {
-        for (D3DTEXTURESTAGESTATETYPE state : {D3DTSS_COLOROP, D3DTSS_ALPHAOP}) {
-          device_->SetTextureStageState(1, state, D3DTOP_MODULATE);
-        }
-        device_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device_->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-        device_->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-        device_->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+        ModulateSecondStage();
       }
       device_->SetFVF(kFullFvf);
       device_->SetStreamSource(0, buffer, 0, sizeof(FullVertex));
@@ -572,13 +566,7 @@ TEST_P(RasterizerTest, TileLayersInOneListMatchTheReferencePixelForPixel) {
         device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
       }
       if (setUp == kLightMap) {
-        for (D3DTEXTURESTAGESTATETYPE state : {D3DTSS_COLOROP, D3DTSS_ALPHAOP}) {
-          device_->SetTextureStageState(1, state, D3DTOP_MODULATE);
-        }
-        device_->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
-        device_->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
-        device_->SetTextureStageState(1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
-        device_->SetTextureStageState(1, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+        ModulateSecondStage();
       }
       device_->SetFVF(kFullFvf);
       device_->SetStreamSource(0, buffer, 0, sizeof(FullVertex));
