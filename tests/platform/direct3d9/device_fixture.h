@@ -84,10 +84,10 @@ class DeviceTest : public ::testing::Test {
   }
 
   // A texture whose texel (x, y) is `texel(x, y)`, released after the test.
-  IDirect3DTexture9* MakeTexture(int width, int height,
-                                 const std::function<D3DCOLOR(int, int)>& texel) {
+  IDirect3DTexture9* MakeTexture(int width, int height, const std::function<D3DCOLOR(int, int)>& texel,
+                                 D3DFORMAT format = D3DFMT_A8R8G8B8) {
     IDirect3DTexture9* texture = nullptr;
-    EXPECT_EQ(device_->CreateTexture(width, height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+    EXPECT_EQ(device_->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED,
                                      &texture, nullptr),
               D3D_OK);
     D3DLOCKED_RECT locked;
@@ -101,6 +101,14 @@ class DeviceTest : public ::testing::Test {
     texture->UnlockRect(0);
     created_.push_back(texture);
     return texture;
+  }
+
+  // A windowed back buffer of another size.
+  void ResizeBackBuffer(UINT width, UINT height) {
+    D3DPRESENT_PARAMETERS parameters = WindowedParameters();
+    parameters.BackBufferWidth = width;
+    parameters.BackBufferHeight = height;
+    ASSERT_EQ(device_->Reset(&parameters), D3D_OK);
   }
 
   template <class VertexType>

@@ -372,29 +372,12 @@ TEST_P(RasterizerTest, FractionalRectanglesMatchTheReferencePixelForPixel) {
     GTEST_SKIP() << "compares the fast path with the reference";
   }
   // A back buffer wider than a span chunk.
-  D3DPRESENT_PARAMETERS parameters = WindowedParameters();
-  parameters.BackBufferWidth = 300;
-  parameters.BackBufferHeight = 40;
-  ASSERT_EQ(device_->Reset(&parameters), D3D_OK);
+  ResizeBackBuffer(300, 40);
   std::mt19937 random(23);
   auto pick = [&](int limit) { return int(random() % unsigned(limit)); };
   TexelRuns runs(random);
   auto makeTexture = [&](int width, int height, D3DFORMAT format) {
-    IDirect3DTexture9* texture = nullptr;
-    EXPECT_EQ(
-        device_->CreateTexture(width, height, 1, 0, format, D3DPOOL_MANAGED, &texture, nullptr),
-        D3D_OK);
-    created_.push_back(texture);
-    D3DLOCKED_RECT locked;
-    EXPECT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
-    for (int y = 0; y < height; ++y) {
-      auto* row = reinterpret_cast<D3DCOLOR*>(static_cast<char*>(locked.pBits) + y * locked.Pitch);
-      for (int x = 0; x < width; ++x) {
-        row[x] = runs.Next();
-      }
-    }
-    texture->UnlockRect(0);
-    return texture;
+    return MakeTexture(width, height, [&](int, int) { return runs.Next(); }, format);
   };
   enum SetUp { kPlain, kGlyph, kTint, kTwoStages, kSetUpCount };
   const DWORD blends[][2] = {{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
@@ -482,10 +465,7 @@ TEST_P(RasterizerTest, TileLayersInOneListMatchTheReferencePixelForPixel) {
   if (GetParam() != RasterPath::kFast) {
     GTEST_SKIP() << "compares the fast path with the reference";
   }
-  D3DPRESENT_PARAMETERS parameters = WindowedParameters();
-  parameters.BackBufferWidth = 180;
-  parameters.BackBufferHeight = 100;
-  ASSERT_EQ(device_->Reset(&parameters), D3D_OK);
+  ResizeBackBuffer(180, 100);
   std::mt19937 random(31);
   auto pick = [&](int limit) { return int(random() % unsigned(limit)); };
   TexelRuns runs(random);
