@@ -155,6 +155,10 @@ void TimeCollector::PrintRatio(const char* scene, double goal) const {
   const double ratio = sdl->second / ours->second;
   std::printf("  %-*s device %8.3f ms   SDL %8.3f ms   SDL / device %6.2f", sceneColumnWidth_,
               scene, ours->second, sdl->second, ratio);
+  const auto oneCore = milliseconds_.find(Name("OneCore", scene));
+  if (oneCore != milliseconds_.end()) {
+    std::printf(" (one core %6.2f)", sdl->second / oneCore->second);
+  }
   if (goal > 0) std::printf("   (goal %.1f: %s)", goal, ratio >= goal ? "met" : "MISSED");
   std::printf("\n");
 }
@@ -162,7 +166,12 @@ void TimeCollector::PrintRatio(const char* scene, double goal) const {
 void TimeCollector::PrintTime(const char* scene, double limitMs) const {
   const auto ours = milliseconds_.find(Name("Device", scene));
   if (ours == milliseconds_.end()) return;
-  std::printf("  %-*s device %8.3f ms", sceneColumnWidth_, scene, ours->second);
+  std::printf("  %-*s device %8.3f ms on %d threads", sceneColumnWidth_, scene, ours->second,
+              platform::d3d::DefaultBandThreads());
+  const auto oneCore = milliseconds_.find(Name("OneCore", scene));
+  if (oneCore != milliseconds_.end()) {
+    std::printf(", %8.3f ms on one", oneCore->second);
+  }
   if (limitMs > 0) {
     std::printf("   (goal under %.1f ms: %s)", limitMs, ours->second < limitMs ? "met" : "MISSED");
   }

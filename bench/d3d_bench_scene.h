@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/direct3d9/band_workers.h"
 #include "platform/direct3d9/d3dx_math.h"
+#include "platform/direct3d9/device_controls.h"
 #include "platform/direct3d9/direct3d9.h"
 
 namespace d3d_bench {
@@ -48,6 +50,7 @@ class DeviceWindow {
   DeviceWindow& operator=(const DeviceWindow&) = delete;
 
   IDirect3DDevice9* Device() const { return device_; }
+  void UseThreads(int threads) { platform::d3d::SetBandThreads(device_, threads); }
   void BeginFrame();
   void EndFrame();
 
@@ -123,6 +126,24 @@ void RegisterScenes(const char* renderer, Scene& scene,
   }
 }
 
+// Our device's scenes twice: as "Device/…" on as many threads as it draws
+// with by default, and as "OneCore/…" on the calling thread alone. The
+// scene forwards UseThreads to its window.
+template <class Scene>
+void RegisterDeviceScenes(Scene& scene, const std::vector<SceneSet<Scene>>& scenes) {
+  const std::pair<const char*, int> runs[] = {{"Device", platform::d3d::DefaultBandThreads()},
+                                              {"OneCore", 1}};
+  for (const auto& [renderer, threads] : runs) {
+    for (const SceneSet<Scene>& set : scenes) {
+      benchmark::RegisterBenchmark(Name(renderer, set.name).c_str(),
+                                   [&scene, draw = set.draw, threads = threads](benchmark::State& state) {
+                                     scene.UseThreads(threads);
+                                     Measure(state, scene, draw);
+                                   })->Unit(benchmark::kMillisecond);
+    }
+  }
+}
+
 // Keeps each benchmark's time per frame, the median when repeated, and
 // prints our device's time beside SDL's.
 class TimeCollector : public benchmark::ConsoleReporter {
@@ -133,7 +154,8 @@ class TimeCollector : public benchmark::ConsoleReporter {
 
   // With a goal of 0 there is no goal.
   void PrintRatio(const char* scene, double goal = 0) const;
-  // With a limit of 0 there is no goal.
+  // Our device's time on its threads and on one core; with a limit of 0
+  // there is no goal.
   void PrintTime(const char* scene, double limitMs) const;
 
  private:

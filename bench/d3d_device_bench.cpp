@@ -104,6 +104,7 @@ class DeviceScene {
   }
 
   void BeginFrame() { window_.BeginFrame(); }
+  void UseThreads(int threads) { window_.UseThreads(threads); }
   void EndFrame() { window_.EndFrame(); }
 
   void FullScreenQuad(bool blended) {
@@ -367,7 +368,7 @@ int main(int argc, char** argv) {
   return RunHeadless(argc, argv, [] {
     DeviceScene device;
     SdlScene sdl;
-    RegisterScenes("Device", device, Scenes<DeviceScene>());
+    RegisterDeviceScenes(device, Scenes<DeviceScene>());
     RegisterScenes("Sdl", sdl, Scenes<SdlScene>());
     TimeCollector reporter(22);
     benchmark::RunSpecifiedBenchmarks(&reporter);

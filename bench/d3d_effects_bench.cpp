@@ -95,6 +95,7 @@ class DeviceScene {
   }
 
   void BeginFrame() { window_.BeginFrame(); }
+  void UseThreads(int threads) { window_.UseThreads(threads); }
   void EndFrame() { window_.EndFrame(); }
 
   // The distortion's capture: the screen stretched over the whole texture.
@@ -385,7 +386,7 @@ int main(int argc, char** argv) {
     for (const auto& scene : CommonScenes<DeviceScene>()) {
       deviceScenes.push_back(scene);
     }
-    RegisterScenes("Device", device, deviceScenes);
+    RegisterDeviceScenes(device, deviceScenes);
     RegisterScenes("Sdl", sdl, CommonScenes<SdlScene>());
     TimeCollector reporter(20);
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -101,15 +101,10 @@ HWND DeviceWindow(HWND focusWindow, const D3DPRESENT_PARAMETERS& parameters) {
   return parameters.hDeviceWindow != nullptr ? parameters.hDeviceWindow : focusWindow;
 }
 
-void FillRect(PixelBuffer& target, PixelRect rect, D3DCOLOR color) {
+void FillRows(PixelBuffer& target, PixelRect rect, D3DCOLOR color) {
   for (int y = rect.top; y < rect.bottom; ++y) {
     std::fill(target.Row(y) + rect.left, target.Row(y) + rect.right, color);
   }
-}
-
-PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
-  return PixelRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                   std::min(a.bottom, b.bottom)};
 }
 
 }  // namespace
@@ -400,18 +395,28 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   const PixelRect viewport{static_cast<int>(v.X), static_cast<int>(v.Y),
                            static_cast<int>(v.X + v.Width), static_cast<int>(v.Y + v.Height)};
   if (count == 0) {
-    FillRect(*renderTarget_, viewport, color);
+    FillRect(viewport, color);
     return D3D_OK;
   }
   for (DWORD index = 0; index < count; ++index) {
     const D3DRECT& rect = rects[index];
     const PixelRect area = Intersection(viewport, PixelRect{rect.x1, rect.y1, rect.x2, rect.y2});
     if (area.left < area.right && area.top < area.bottom) {
-      FillRect(*renderTarget_, area, color);
+      FillRect(area, color);
     }
   }
   return D3D_OK;
 }
+
+void Device::FillRect(const PixelRect& rect, D3DCOLOR color) {
+  // A clear is a draw like any other: large ones are shared out in bands.
+  const int pixels = (rect.right - rect.left) * (rect.bottom - rect.top);
+  workers_->ForEachBand(rect, pixels, [&](const PixelRect& band) {
+    FillRows(*renderTarget_, band, color);
+  });
+}
+
+void Device::SetBandThreads(int threads) { workers_ = std::make_unique<BandWorkers>(threads); }
 
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
   if (!IsTransformSlot(state) || matrix == nullptr) {
@@ -531,7 +536,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
   const VertexStream stream{buffer != nullptr ? &buffer->bytes() : nullptr, source.offset,
                             source.stride};
   return drawer_.Draw(state_, textures, stream, *renderTarget_, path_,
-                      DrawCall{type, startVertex, primitiveCount});
+                      DrawCall{type, startVertex, primitiveCount}, workers_.get());
 }
 
 HRESULT Device::SetFVF(DWORD fvf) {

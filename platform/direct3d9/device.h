@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "platform/direct3d9/band_workers.h"
 #include "platform/direct3d9/device_controls.h"
 #include "platform/direct3d9/device_state.h"
 #include "platform/direct3d9/presenter.h"
@@ -75,6 +76,7 @@ class Device final : public ComObject<IDirect3DDevice9> {
 
   void SetCondition(DeviceCondition condition) { condition_ = condition; }
   void SetRasterPath(RasterPath path) { path_ = path; }
+  void SetBandThreads(int threads);
   const PixelBuffer& backBuffer() const { return *backBuffer_; }
   const PixelBuffer& frontBuffer() const { return *frontBuffer_; }
 
@@ -83,6 +85,8 @@ class Device final : public ComObject<IDirect3DDevice9> {
 
   void CreateBuffers();
   void UseRenderTarget(Surface* surface);
+  // Fills a non-empty rectangle of render target 0.
+  void FillRect(const PixelRect& rect, D3DCOLOR color);
   bool Drawing() const { return condition_ == DeviceCondition::kOperational; }
 
   ComRef<IDirect3D9> direct3d_;
@@ -101,6 +105,7 @@ class Device final : public ComObject<IDirect3DDevice9> {
   RasterPath path_ = RasterPath::kFast;
   bool inScene_ = false;
   PrimitiveDrawer drawer_;
+  std::unique_ptr<BandWorkers> workers_ = std::make_unique<BandWorkers>(DefaultBandThreads());
   Presenter presenter_;
 };
 

@@ -117,6 +117,14 @@ bool SetRasterPath(IDirect3DDevice9* device, RasterPath path) {
   return ours != nullptr;
 }
 
+bool SetBandThreads(IDirect3DDevice9* device, int threads) {
+  Device* ours = AsDevice(device);
+  if (ours != nullptr) {
+    ours->SetBandThreads(threads);
+  }
+  return ours != nullptr;
+}
+
 namespace {
 
 Pixels ReadPixels(const PixelBuffer& buffer) {

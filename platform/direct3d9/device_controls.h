@@ -78,6 +78,10 @@ enum class RasterPath {
 
 bool SetRasterPath(IDirect3DDevice9* device, RasterPath path);
 
+// How many threads (the caller's among them) share out the device's large
+// draws; the picture is the same whatever the number.
+bool SetBandThreads(IDirect3DDevice9* device, int threads);
+
 struct Pixels {
   int width = 0;
   int height = 0;

@@ -43,6 +43,23 @@ float PointSize(const DeviceState& state, const Vertex& vertex, const VertexLayo
   return std::max(std::min(size, largest), FloatOfBits(state.render[D3DRS_POINTSIZE_MIN]));
 }
 
+// The pixels a box of window positions can touch, with a pixel to spare on
+// each side for rounding; positions lie within the guard band, so they fit.
+PixelRect PixelsAround(float left, float top, float right, float bottom) {
+  return PixelRect{static_cast<int>(left) - 1, static_cast<int>(top) - 1,
+                   static_cast<int>(right) + 2, static_cast<int>(bottom) + 2};
+}
+
+bool OutsideRows(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
+                 const PixelRect& scissor) {
+  const PixelRect rows = PixelsAround(0, std::min({a.y, b.y, c.y}), 0, std::max({a.y, b.y, c.y}));
+  return rows.bottom <= scissor.top || rows.top >= scissor.bottom;
+}
+
+int Area(const PixelRect& rect) {
+  return std::max(0, rect.right - rect.left) * std::max(0, rect.bottom - rect.top);
+}
+
 // Compared word by word: a library call costs more than a vertex's few
 // words.
 bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
@@ -82,10 +99,23 @@ bool PrimitiveDrawer::AssembleTriangle(D3DPRIMITIVETYPE type, UINT index, Triang
   }
 }
 
+template <class BandDraw>
+void PrimitiveDrawer::InBands(BandWorkers* workers, RasterPath path, const RenderTarget& target,
+                              const PixelRect& covered, const BandDraw& draw) {
+  // The reference path stays the plain definition of every pixel.
+  if (workers == nullptr || path == RasterPath::kReference) {
+    draw(target);
+    return;
+  }
+  workers->ForEachBand(covered, Area(covered), [&](const PixelRect& band) {
+    draw(RenderTarget{target.pixels, band});
+  });
+}
+
 HRESULT PrimitiveDrawer::Draw(const DeviceState& state,
                               const PixelBuffer* const (&textures)[kStageCount],
                               const VertexStream& stream, PixelBuffer& target, RasterPath path,
-                              const DrawCall& call) {
+                              const DrawCall& call, BandWorkers* workers) {
   const UINT vertexCount = VertexCount(call.type, call.primitiveCount);
   const VertexLayout layout = LayoutOfFvf(state.fvf);
   if (vertexCount == 0 || !layout.valid || stream.bytes == nullptr ||
@@ -109,20 +139,27 @@ HRESULT PrimitiveDrawer::Draw(const DeviceState& state,
       TransformVertex(vertex, transform, shading, vertices_[index]);
       pointSizes_[index] = PointSize(state, vertex, layout);
     }
+    // Points stay on the calling thread: each band would place every point.
     DrawPoints(shading, transform, renderTarget, state.render[D3DRS_POINTSPRITEENABLE] != FALSE,
                path);
     return D3D_OK;
   }
-  PrepareVertices(data, stream.stride, layout, vertexCount, shading, transform);
-  DrawTriangles(shading, transform, renderTarget, state.render[D3DRS_CULLMODE], path,
-                call.primitiveCount, call.type);
+  const PixelRect covered = PrepareVertices(data, stream.stride, layout, vertexCount, shading,
+                                            transform, renderTarget.scissor);
+  InBands(workers, path, renderTarget, covered, [&](const RenderTarget& band) {
+    DrawTriangles(shading, transform, band, state.render[D3DRS_CULLMODE], path,
+                  call.primitiveCount, call.type);
+  });
   return D3D_OK;
 }
 
-void PrimitiveDrawer::PrepareVertices(const std::uint8_t* data, UINT stride,
-                                      const VertexLayout& layout, UINT vertexCount,
-                                      const ShadingSetup& shading,
-                                      const VertexTransform& transform) {
+PixelRect PrimitiveDrawer::PrepareVertices(const std::uint8_t* data, UINT stride,
+                                           const VertexLayout& layout, UINT vertexCount,
+                                           const ShadingSetup& shading,
+                                           const VertexTransform& transform,
+                                           const PixelRect& scissor) {
+  float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
+  bool clipped = false;
   vertices_.resize(vertexCount);
   inside_.resize(vertexCount);
   windowVertices_.resize(vertexCount);
@@ -144,15 +181,24 @@ void PrimitiveDrawer::PrepareVertices(const std::uint8_t* data, UINT stride,
     }
     TransformVertex(DecodeVertex(bytes, layout), transform, shading, vertices_[index]);
     inside_[index] = InsideClipVolume(vertices_[index], transform);
-    if (inside_[index]) {
-      ToWindow(vertices_[index], transform.viewport, windowVertices_[index]);
+    if (!inside_[index]) {
+      clipped = true;
+      continue;
     }
+    ScreenVertex& vertex = windowVertices_[index];
+    ToWindow(vertices_[index], transform.viewport, vertex);
+    left = std::min(left, vertex.x);
+    right = std::max(right, vertex.x);
+    top = std::min(top, vertex.y);
+    bottom = std::max(bottom, vertex.y);
   }
+  // Clipping keeps a triangle inside the viewport, which the scissor bounds.
+  return clipped ? scissor : Intersection(scissor, PixelsAround(left, top, right, bottom));
 }
 
 void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTransform& transform,
                                     const RenderTarget& target, DWORD cullMode, RasterPath path,
-                                    UINT triangleCount, D3DPRIMITIVETYPE type) {
+                                    UINT triangleCount, D3DPRIMITIVETYPE type) const {
   const auto drawTriangle = path == RasterPath::kFast ? DrawTriangleSpans : DrawTriangleReference;
   // A triangle that came through clipping whole is kept back for one step,
   // in case it and the next make a rectangle for the fast path.
@@ -180,6 +226,11 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
       corners[0] = &windowVertices_[triangle.a];
       corners[1] = &windowVertices_[triangle.b];
       corners[2] = &windowVertices_[triangle.c];
+      // A band passes over the many triangles of a draw outside its rows
+      // before setting them up.
+      if (OutsideRows(*corners[0], *corners[1], *corners[2], target.scissor)) {
+        continue;
+      }
     } else {
       ClipVertex a = vertices_[triangle.a], b = vertices_[triangle.b], c = vertices_[triangle.c];
       if (wraps) {
@@ -254,7 +305,7 @@ void PrimitiveDrawer::PrefetchNextQuad(D3DPRIMITIVETYPE type, UINT index,
 }
 
 void PrimitiveDrawer::DrawPoints(const ShadingSetup& shading, const VertexTransform& transform,
-                                 const RenderTarget& target, bool sprites, RasterPath path) {
+                                 const RenderTarget& target, bool sprites, RasterPath path) const {
   for (std::size_t index = 0; index < vertices_.size(); ++index) {
     ScreenVertex point;
     if (PointToWindow(vertices_[index], transform, point)) {

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "platform/direct3d9/band_workers.h"
 #include "platform/direct3d9/device_controls.h"
 #include "platform/direct3d9/geometry.h"
 #include "platform/direct3d9/render_target.h"
@@ -27,31 +28,37 @@ struct VertexStream {
 
 class PrimitiveDrawer {
  public:
+  // With no workers the calling thread draws it all.
   HRESULT Draw(const DeviceState& state, const PixelBuffer* const (&textures)[kStageCount],
                const VertexStream& stream, PixelBuffer& target, RasterPath path,
-               const DrawCall& call);
+               const DrawCall& call, BandWorkers* workers);
 
  private:
   struct Triangle {
     UINT a, b, c;  // vertex numbers within the call
   };
 
+  // Runs draw(target narrowed to a band) over the bands of `covered`.
+  template <class BandDraw>
+  static void InBands(BandWorkers* workers, RasterPath path, const RenderTarget& target,
+                      const PixelRect& covered, const BandDraw& draw);
   static bool AssembleTriangle(D3DPRIMITIVETYPE type, UINT index, Triangle& triangle);
   // Transforms the vertices of a triangle draw and finds those that need
-  // no clipping.
-  void PrepareVertices(const std::uint8_t* data, UINT stride, const VertexLayout& layout,
-                       UINT vertexCount, const ShadingSetup& shading,
-                       const VertexTransform& transform);
+  // no clipping; returns the pixels they may cover within `scissor`.
+  PixelRect PrepareVertices(const std::uint8_t* data, UINT stride, const VertexLayout& layout,
+                            UINT vertexCount, const ShadingSetup& shading,
+                            const VertexTransform& transform, const PixelRect& scissor);
+  // Drawing reads the prepared vertices only, so bands can draw at once.
   void DrawTriangles(const ShadingSetup& shading, const VertexTransform& transform,
                      const RenderTarget& target, DWORD cullMode, RasterPath path,
-                     UINT triangleCount, D3DPRIMITIVETYPE type);
+                     UINT triangleCount, D3DPRIMITIVETYPE type) const;
   // The first rows a rectangle drawn next covers are fetched while this
   // one is drawn: each row of a tile lies in a page of its own, which the
   // processor would not fetch ahead.
   static constexpr int kPrefetchedRows = 2;
   void PrefetchNextQuad(D3DPRIMITIVETYPE type, UINT index, const RenderTarget& target) const;
   void DrawPoints(const ShadingSetup& shading, const VertexTransform& transform,
-                  const RenderTarget& target, bool sprites, RasterPath path);
+                  const RenderTarget& target, bool sprites, RasterPath path) const;
 
   std::vector<ClipVertex> vertices_;
   // Of each vertex of a triangle draw: whether it needs no clipping, and

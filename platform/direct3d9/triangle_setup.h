@@ -5,6 +5,7 @@
 // triangles sharing an edge neither overlap nor leave a gap.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/direct3d9/geometry.h"
@@ -17,6 +18,11 @@ inline constexpr std::int64_t kSubpixelOne = 1 << kSubpixelBits;
 struct PixelRect {
   int left, top, right, bottom;  // right and bottom exclusive
 };
+
+inline PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
+  return PixelRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                   std::min(a.bottom, b.bottom)};
+}
 
 struct SnappedTriangle {
   std::int64_t x[3], y[3];

@@ -53,6 +53,10 @@ class DeviceTest : public ::testing::Test {
     ASSERT_EQ(direct3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_FPU_PRESERVE,
                                       &parameters_, &device_),
               D3D_OK);
+    // Fast draws shared out among threads, as on any machine with a few
+    // processors; the reference path draws on one, so comparing the two
+    // also compares bands against a single thread.
+    platform::d3d::SetBandThreads(device_, 4);
   }
 
   void TearDown() override {
