@@ -29,6 +29,15 @@ struct TrianglePlanes {
 
 TrianglePlanes MakeTrianglePlanes(const SnappedTriangle& triangle, const ShadingSetup& shading);
 
+// A texel plane's step of one whole texel.
+inline constexpr std::int64_t kTexelPerPixel = std::int64_t{256} << kPlaneFractionBits;
+
+// Whether u and v move one texel per pixel along x and y, without rotation.
+inline bool MapsTexelPerPixel(const AttributePlane& u, const AttributePlane& v) {
+  return u.dy == 0 && v.dx == 0 && (u.dx == kTexelPerPixel || u.dx == -kTexelPerPixel) &&
+         (v.dy == kTexelPerPixel || v.dy == -kTexelPerPixel);
+}
+
 inline std::int64_t PlaneAt(const AttributePlane& plane, std::int64_t dx, std::int64_t dy) {
   return plane.base + plane.dx * dx + plane.dy * dy;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/direct3d9/attribute_planes.h"
 #include "platform/direct3d9/point_rasterizer.h"
 #include "platform/direct3d9/rectangle_fast_path.h"
 #include "platform/direct3d9/reference_rasterizer.h"
@@ -146,6 +147,9 @@ HRESULT PrimitiveDrawer::Draw(const DeviceState& state,
   }
   const PixelRect covered = PrepareVertices(data, stream.stride, layout, vertexCount, shading,
                                             transform, renderTarget.scissor);
+  if (ManySmallTexelCopies(shading, call, covered)) {
+    workers = nullptr;
+  }
   InBands(workers, path, renderTarget, covered, [&](const RenderTarget& band) {
     DrawTriangles(shading, transform, band, state.render[D3DRS_CULLMODE], path,
                   call.primitiveCount, call.type);
@@ -194,6 +198,31 @@ PixelRect PrimitiveDrawer::PrepareVertices(const std::uint8_t* data, UINT stride
   }
   // Clipping keeps a triangle inside the viewport, which the scissor bounds.
   return clipped ? scissor : Intersection(scissor, PixelsAround(left, top, right, bottom));
+}
+
+bool PrimitiveDrawer::ManySmallTexelCopies(const ShadingSetup& shading, const DrawCall& call,
+                                           const PixelRect& covered) const {
+  if (Area(covered) / static_cast<int>(std::min<UINT>(call.primitiveCount, 1u << 20)) >=
+      kBandedTriangleArea) {
+    return false;
+  }
+  Triangle first;
+  AssembleTriangle(call.type, 0, first);
+  first = Triangle{sources_[first.a], sources_[first.b], sources_[first.c]};
+  SnappedTriangle triangle;
+  if (!inside_[first.a] || !inside_[first.b] || !inside_[first.c] ||
+      !SetUpTriangle(windowVertices_[first.a], windowVertices_[first.b], windowVertices_[first.c],
+                     D3DCULL_NONE, triangle)) {
+    return false;
+  }
+  const TrianglePlanes planes = MakeTrianglePlanes(triangle, shading);
+  for (int stage = 0; stage < shading.stageCount; ++stage) {
+    if (shading.stages[stage].readsTexture &&
+        !MapsTexelPerPixel(planes.texel[stage][0], planes.texel[stage][1])) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTransform& transform,

@@ -83,7 +83,6 @@ bool SharePlanes(const ShadingSetup& shading, const TrianglePlanes& a, const Tri
   return true;
 }
 
-constexpr std::int64_t kTexelPerPixel = std::int64_t{256} << kPlaneFractionBits;
 // Keeps every position of the walk clear of the sampler's range limit.
 constexpr int kWalkLimit = 500'000'000;
 
@@ -93,8 +92,7 @@ bool FindTexelWalk(const StageSetup& stage, const AttributePlane (&plane)[2], bo
                    std::int64_t dx, std::int64_t dy, TexelWalk& walk) {
   const AttributePlane& u = plane[0];
   const AttributePlane& v = plane[1];
-  if (u.dy != 0 || v.dx != 0 || (u.dx != kTexelPerPixel && u.dx != -kTexelPerPixel) ||
-      (v.dy != kTexelPerPixel && v.dy != -kTexelPerPixel)) {
+  if (!MapsTexelPerPixel(u, v)) {
     return false;
   }
   const int x = TexelPosition(PlaneAt(u, dx, dy));

@@ -79,22 +79,35 @@ TEST(BandWorkersTest, AnEmptyAreaDrawsNothing) {
   EXPECT_TRUE(BandsOf(workers, PixelRect{0, 9, 100, 9}, 0).empty());
 }
 
-TEST(BandWorkersTest, BandsRunOnSeveralThreadsAndRoundsNeverMix) {
+TEST(BandWorkersTest, RoundsInQuickSuccessionNeverMix) {
   BandWorkers workers(4);
   const PixelRect area{0, 0, 256, 256};
-  std::mutex mutex;
-  std::set<std::thread::id> threads;
   for (int round = 0; round < 2000; ++round) {
     std::vector<int> counts(area.bottom, 0);
     workers.ForEachBand(area, 256 * 256, [&](const PixelRect& band) {
       for (int row = band.top; row < band.bottom; ++row) {
         ++counts[row];  // each band's rows are its own
       }
-      std::lock_guard<std::mutex> lock(mutex);
-      threads.insert(std::this_thread::get_id());
     });
     ASSERT_TRUE(std::all_of(counts.begin(), counts.end(), [](int count) { return count == 1; }))
         << "round " << round;
+  }
+}
+
+TEST(BandWorkersTest, BandsRunOnSeveralThreads) {
+  BandWorkers workers(4);
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+  for (int round = 0; round < 20 && threads.size() < 2; ++round) {
+    workers.ForEachBand(PixelRect{0, 0, 256, 256}, 256 * 256, [&](const PixelRect&) {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        threads.insert(std::this_thread::get_id());
+      }
+      // Slow bands, so that the caller cannot take them all before the
+      // workers are up.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
   }
   EXPECT_GT(threads.size(), 1u);
 }
