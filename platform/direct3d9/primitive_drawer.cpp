@@ -217,8 +217,12 @@ bool PrimitiveDrawer::ManySmallTexelCopies(const ShadingSetup& shading, const Dr
   }
   const TrianglePlanes planes = MakeTrianglePlanes(triangle, shading);
   for (int stage = 0; stage < shading.stageCount; ++stage) {
+    const AttributePlane& u = planes.texel[stage][0];
+    const AttributePlane& v = planes.texel[stage][1];
+    // At a fraction of a texel every pixel is filtered, which pays bands.
     if (shading.stages[stage].readsTexture &&
-        !MapsTexelPerPixel(planes.texel[stage][0], planes.texel[stage][1])) {
+        (!MapsTexelPerPixel(u, v) || (TexelPosition(u.base) & 255) != 0 ||
+         (TexelPosition(v.base) & 255) != 0)) {
       return false;
     }
   }

@@ -48,9 +48,10 @@ class PrimitiveDrawer {
   PixelRect PrepareVertices(const std::uint8_t* data, UINT stride, const VertexLayout& layout,
                             UINT vertexCount, const ShadingSetup& shading,
                             const VertexTransform& transform, const PixelRect& scissor);
-  // Whether the draw is many small triangles mapping their textures texel
-  // for texel (a layer of tiles), judged by its first: their set-up costs
-  // more than their pixels, and bands would only repeat it.
+  // Whether the draw is many small triangles copying their textures texel
+  // for texel (a layer of tiles at a whole-pixel camera), judged by its
+  // first: their set-up costs more than their pixels, and bands would only
+  // repeat it.
   static constexpr int kBandedTriangleArea = 4096;
   bool ManySmallTexelCopies(const ShadingSetup& shading, const DrawCall& call,
                             const PixelRect& covered) const;
