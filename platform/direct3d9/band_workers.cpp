@@ -17,6 +17,8 @@ constexpr int kRowsPerBand = 4;
 // than threads even out draws whose rows hold unequal work (a turned
 // sprite's middle rows).
 constexpr int kBandsPerThread = 2;
+// Beyond this the rows of a screen make too few bands to share.
+constexpr int kMostThreads = 8;
 
 // A frame's draws follow each other closely: workers wait this long for
 // the next before they sleep.
@@ -31,8 +33,8 @@ int BandCount(std::uint64_t round) { return static_cast<int>(round & kCountField
 }  // namespace
 
 int DefaultBandThreads() {
-  const unsigned processors = std::thread::hardware_concurrency();
-  return static_cast<int>(std::clamp(processors, 1u, 4u));
+  const int processors = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(processors - 1, 1, kMostThreads);
 }
 
 BandWorkers::BandWorkers(int threads) {

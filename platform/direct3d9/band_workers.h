@@ -17,8 +17,9 @@
 
 namespace platform::d3d {
 
-// The threads a device draws with when nothing asks otherwise: the
-// processor's, up to four, as the game's own threads need the others.
+// The threads a device draws with when nothing asks otherwise: all the
+// processors but one, which the game's sound and the system keep, and at
+// most eight.
 int DefaultBandThreads();
 
 class BandWorkers {
