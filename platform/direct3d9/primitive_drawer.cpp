@@ -2,6 +2,7 @@
 #include "platform/direct3d9/primitive_drawer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "platform/direct3d9/attribute_planes.h"
@@ -51,10 +52,9 @@ PixelRect PixelsAround(float left, float top, float right, float bottom) {
                    static_cast<int>(right) + 2, static_cast<int>(bottom) + 2};
 }
 
-bool OutsideRows(const ScreenVertex& a, const ScreenVertex& b, const ScreenVertex& c,
-                 const PixelRect& scissor) {
-  const PixelRect rows = PixelsAround(0, std::min({a.y, b.y, c.y}), 0, std::max({a.y, b.y, c.y}));
-  return rows.bottom <= scissor.top || rows.top >= scissor.bottom;
+bool WrapsCoordinates(const ShadingSetup& shading) {
+  return std::any_of(shading.stages, shading.stages + shading.stageCount,
+                     [](const StageSetup& stage) { return stage.wrap != 0; });
 }
 
 int Area(const PixelRect& rect) {
@@ -150,6 +150,10 @@ HRESULT PrimitiveDrawer::Draw(const DeviceState& state,
   if (ManySmallTexelCopies(shading, call, covered)) {
     workers = nullptr;
   }
+  triangleRows_.clear();
+  if (workers != nullptr && path == RasterPath::kFast) {
+    FindTriangleRows(call.type, call.primitiveCount, WrapsCoordinates(shading));
+  }
   InBands(workers, path, renderTarget, covered, [&](const RenderTarget& band) {
     DrawTriangles(shading, transform, band, state.render[D3DRS_CULLMODE], path,
                   call.primitiveCount, call.type);
@@ -200,6 +204,24 @@ PixelRect PrimitiveDrawer::PrepareVertices(const std::uint8_t* data, UINT stride
   return clipped ? scissor : Intersection(scissor, PixelsAround(left, top, right, bottom));
 }
 
+void PrimitiveDrawer::FindTriangleRows(D3DPRIMITIVETYPE type, UINT triangleCount, bool wraps) {
+  triangleRows_.resize(triangleCount);
+  for (UINT index = 0; index < triangleCount; ++index) {
+    Triangle t;
+    AssembleTriangle(type, index, t);
+    t = Triangle{sources_[t.a], sources_[t.b], sources_[t.c]};
+    if (wraps || !inside_[t.a] || !inside_[t.b] || !inside_[t.c]) {
+      // Clipped where it is drawn: any band may hold some of it.
+      triangleRows_[index] = RowSpan{INT_MIN, INT_MAX};
+      continue;
+    }
+    const float top = std::min({windowVertices_[t.a].y, windowVertices_[t.b].y, windowVertices_[t.c].y});
+    const float bottom = std::max({windowVertices_[t.a].y, windowVertices_[t.b].y, windowVertices_[t.c].y});
+    const PixelRect rows = PixelsAround(0, top, 0, bottom);
+    triangleRows_[index] = RowSpan{rows.top, rows.bottom};
+  }
+}
+
 bool PrimitiveDrawer::ManySmallTexelCopies(const ShadingSetup& shading, const DrawCall& call,
                                            const PixelRect& covered) const {
   if (Area(covered) / static_cast<int>(std::min<UINT>(call.primitiveCount, 1u << 20)) >=
@@ -243,9 +265,14 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
   int slot = 0;
   // Bump offsets move texels off the one-texel-per-pixel walk.
   const bool rectangles = path == RasterPath::kFast && !shading.bumps;
-  const bool wraps = std::any_of(shading.stages, shading.stages + shading.stageCount,
-                                 [](const StageSetup& stage) { return stage.wrap != 0; });
+  const bool wraps = WrapsCoordinates(shading);
   for (UINT index = 0; index < triangleCount; ++index) {
+    // A band passes over the many triangles of a draw outside its rows
+    // before setting them up.
+    if (!triangleRows_.empty() && (triangleRows_[index].bottom <= target.scissor.top ||
+                                   triangleRows_[index].top >= target.scissor.bottom)) {
+      continue;
+    }
     Triangle triangle;
     AssembleTriangle(type, index, triangle);
     triangle = Triangle{sources_[triangle.a], sources_[triangle.b], sources_[triangle.c]};
@@ -259,11 +286,6 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
       corners[0] = &windowVertices_[triangle.a];
       corners[1] = &windowVertices_[triangle.b];
       corners[2] = &windowVertices_[triangle.c];
-      // A band passes over the many triangles of a draw outside its rows
-      // before setting them up.
-      if (OutsideRows(*corners[0], *corners[1], *corners[2], target.scissor)) {
-        continue;
-      }
     } else {
       ClipVertex a = vertices_[triangle.a], b = vertices_[triangle.b], c = vertices_[triangle.c];
       if (wraps) {

@@ -55,6 +55,8 @@ class PrimitiveDrawer {
   static constexpr int kBandedTriangleArea = 4096;
   bool ManySmallTexelCopies(const ShadingSetup& shading, const DrawCall& call,
                             const PixelRect& covered) const;
+  // The rows each triangle of a draw shared out in bands may touch.
+  void FindTriangleRows(D3DPRIMITIVETYPE type, UINT triangleCount, bool wraps);
   // Drawing reads the prepared vertices only, so bands can draw at once.
   void DrawTriangles(const ShadingSetup& shading, const VertexTransform& transform,
                      const RenderTarget& target, DWORD cullMode, RasterPath path,
@@ -76,6 +78,11 @@ class PrimitiveDrawer {
   // of a list share the repeated corners of its quads.
   std::vector<UINT> sources_;
   std::vector<float> pointSizes_;  // of each vertex of a point list
+  struct RowSpan {
+    int top, bottom;
+  };
+  // Of each triangle of a draw shared out in bands; empty otherwise.
+  std::vector<RowSpan> triangleRows_;
 };
 
 }  // namespace platform::d3d
