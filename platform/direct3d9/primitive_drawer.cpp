@@ -100,6 +100,16 @@ bool PrimitiveDrawer::AssembleTriangle(D3DPRIMITIVETYPE type, UINT index, Triang
   }
 }
 
+PrimitiveDrawer::Triangle PrimitiveDrawer::SharedTriangle(D3DPRIMITIVETYPE type, UINT index) const {
+  Triangle triangle;
+  AssembleTriangle(type, index, triangle);
+  return Triangle{sources_[triangle.a], sources_[triangle.b], sources_[triangle.c]};
+}
+
+bool PrimitiveDrawer::Inside(const Triangle& triangle) const {
+  return inside_[triangle.a] && inside_[triangle.b] && inside_[triangle.c];
+}
+
 template <class BandDraw>
 void PrimitiveDrawer::InBands(BandWorkers* workers, RasterPath path, const RenderTarget& target,
                               const PixelRect& covered, const BandDraw& draw) {
@@ -207,10 +217,8 @@ PixelRect PrimitiveDrawer::PrepareVertices(const std::uint8_t* data, UINT stride
 void PrimitiveDrawer::FindTriangleRows(D3DPRIMITIVETYPE type, UINT triangleCount, bool wraps) {
   triangleRows_.resize(triangleCount);
   for (UINT index = 0; index < triangleCount; ++index) {
-    Triangle t;
-    AssembleTriangle(type, index, t);
-    t = Triangle{sources_[t.a], sources_[t.b], sources_[t.c]};
-    if (wraps || !inside_[t.a] || !inside_[t.b] || !inside_[t.c]) {
+    const Triangle t = SharedTriangle(type, index);
+    if (wraps || !Inside(t)) {
       // Clipped where it is drawn: any band may hold some of it.
       triangleRows_[index] = RowSpan{INT_MIN, INT_MAX};
       continue;
@@ -224,15 +232,12 @@ void PrimitiveDrawer::FindTriangleRows(D3DPRIMITIVETYPE type, UINT triangleCount
 
 bool PrimitiveDrawer::ManySmallTexelCopies(const ShadingSetup& shading, const DrawCall& call,
                                            const PixelRect& covered) const {
-  if (Area(covered) / static_cast<int>(std::min<UINT>(call.primitiveCount, 1u << 20)) >=
-      kBandedTriangleArea) {
+  if (static_cast<UINT>(Area(covered)) / call.primitiveCount >= kBandedTriangleArea) {
     return false;
   }
-  Triangle first;
-  AssembleTriangle(call.type, 0, first);
-  first = Triangle{sources_[first.a], sources_[first.b], sources_[first.c]};
+  const Triangle first = SharedTriangle(call.type, 0);
   SnappedTriangle triangle;
-  if (!inside_[first.a] || !inside_[first.b] || !inside_[first.c] ||
+  if (!Inside(first) ||
       !SetUpTriangle(windowVertices_[first.a], windowVertices_[first.b], windowVertices_[first.c],
                      D3DCULL_NONE, triangle)) {
     return false;
@@ -273,15 +278,12 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
                                    triangleRows_[index].top >= target.scissor.bottom)) {
       continue;
     }
-    Triangle triangle;
-    AssembleTriangle(type, index, triangle);
-    triangle = Triangle{sources_[triangle.a], sources_[triangle.b], sources_[triangle.c]};
+    const Triangle triangle = SharedTriangle(type, index);
     ClippedPolygon& polygon = polygons[slot];
     const ScreenVertex* corners[3];
     // Nearly every triangle lies wholly inside: its window vertices are
     // those of the draw.
-    const bool shared =
-        !wraps && inside_[triangle.a] && inside_[triangle.b] && inside_[triangle.c];
+    const bool shared = !wraps && Inside(triangle);
     if (shared) {
       corners[0] = &windowVertices_[triangle.a];
       corners[1] = &windowVertices_[triangle.b];

@@ -43,6 +43,10 @@ class PrimitiveDrawer {
   static void InBands(BandWorkers* workers, RasterPath path, const RenderTarget& target,
                       const PixelRect& covered, const BandDraw& draw);
   static bool AssembleTriangle(D3DPRIMITIVETYPE type, UINT index, Triangle& triangle);
+  // Triangle `index` of the draw by the vertices that stand for its corners.
+  Triangle SharedTriangle(D3DPRIMITIVETYPE type, UINT index) const;
+  // Whether none of its corners needs clipping.
+  bool Inside(const Triangle& triangle) const;
   // Transforms the vertices of a triangle draw and finds those that need
   // no clipping; returns the pixels they may cover within `scissor`.
   PixelRect PrepareVertices(const std::uint8_t* data, UINT stride, const VertexLayout& layout,
