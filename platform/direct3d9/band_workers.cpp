@@ -38,7 +38,7 @@ int DefaultBandThreads() {
 }
 
 BandWorkers::BandWorkers(int threads) {
-  const int count = std::clamp(threads, 1, 64) - 1;
+  const int count = std::clamp(threads, 1, kMostBands) - 1;
   for (int index = 0; index < count; ++index) {
     workers_.emplace_back([this, index] { Work(index + 1); });
   }

@@ -410,8 +410,7 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
 
 void Device::FillRect(const PixelRect& rect, D3DCOLOR color) {
   // A clear is a draw like any other: large ones are shared out in bands.
-  const int pixels = (rect.right - rect.left) * (rect.bottom - rect.top);
-  workers_->ForEachBand(rect, pixels, [&](const PixelRect& band) {
+  workers_->ForEachBand(rect, Area(rect), [&](const PixelRect& band) {
     FillRows(*renderTarget_, band, color);
   });
 }

@@ -57,10 +57,6 @@ bool WrapsCoordinates(const ShadingSetup& shading) {
                      [](const StageSetup& stage) { return stage.wrap != 0; });
 }
 
-int Area(const PixelRect& rect) {
-  return std::max(0, rect.right - rect.left) * std::max(0, rect.bottom - rect.top);
-}
-
 // Compared word by word: a library call costs more than a vertex's few
 // words.
 bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
@@ -110,19 +106,6 @@ bool PrimitiveDrawer::Inside(const Triangle& triangle) const {
   return inside_[triangle.a] && inside_[triangle.b] && inside_[triangle.c];
 }
 
-template <class BandDraw>
-void PrimitiveDrawer::InBands(BandWorkers* workers, RasterPath path, const RenderTarget& target,
-                              const PixelRect& covered, const BandDraw& draw) {
-  // The reference path stays the plain definition of every pixel.
-  if (workers == nullptr || path == RasterPath::kReference) {
-    draw(target);
-    return;
-  }
-  workers->ForEachBand(covered, Area(covered), [&](const PixelRect& band) {
-    draw(RenderTarget{target.pixels, band});
-  });
-}
-
 HRESULT PrimitiveDrawer::Draw(const DeviceState& state,
                               const PixelBuffer* const (&textures)[kStageCount],
                               const VertexStream& stream, PixelBuffer& target, RasterPath path,
@@ -157,17 +140,20 @@ HRESULT PrimitiveDrawer::Draw(const DeviceState& state,
   }
   const PixelRect covered = PrepareVertices(data, stream.stride, layout, vertexCount, shading,
                                             transform, renderTarget.scissor);
-  if (ManySmallTexelCopies(shading, call, covered)) {
-    workers = nullptr;
-  }
-  triangleRows_.clear();
-  if (workers != nullptr && path == RasterPath::kFast) {
-    FindTriangleRows(call.type, call.primitiveCount, WrapsCoordinates(shading));
-  }
-  InBands(workers, path, renderTarget, covered, [&](const RenderTarget& band) {
+  const auto draw = [&](const RenderTarget& band) {
     DrawTriangles(shading, transform, band, state.render[D3DRS_CULLMODE], path,
                   call.primitiveCount, call.type);
-  });
+  };
+  triangleRows_.clear();
+  // The reference path stays the plain definition of every pixel.
+  if (workers == nullptr || workers->threads() == 1 || path == RasterPath::kReference ||
+      ManySmallTexelCopies(shading, call, covered)) {
+    draw(renderTarget);
+    return D3D_OK;
+  }
+  FindTriangleRows(call.type, call.primitiveCount, WrapsCoordinates(shading));
+  workers->ForEachBand(covered, Area(covered),
+                       [&](const PixelRect& rows) { draw(RenderTarget{&target, rows}); });
   return D3D_OK;
 }
 

@@ -38,10 +38,6 @@ class PrimitiveDrawer {
     UINT a, b, c;  // vertex numbers within the call
   };
 
-  // Runs draw(target narrowed to a band) over the bands of `covered`.
-  template <class BandDraw>
-  static void InBands(BandWorkers* workers, RasterPath path, const RenderTarget& target,
-                      const PixelRect& covered, const BandDraw& draw);
   static bool AssembleTriangle(D3DPRIMITIVETYPE type, UINT index, Triangle& triangle);
   // Triangle `index` of the draw by the vertices that stand for its corners.
   Triangle SharedTriangle(D3DPRIMITIVETYPE type, UINT index) const;

@@ -24,6 +24,10 @@ inline PixelRect Intersection(const PixelRect& a, const PixelRect& b) {
                    std::min(a.bottom, b.bottom)};
 }
 
+inline int Area(const PixelRect& rect) {
+  return std::max(0, rect.right - rect.left) * std::max(0, rect.bottom - rect.top);
+}
+
 struct SnappedTriangle {
   std::int64_t x[3], y[3];
   std::int64_t area;  // twice the area, in square subpixels; > 0
