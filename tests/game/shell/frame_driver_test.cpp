@@ -3,6 +3,8 @@
 // limits on what one frame may charge, lost devices and the sphere buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,19 @@ class FrameDriverTest : public GameTest {
     AdvanceMilliseconds(elapsed);
     EXPECT_FALSE(RunFrame().IsError());
     return Game.GameTime + Game.StepAccumulator - before;
+  }
+
+  // The frame driver's timing as at program start, the frame clock set.
+  void RestartFrameClock() {
+    const GameState start;
+    std::copy(std::begin(start.ElapsedSamples), std::end(start.ElapsedSamples), std::begin(Game.ElapsedSamples));
+    Game.SampleWriteIndex = start.SampleWriteIndex;
+    Game.SampleReadIndex = start.SampleReadIndex;
+    Game.SampleCount = start.SampleCount;
+    Game.SampleSum = start.SampleSum;
+    Game.PreviousElapsed = start.PreviousElapsed;
+    Game.LastFrameTime = start.LastFrameTime;
+    ASSERT_FALSE(RunFrame().IsError());
   }
 
   std::uint32_t StepsBy(std::uint32_t elapsed) {
@@ -98,9 +113,7 @@ TEST_F(FrameDriverTest, VerticalSyncCountsTheRoundedMeanOfTheLastTwentySamples) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TakeDown();
-    ASSERT_TRUE(StartGame());
-    ASSERT_FALSE(RunFrame().IsError());
+    RestartFrameClock();
     std::uint32_t counted = 0;
     for (std::uint32_t elapsed : c.elapsed) counted = CountedBy(elapsed);
     EXPECT_EQ(counted, c.lastCounted);
@@ -116,12 +129,18 @@ TEST_F(FrameDriverTest, WithoutVerticalSyncAFrameRunsItsStepsUpToOneSecond) {
   EXPECT_DOUBLE_EQ(Game.InterpolationFraction, 0.5);
 }
 
+// A device that is lost and cannot be reset yet is only given up on after a
+// reset failed; from then on its frames are skipped until a reset succeeds.
 TEST_F(FrameDriverTest, ALostDeviceSkipsTheFrameAndDropsItsTime) {
+  using platform::d3d::DeviceCondition;
   Game.VerticalSync = false;
   CountedBy(20);
-  ASSERT_TRUE(platform::d3d::SetDeviceCondition(Device(), platform::d3d::DeviceCondition::kLost));
+  ASSERT_TRUE(platform::d3d::SetDeviceCondition(Device(), DeviceCondition::kNotReset));
+  platform::d3d::FailNext(platform::d3d::Fault::kReset, D3DERR_DEVICELOST);
+  CountedBy(20);  // its presentation finds the device lost and the reset fails
+  ASSERT_TRUE(platform::d3d::SetDeviceCondition(Device(), DeviceCondition::kLost));
   EXPECT_EQ(CountedBy(200), 0u);
-  ASSERT_TRUE(platform::d3d::SetDeviceCondition(Device(), platform::d3d::DeviceCondition::kNotReset));
+  ASSERT_TRUE(platform::d3d::SetDeviceCondition(Device(), DeviceCondition::kNotReset));
   EXPECT_EQ(CountedBy(40), 40u) << "after the reset only the new frame's time counts";
   ASSERT_NE(Game.SphereBuffer, nullptr);
   EXPECT_NE(Game.SphereBuffer->buffer, nullptr);
@@ -152,6 +171,8 @@ class FailingSphereTest : public GameTest {};
 
 TEST_F(FailingSphereTest, ASphereThatCannotBeMadeIsFatal) {
   ASSERT_TRUE(StartGame());
+  ASSERT_FALSE(RunFrame().IsError()) << "the first frame only sets the frame clock";
+  AdvanceMilliseconds(20);
   platform::d3d::FailNext(platform::d3d::Fault::kCreateVertexBuffer, E_OUTOFMEMORY);
   testing::internal::CaptureStderr();
   const KGError error = RunFrame();
@@ -162,9 +183,11 @@ TEST_F(FailingSphereTest, ASphereThatCannotBeMadeIsFatal) {
   EXPECT_EQ(Game.ScreenMode, 11);
   EXPECT_NE(box.find("Error: Sphere Creation Error"), std::string::npos) << box;
   MSG message{};
-  ASSERT_TRUE(PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE));
-  EXPECT_EQ(message.message, WM_QUIT);
-  EXPECT_EQ(LogText().find("Sphere Creation Error"), 21u);
+  bool quitPosted = false;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) quitPosted = quitPosted || message.message == WM_QUIT;
+  EXPECT_TRUE(quitPosted);
+  const std::string log = LogText();
+  EXPECT_EQ(log.find("Sphere Creation Error"), 21u) << log;
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The fixture of the tests that start the game: on top of the shell fixture,
-// a "data" folder that mirrors the generated one by symbolic links (leaving
-// out the files a case names), the main window, and everything taken down
-// again afterwards, the window and the posted messages included.
+// a mirrored "data" folder (leaving out the files a case names), the main
+// window, and everything taken down again afterwards, the window and the
+// posted messages included.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,23 +19,10 @@
 #include "platform/resources.h"
 #include "platform/win_messages.h"
 #include "platform/win_window.h"
+#include "tests/game/shell/data_mirror.h"
 #include "tests/game/shell/shell_fixture.h"
 
 namespace shell_test {
-
-// Links every file of the generated data folder into `target`, except those
-// whose path relative to the data folder is in `leftOut` (in '/' spelling).
-inline void MirrorData(const std::filesystem::path& target, const std::set<std::string>& leftOut) {
-  const std::filesystem::path source = WINDHOUND_DATA_DIR;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(source)) {
-    const std::filesystem::path relative = std::filesystem::relative(entry.path(), source);
-    if (entry.is_directory()) {
-      std::filesystem::create_directories(target / relative);
-    } else if (!leftOut.contains(relative.generic_string())) {
-      std::filesystem::create_symlink(entry.path(), target / relative);
-    }
-  }
-}
 
 inline HINSTANCE ProgramInstance() { return GetModuleHandleA(nullptr); }
 

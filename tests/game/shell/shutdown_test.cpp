@@ -99,13 +99,18 @@ TEST_F(ShutdownTest, ABackEndSwitchKeepsTheAudioAndRebuildsTheRest) {
   }
 }
 
+[[noreturn]] void ThrowFromTheLoop() { throw std::runtime_error("escaped the message loop"); }
+
+// Nothing above it catches, as nothing above the message loop does.
+void RunLoopThatThrows() noexcept { ThrowFromTheLoop(); }
+
 TEST_F(ShutdownTest, AnExceptionThatEscapesEndsThroughTheTerminateHandler) {
   EXPECT_EXIT(
       {
         OpenLog();
         WriteLog("Before the exception");
         std::set_terminate(OnTerminate);
-        throw std::runtime_error("escaped the message loop");
+        RunLoopThatThrows();
       },
       testing::KilledBySignal(SIGABRT), "");
   EXPECT_EQ(shell_test::ReadText("ErrorLog.txt"), "     0.000 seconds - Before the exception\n")

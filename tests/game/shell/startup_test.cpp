@@ -107,7 +107,23 @@ TEST_F(StartupTest, ADeviceWithoutBumpMappingIsNoticed) {
 
 std::string OptionLine(int line) { return Screens.OptionsText->GetText(line); }
 
-TEST_F(StartupTest, EveryOptionShowsItsValue) {
+TEST_F(StartupTest, StartUpShowsEveryOptionsValue) {
+  Game.AccessibleMenus = true;
+  Game.MusicVolume = 80;
+  Game.EffectsLevel = 1;
+  Game.FramerateCap = 25;
+  ASSERT_TRUE(StartGame());
+  struct Row {
+    int line;
+    const char* text;
+  };
+  const Row rows[] = {{1, "On"},  {3, "On"},  {5, "Optimal"}, {7, "80%"},
+                      {9, "100%"}, {11, "Low"}, {13, "On"},      {15, "25"}};
+  for (const Row& row : rows) EXPECT_EQ(OptionLine(row.line), row.text) << "line " << row.line;
+  EXPECT_STREQ(Screens.MusicTrackNameText->GetText(0), "Morning Flight");
+}
+
+TEST_F(StartupTest, EachSetterShowsItsValue) {
   struct Case {
     const char* name;
     void (*set)();
@@ -115,21 +131,18 @@ TEST_F(StartupTest, EveryOptionShowsItsValue) {
     const char* text;
   };
   const Case cases[] = {
-      {"accessible menus off", [] {}, 1, "Off"},
-      {"accessible menus on", [] { SetAccessibleMenusOption(true); }, 1, "On"},
-      {"3D on", [] {}, 3, "On"},
+      {"accessible menus off", [] { SetAccessibleMenusOption(false); }, 1, "Off"},
       {"3D off", [] { SetAcceleration3DOption(false); }, 3, "Off"},
-      {"refresh rate optimal", [] {}, 5, "Optimal"},
       {"refresh rate not listed", [] { SetRefreshRateText(59); }, 5, "Optimal"},
-      {"music volume", [] { SetMusicVolumeOption(80); }, 7, "80%"},
-      {"sound volume", [] {}, 9, "100%"},
+      {"refresh rate optimal", [] { SetRefreshRateText(0); }, 5, "Optimal"},
+      {"music volume", [] { SetMusicVolumeOption(0); }, 7, "0%"},
+      {"sound volume", [] { SetSoundVolumeOption(50); }, 9, "50%"},
       {"effects none", [] { SetEffectsLevelText(0); }, 11, "None"},
-      {"effects low", [] { SetEffectsLevelText(1); }, 11, "Low"},
       {"effects medium", [] { SetEffectsLevelText(2); }, 11, "Medium"},
-      {"effects high", [] {}, 11, "High"},
+      {"effects high", [] { SetEffectsLevelText(3); }, 11, "High"},
       {"effects clamped", [] { SetEffectsLevelText(7); }, 11, "High"},
-      {"smooth scrolling", [] { SetSmoothScrollingOption(false); }, 13, "Off"},
-      {"frame-rate cap none", [] {}, 15, "None"},
+      {"smooth scrolling off", [] { SetSmoothScrollingOption(false); }, 13, "Off"},
+      {"frame-rate cap none", [] { SetFramerateCapOption(0); }, 15, "None"},
       {"frame-rate cap 50", [] { SetFramerateCapOption(50); }, 15, "50"},
   };
   ASSERT_TRUE(StartGame());
@@ -138,7 +151,13 @@ TEST_F(StartupTest, EveryOptionShowsItsValue) {
     c.set();
     EXPECT_EQ(OptionLine(c.line), c.text);
   }
-  EXPECT_STREQ(Screens.MusicTrackNameText->GetText(0), "Morning Flight");
+  EXPECT_EQ(Game.EffectsLevel, 3);
+  KTVector<int>* rates = Game.Engine->GetRefreshRateList();
+  if (rates != nullptr && rates->NumItems() > 0) {
+    SetRefreshRateText(rates->Get(0));
+    EXPECT_EQ(OptionLine(5), std::to_string(rates->Get(0))) << "a listed rate is shown and kept";
+    EXPECT_EQ(Game.RefreshRate, static_cast<std::uint32_t>(rates->Get(0)));
+  }
   SelectMusicTrack(2);
   EXPECT_STREQ(Screens.MusicTrackNameText->GetText(0), "Forbidden Horizon");
   EXPECT_EQ(Game.SelectedMusicTrack, 2);
