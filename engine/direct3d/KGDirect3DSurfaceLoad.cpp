@@ -9,6 +9,7 @@
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
 #include "engine/files/PCX.h"
 #include "engine/files/PNG.h"
+#include "platform/file_system.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ KGError KGraphicsEngineDirect3D::LoadSurface(const char* path, int surfaceId, in
   const char* dot = std::strrchr(path, '.');
   if (dot == nullptr) return KGError("Image File Has No Filename Extension\nFile: %s", path);
   const char* extension = dot + 1;
-  FILE* file = std::fopen(path, "rb");
+  FILE* file = platform::OpenFile(path, "rb");
   if (file == nullptr) return KGError("Can't Open Image File\nFile: %s", path);
 
   std::unique_ptr<PCXClass> pcx;
