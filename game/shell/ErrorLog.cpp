@@ -5,6 +5,7 @@
 #include "game/shell/GameState.h"
 #include "game/shell/Startup.h"
 #include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/message_box.h"
 #include "platform/win_messages.h"
 
@@ -27,6 +28,16 @@ void WriteLines(FILE* file, const char* text) {
 }
 
 }  // namespace
+
+void OpenLog() {
+  Game.LogFile = platform::OpenFile("ErrorLog.txt", "wt");
+  Game.StartTime = timeGetTime();
+}
+
+void CloseLog() {
+  if (Game.LogFile != nullptr) std::fclose(Game.LogFile);
+  Game.LogFile = nullptr;
+}
 
 void WriteLog(const char* text) {
   FILE* file = Game.LogFile;

@@ -5,6 +5,11 @@
 
 #include "engine/core/KGError.h"
 
+// Opens "ErrorLog.txt" afresh and starts its clock; when the file cannot be
+// made, logging is silently off.
+void OpenLog();
+void CloseLog();
+
 // Appends one entry: the seconds since `Game.StartTime`, then the text, each
 // further line of it indented under the first. Does nothing while no log is
 // open.
