@@ -169,4 +169,6 @@ void PlayDueScriptedEvents() {
 
 void NoteFramePresented() { Player().framesPresented += 1; }
 
+void StartEventScript() { Player(); }
+
 }  // namespace platform

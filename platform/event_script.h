@@ -5,8 +5,8 @@
 // are played into SDL's event queue where the platform takes events from it
 // (PeekMessage and the input layer), so they reach the window procedure and
 // the input devices as real events would. <when> is either "<n>ms", n
-// milliseconds of the process clock after the script was read (at the first
-// look at the queue), or "frame <n>", after the n-th frame presented to a
+// milliseconds of the process clock after the script was read (at the
+// start of the program), or "frame <n>", after the n-th frame presented to a
 // window. The events are
 //   keydown <SDL scancode name>   a key goes down, e.g. "keydown Escape"
 //   keyup <SDL scancode name>     the key comes up again
@@ -38,6 +38,11 @@ struct ScriptedEvent {
 // The events of a script's text, or nothing with `error` saying which line is
 // wrong and why.
 std::optional<std::vector<ScriptedEvent>> ParseEventScript(std::string_view text, std::string& error);
+
+// Reads the script, so that a malformed one stops the program before it
+// starts; the platform's main calls it. Without it the script is read at the
+// first look at the event queue.
+void StartEventScript();
 
 // Internal to the platform: pushes the events that are due. Called before
 // SDL's queue is read.
