@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "content/course_checker.h"
+
 namespace content {
 
 namespace {
@@ -265,7 +267,11 @@ std::vector<std::string> checkDataFolder(const std::string& dataFolder) {
     for (const FixedFontRule& rule : kFixedFonts) checkFixedFont(report, dataFolder, rule);
     checkMenuFont(report, dataFolder);
     checkSounds(report, dataFolder);
-    return report.take();
+    std::vector<std::string> problems = report.take();
+    for (auto more : {checkCourseFiles(dataFolder),
+                      checkSpriteSheets(dataFolder, sprite_layout::kSpriteLayout, sprite_layout::kSpriteSheets)})
+        problems.insert(problems.end(), more.begin(), more.end());
+    return problems;
 }
 
 }  // namespace content
