@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "content/lettering.h"
 #include "content/pictures.h"
 #include "content/scenery.h"
+#include "tests/support/case_names.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -88,6 +90,8 @@ struct LetterCase {
     std::string expected;  // a text the one problem line holds; empty: no problem
 };
 
+void PrintTo(const LetterCase& c, std::ostream* os) { *os << c.name; }
+
 // The title I's inner area is 56 x 123 = 6888 pixels: 110 full rows ink
 // 89.4 %, 111 rows 90.2 %.
 const LetterCase kCases[] = {
@@ -116,7 +120,7 @@ TEST_P(LetterBoxCheck, FlagsOnlyABoxTheInkFills) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, LetterBoxCheck, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<LetterCase>& info) { return std::string(info.param.name); });
+                                                   test_support::ByPrintedCase());
 
 TEST(LetterBoxCheckOfAFolder, LeavesMissingPicturesToThePictureRules) {
     EXPECT_TRUE(content::checkLetterBoxes("no such folder").empty());
