@@ -1,8 +1,11 @@
 // Pictures of the front-end screens, the play view's HUD and banners.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "content/courses.h"
 #include "content/palette.h"
