@@ -10,7 +10,7 @@
 #include "platform/direct3d9/band_workers.h"
 #include "platform/direct3d9/device_controls.h"
 #include "platform/direct3d9/device_state.h"
-#include "platform/direct3d9/presenter.h"
+#include "platform/presenter.h"
 #include "platform/direct3d9/primitive_drawer.h"
 #include "platform/direct3d9/resources.h"
 

@@ -1,5 +1,5 @@
 // Presentation through the SDL window surface.
-#include "platform/direct3d9/presenter.h"
+#include "platform/presenter.h"
 
 #include <SDL.h>
 
