@@ -1,25 +1,51 @@
-// Shows presented frames in the window's SDL surface, which the device takes
-// over from painting: stretched to the client area in a window, into the
-// frame's place on the screen in full screen. With the vertical-sync
-// interval the presenter waits for the display's next refresh period (the
-// window surface itself has no vertical sync). Under SDL's dummy driver
-// nothing is shown and nothing waits.
+// Shows frames in the window's SDL surface, which the device layer presenting
+// through it takes over from painting: stretched to the client area in a
+// window, into the frame's place on the screen in full screen. Waiting for
+// the display's next refresh period is the caller's choice (the window
+// surface itself has no vertical sync). A per-channel look-up, when given,
+// maps every pixel on the way; its result is kept, so that what the display
+// would show can be read back. Under SDL's dummy driver nothing is shown and
+// nothing waits.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
-#include "platform/direct3d9/pixel_buffer.h"
+#include "platform/win_types.h"
 
-namespace platform::d3d {
+namespace platform {
+
+// Rows of 0xAARRGGBB pixels, `pitch` bytes apart.
+struct FrameView {
+  const std::uint32_t* pixels;
+  int width;
+  int height;
+  int pitch;
+};
+
+// One table per channel, indexed by the channel's byte.
+struct ChannelLookup {
+  std::array<std::uint8_t, 256> red;
+  std::array<std::uint8_t, 256> green;
+  std::array<std::uint8_t, 256> blue;
+};
 
 class Presenter {
  public:
-  void Show(HWND window, const PixelBuffer& frame, UINT presentationInterval);
-
- private:
+  void Show(HWND window, const FrameView& frame, bool waitForRefresh,
+            const ChannelLookup* lookup = nullptr);
   void WaitForRefresh(HWND window);
 
+  // The last frame shown through a look-up (unpadded rows); empty when the
+  // last frame was shown without one.
+  const std::vector<std::uint32_t>& lookedUp() const { return lookedUp_; }
+
+ private:
+  FrameView LookUp(const FrameView& frame, const ChannelLookup& lookup);
+
+  std::vector<std::uint32_t> lookedUp_;
   std::uint64_t lastShown_ = 0;
 };
 
-}  // namespace platform::d3d
+}  // namespace platform

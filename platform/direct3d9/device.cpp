@@ -224,8 +224,10 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND destWindowOverride, const
     return D3DERR_DEVICELOST;
   }
   frontBuffer_->CopyFrom(*backBuffer_);
-  presenter_.Show(destWindowOverride != nullptr ? destWindowOverride : window_, *frontBuffer_,
-                  parameters_.PresentationInterval);
+  const FrameView frame{frontBuffer_->Row(0), frontBuffer_->width(), frontBuffer_->height(),
+                        frontBuffer_->pitch()};
+  presenter_.Show(destWindowOverride != nullptr ? destWindowOverride : window_, frame,
+                  parameters_.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
   return D3D_OK;
 }
 
