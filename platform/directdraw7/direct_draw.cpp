@@ -143,14 +143,17 @@ HRESULT DirectDraw::RestoreDisplayMode() {
 
 HRESULT DirectDraw::CreateSurface(DDSURFACEDESC2* description, IDirectDrawSurface7** surface,
                                   IUnknown* outer) {
-  if (outer != nullptr) {
-    return CLASS_E_NOAGGREGATION;
-  }
-  if (surface == nullptr || description == nullptr ||
-      description->dwSize != sizeof(DDSURFACEDESC2) || (description->dwFlags & DDSD_CAPS) == 0) {
+  if (surface == nullptr) {
     return DDERR_INVALIDPARAMS;
   }
   *surface = nullptr;
+  if (outer != nullptr) {
+    return CLASS_E_NOAGGREGATION;
+  }
+  if (description == nullptr || description->dwSize != sizeof(DDSURFACEDESC2) ||
+      (description->dwFlags & DDSD_CAPS) == 0) {
+    return DDERR_INVALIDPARAMS;
+  }
   const DWORD caps = description->ddsCaps.dwCaps;
   try {
     if ((caps & DDSCAPS_PRIMARYSURFACE) != 0) {
@@ -248,13 +251,16 @@ HRESULT DirectDraw::CreateOffscreen(const DDSURFACEDESC2& description,
 }
 
 HRESULT DirectDraw::CreateClipper(DWORD flags, IDirectDrawClipper** clipper, IUnknown* outer) {
-  if (outer != nullptr) {
-    return CLASS_E_NOAGGREGATION;
-  }
-  if (clipper == nullptr || flags != 0) {
+  if (clipper == nullptr) {
     return DDERR_INVALIDPARAMS;
   }
   *clipper = nullptr;
+  if (outer != nullptr) {
+    return CLASS_E_NOAGGREGATION;
+  }
+  if (flags != 0) {
+    return DDERR_INVALIDPARAMS;
+  }
   if (const HRESULT fault = TakeFault(Fault::kCreateClipper); FAILED(fault)) {
     return fault;
   }
@@ -263,14 +269,17 @@ HRESULT DirectDraw::CreateClipper(DWORD flags, IDirectDrawClipper** clipper, IUn
 
 HRESULT DirectDraw::CreatePalette(DWORD flags, const PALETTEENTRY* entries,
                                   IDirectDrawPalette** palette, IUnknown* outer) {
-  if (outer != nullptr) {
-    return CLASS_E_NOAGGREGATION;
-  }
-  if (palette == nullptr || entries == nullptr || (flags & DDPCAPS_8BIT) == 0 ||
-      (flags & ~(DDPCAPS_8BIT | DDPCAPS_ALLOW256)) != 0) {
+  if (palette == nullptr) {
     return DDERR_INVALIDPARAMS;
   }
   *palette = nullptr;
+  if (outer != nullptr) {
+    return CLASS_E_NOAGGREGATION;
+  }
+  if (entries == nullptr || (flags & DDPCAPS_8BIT) == 0 ||
+      (flags & ~(DDPCAPS_8BIT | DDPCAPS_ALLOW256)) != 0) {
+    return DDERR_INVALIDPARAMS;
+  }
   if (const HRESULT fault = TakeFault(Fault::kCreatePalette); FAILED(fault)) {
     return fault;
   }

@@ -15,6 +15,8 @@ struct RegionCase {
   RECT given;
   DWORD count;
   RECT bound;
+
+  friend void PrintTo(const RegionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RegionDataTest : public ::testing::TestWithParam<RegionCase> {};
