@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 namespace platform::ddraw {
@@ -12,6 +13,18 @@ void FillRows(const PixelView& view, const RECT& rect, Pixel value) {
   for (int y = rect.top; y < rect.bottom; ++y) {
     Pixel* row = reinterpret_cast<Pixel*>(view.Row(y)) + rect.left;
     std::fill_n(row, rect.right - rect.left, value);
+  }
+}
+
+// The C library's wide-character fill stores 32-bit values at the speed of
+// memset, well beyond what a plain loop reaches.
+static_assert(sizeof(wchar_t) == sizeof(std::uint32_t));
+
+void FillRows32(const PixelView& view, const RECT& rect, std::uint32_t value) {
+  const wchar_t wide = static_cast<wchar_t>(value);
+  for (int y = rect.top; y < rect.bottom; ++y) {
+    std::wmemset(reinterpret_cast<wchar_t*>(view.Row(y)) + rect.left, wide,
+                 static_cast<std::size_t>(rect.right - rect.left));
   }
 }
 
@@ -73,7 +86,7 @@ void Fill(const PixelView& view, const RECT& rect, DWORD value) {
       FillRows(view, rect, static_cast<std::uint16_t>(value));
       break;
     default:
-      FillRows(view, rect, static_cast<std::uint32_t>(value));
+      FillRows32(view, rect, value);
       break;
   }
 }
