@@ -45,9 +45,10 @@ HRESULT Clipper::SetClipList(const RGNDATA* clipList, DWORD flags) {
       std::uint64_t{header.nCount} * sizeof(RECT) > header.nRgnSize) {
     return DDERR_INVALIDCLIPLIST;
   }
-  std::vector<RECT> rects(header.nCount);
-  std::memcpy(rects.data(), clipList->Buffer, rects.size() * sizeof(RECT));
-  clipList_ = std::move(rects);
+  clipList_.resize(header.nCount);
+  if (!clipList_.empty()) {
+    std::memcpy(clipList_.data(), clipList->Buffer, clipList_.size() * sizeof(RECT));
+  }
   hasClipList_ = true;
   return DD_OK;
 }
