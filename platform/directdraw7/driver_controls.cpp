@@ -2,17 +2,16 @@
 // layer's objects for tests.
 #include "platform/directdraw7/driver_controls.h"
 
-#include <map>
-
 #include "platform/directdraw7/objects.h"
 #include "platform/directdraw7/screen.h"
+#include "platform/one_shot_faults.h"
 #include "platform/window_state.h"
 
 namespace platform::ddraw {
 namespace {
 
-std::map<Fault, HRESULT>& PendingFaults() {
-  static std::map<Fault, HRESULT> faults;
+OneShotFaults<Fault>& PendingFaults() {
+  static OneShotFaults<Fault> faults;
   return faults;
 }
 
@@ -56,20 +55,11 @@ void RestoreDefaultDriver() {
   GuardDamage() = false;
 }
 
-void FailNext(Fault point, HRESULT result) { PendingFaults()[point] = result; }
+void FailNext(Fault point, HRESULT result) { PendingFaults().FailNext(point, result); }
 
-void ClearFaults() { PendingFaults().clear(); }
+void ClearFaults() { PendingFaults().Clear(); }
 
-HRESULT TakeFault(Fault point) {
-  auto& faults = PendingFaults();
-  const auto found = faults.find(point);
-  if (found == faults.end()) {
-    return DD_OK;
-  }
-  const HRESULT result = found->second;
-  faults.erase(found);
-  return result;
-}
+HRESULT TakeFault(Fault point) { return PendingFaults().Take(point); }
 
 bool MarkLost(IDirectDrawSurface7* surface) {
   auto* ours = dynamic_cast<Surface*>(surface);

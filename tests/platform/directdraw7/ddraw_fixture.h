@@ -124,6 +124,14 @@ class DirectDrawTest : public ::testing::Test {
     return Make(OffscreenDescription(width, height, memory, bits));
   }
 
+  // The flip chain's back buffer, with a reference of its own.
+  IDirectDrawSurface7* BackBufferOf(IDirectDrawSurface7* primary) {
+    DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
+    IDirectDrawSurface7* back = nullptr;
+    EXPECT_EQ(primary->GetAttachedSurface(&caps, &back), DD_OK);
+    return back != nullptr ? Keep(back) : nullptr;
+  }
+
   IDirectDrawClipper* MakeClipper() {
     IDirectDrawClipper* clipper = nullptr;
     EXPECT_EQ(object_->CreateClipper(0, &clipper, nullptr), DD_OK);

@@ -17,9 +17,7 @@ class FaultTest : public DirectDrawTest {
     DirectDrawTest::SetUp();
     ASSERT_EQ(object_->SetCooperativeLevel(window_, kExclusive), DD_OK);
     primary_ = Make(FlipChainDescription());
-    DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
-    ASSERT_EQ(primary_->GetAttachedSurface(&caps, &back_), DD_OK);
-    Keep(back_);
+    back_ = BackBufferOf(primary_);
     system_ = MakeOffscreen(8, 8);
     clipper_ = MakeClipper();
     const std::vector<PALETTEENTRY> blank(256, PALETTEENTRY{});

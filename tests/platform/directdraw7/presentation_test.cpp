@@ -153,10 +153,7 @@ TEST_F(DirectDrawTest, FlipSwapsFrontAndBackAndShowsTheFront) {
   ASSERT_EQ(object_->SetCooperativeLevel(window_, kExclusive), DD_OK);
   ASSERT_EQ(object_->SetDisplayMode(640, 480, 32, 0, 0), DD_OK);
   IDirectDrawSurface7* primary = Make(FlipChainDescription());
-  DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
-  IDirectDrawSurface7* back = nullptr;
-  ASSERT_EQ(primary->GetAttachedSurface(&caps, &back), DD_OK);
-  Keep(back);
+  IDirectDrawSurface7* back = BackBufferOf(primary);
   Paint(back, Known);
   const std::vector<DWORD> drawn = Read(back);
   Paint(primary, [](int, int) { return 0xFF0000FFu; });

@@ -136,16 +136,14 @@ TEST_F(DirectDrawTest, FlipChainTakesTheModeSizeAndHandsOutItsBackBuffer) {
   ASSERT_EQ(object_->SetCooperativeLevel(window_, kExclusive), DD_OK);
   ASSERT_EQ(object_->SetDisplayMode(640, 480, 32, 0, 0), DD_OK);
   IDirectDrawSurface7* primary = Make(FlipChainDescription());
-  DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
-  IDirectDrawSurface7* back = nullptr;
-  ASSERT_EQ(primary->GetAttachedSurface(&caps, &back), DD_OK);
-  Keep(back);
+  IDirectDrawSurface7* back = BackBufferOf(primary);
   DDSURFACEDESC2 described{};
   described.dwSize = sizeof described;
   ASSERT_EQ(back->GetSurfaceDesc(&described), DD_OK);
   EXPECT_EQ(described.dwWidth, 640u);
   EXPECT_EQ(described.dwHeight, 480u);
   EXPECT_NE(described.ddsCaps.dwCaps & DDSCAPS_BACKBUFFER, 0u);
+  DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
   IDirectDrawSurface7* none = nullptr;
   EXPECT_EQ(back->GetAttachedSurface(&caps, &none), DDERR_NOTFOUND);
   EXPECT_EQ(none, nullptr);
@@ -186,10 +184,7 @@ TEST_F(DirectDrawTest, LockRefusals) {
 TEST_F(DirectDrawTest, RestoredSurfacesHoldZerosAndAChainRestoresItsBackBuffer) {
   ASSERT_EQ(object_->SetCooperativeLevel(window_, kExclusive), DD_OK);
   IDirectDrawSurface7* primary = Make(FlipChainDescription());
-  DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
-  IDirectDrawSurface7* back = nullptr;
-  ASSERT_EQ(primary->GetAttachedSurface(&caps, &back), DD_OK);
-  Keep(back);
+  IDirectDrawSurface7* back = BackBufferOf(primary);
   Paint(back, [](int, int) { return 0x123456u; });
   ASSERT_TRUE(platform::ddraw::MarkAllLost(object_));
   EXPECT_EQ(primary->Restore(), DD_OK);
