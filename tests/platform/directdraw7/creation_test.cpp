@@ -100,9 +100,14 @@ TEST_F(CreationTest, ReleasingInTheBackEndsOrderLeavesNothingAndFreesTheExclusiv
                                    nullptr),
             DD_OK);
   EXPECT_EQ(CountLive(), (LiveObjects{1, 3, 2, 1, 0}));
+  ASSERT_EQ(frame->PageLock(0), DD_OK);
+  ASSERT_EQ(frame->PageUnlock(0), DD_OK);
+  EXPECT_EQ(platform::ddraw::CountsOf(frame)->pageLocks, 1);
+  EXPECT_EQ(platform::ddraw::CountsOf(frame)->pageUnlocks, 1);
 
   palette->Release();
   mainClipper->Release();
+  EXPECT_EQ(CountLive().clippers, 2) << "the back buffer holds its clipper";
   frame->Release();
   back->Release();
   EXPECT_EQ(CountLive().surfaces, 2) << "the chain lives while the primary does";

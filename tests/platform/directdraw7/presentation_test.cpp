@@ -149,6 +149,17 @@ TEST_F(PresentationTest, NewObjectStartsAtTheIdentity) {
   }
 }
 
+TEST_F(DirectDrawTest, PrimaryWithoutAWindowClipperPresentsIntoTheLevelsWindow) {
+  ASSERT_EQ(object_->SetCooperativeLevel(window_, DDSCL_NORMAL), DD_OK);
+  IDirectDrawSurface7* primary = Make(WindowPrimaryDescription());
+  IDirectDrawSurface7* frame = MakeOffscreen(kClientWidth, kClientHeight);
+  Paint(frame, Known);
+  RECT screen{kWindowX, kWindowY, kWindowX + kClientWidth, kWindowY + kClientHeight};
+  ASSERT_EQ(primary->Blt(&screen, frame, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(PresentCount(window_), 1);
+  EXPECT_EQ(ShownPicture(window_).argb, Read(frame));
+}
+
 TEST_F(DirectDrawTest, FlipSwapsFrontAndBackAndShowsTheFront) {
   ASSERT_EQ(object_->SetCooperativeLevel(window_, kExclusive), DD_OK);
   ASSERT_EQ(object_->SetDisplayMode(640, 480, 32, 0, 0), DD_OK);
