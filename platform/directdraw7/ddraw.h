@@ -128,10 +128,7 @@ struct DDCAPS {
   DWORD dwCaps2;
   DWORD dwCKeyCaps;
   DWORD dwFXCaps;
-  DWORD dwPalCaps;
-  DWORD dwVidMemTotal;
-  DWORD dwVidMemFree;
-  DWORD dwSVBCaps2;
+  DWORD dwSVBCaps2;  // of blits from system to video memory
 };
 
 struct PALETTEENTRY {

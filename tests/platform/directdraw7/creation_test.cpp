@@ -28,8 +28,7 @@ TEST_F(CreationTest, EveryCapsWordFollowsTheDriverSettings) {
   settings.dwCaps2 = 2;
   settings.dwCKeyCaps = 3;
   settings.dwFXCaps = 4;
-  settings.dwPalCaps = 5;
-  settings.dwSVBCaps2 = 6;
+  settings.dwSVBCaps2 = 5;
   DDCAPS caps{};
   caps.dwSize = sizeof(DDCAPS);
   ASSERT_EQ(object_->GetCaps(&caps, nullptr), DD_OK);
@@ -37,8 +36,7 @@ TEST_F(CreationTest, EveryCapsWordFollowsTheDriverSettings) {
   EXPECT_EQ(caps.dwCaps2, 2u);
   EXPECT_EQ(caps.dwCKeyCaps, 3u);
   EXPECT_EQ(caps.dwFXCaps, 4u);
-  EXPECT_EQ(caps.dwPalCaps, 5u);
-  EXPECT_EQ(caps.dwSVBCaps2, 6u);
+  EXPECT_EQ(caps.dwSVBCaps2, 5u);
 }
 
 TEST_F(CreationTest, CapsNeedTheirRecordSize) {
