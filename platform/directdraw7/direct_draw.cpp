@@ -211,11 +211,11 @@ HRESULT DirectDraw::CreateWindowPrimary(IDirectDrawSurface7** surface) {
   if (primaryExists_) {
     return DDERR_PRIMARYSURFACEALREADYEXISTS;
   }
+  auto* primary = new Surface(*this, SurfaceKind::kWindowPrimary,
+                              DDSCAPS_PRIMARYSURFACE | DDSCAPS_VIDEOMEMORY, std::nullopt,
+                              DisplayFormat());
   primaryExists_ = true;
-  return Hand(new Surface(*this, SurfaceKind::kWindowPrimary,
-                          DDSCAPS_PRIMARYSURFACE | DDSCAPS_VIDEOMEMORY, std::nullopt,
-                          DisplayFormat()),
-              surface);
+  return Hand(primary, surface);
 }
 
 HRESULT DirectDraw::CreateOffscreen(const DDSURFACEDESC2& description,
