@@ -62,16 +62,15 @@ void Presenter::Show(HWND window, const FrameView& frame, bool waitForRefresh,
 }
 
 FrameView Presenter::LookUp(const FrameView& frame, const ChannelLookup& lookup) {
+  mapper_.Prepare(lookup);
   lookedUp_.resize(static_cast<std::size_t>(frame.width) * frame.height);
   std::uint32_t* out = lookedUp_.data();
   for (int y = 0; y < frame.height; ++y) {
-    const std::uint32_t* row = reinterpret_cast<const std::uint32_t*>(
-        reinterpret_cast<const std::uint8_t*>(frame.pixels) + static_cast<std::ptrdiff_t>(y) * frame.pitch);
-    for (int x = 0; x < frame.width; ++x) {
-      const std::uint32_t pixel = row[x];
-      *out++ = (pixel & 0xFF000000u) | (std::uint32_t{lookup.red[(pixel >> 16) & 0xFF]} << 16) |
-               (std::uint32_t{lookup.green[(pixel >> 8) & 0xFF]} << 8) | lookup.blue[pixel & 0xFF];
-    }
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        reinterpret_cast<const std::uint8_t*>(frame.pixels) +
+        static_cast<std::ptrdiff_t>(y) * frame.pitch);
+    mapper_.MapRow(row, out, frame.width);
+    out += frame.width;
   }
   return FrameView{lookedUp_.data(), frame.width, frame.height,
                    static_cast<int>(frame.width * sizeof(std::uint32_t))};

@@ -8,10 +8,10 @@
 // nothing waits.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
+#include "platform/channel_lookup.h"
 #include "platform/win_types.h"
 
 namespace platform {
@@ -22,13 +22,6 @@ struct FrameView {
   int width;
   int height;
   int pitch;
-};
-
-// One table per channel, indexed by the channel's byte.
-struct ChannelLookup {
-  std::array<std::uint8_t, 256> red;
-  std::array<std::uint8_t, 256> green;
-  std::array<std::uint8_t, 256> blue;
 };
 
 class Presenter {
@@ -44,6 +37,7 @@ class Presenter {
  private:
   FrameView LookUp(const FrameView& frame, const ChannelLookup& lookup);
 
+  PixelMapper mapper_;
   std::vector<std::uint32_t> lookedUp_;
   std::uint64_t lastShown_ = 0;
 };

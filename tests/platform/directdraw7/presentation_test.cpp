@@ -104,9 +104,13 @@ TEST_F(PresentationTest, HalfFadeMapsEachChannelByTheRampsHighByte) {
   EXPECT_EQ(shown.At(0, 0) & 0xFF, 127u);
   EXPECT_EQ(before.argb, Read(back_));
 
+  const DDGAMMARAMP quarter = RampOf(0.25);
+  ASSERT_EQ(GammaControl()->SetGammaRamp(0, &quarter), DD_OK);
+  EXPECT_EQ(ShownPicture(window_).At(0, 0) & 0xFF, 63u) << "a changed ramp replaces the tables";
+
   const DDGAMMARAMP identity = RampOf(1.0);
   ASSERT_EQ(GammaControl()->SetGammaRamp(0, &identity), DD_OK);
-  EXPECT_EQ(PresentCount(window_), 3);
+  EXPECT_EQ(PresentCount(window_), 4);
   EXPECT_EQ(ShownPicture(window_).argb, Read(back_));
 }
 
