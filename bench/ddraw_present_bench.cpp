@@ -113,8 +113,8 @@ class Stage {
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<char*>(locked.lpSurface) +
                                                    y * locked.lPitch);
       for (int x = 0; x < kFrameWidth; ++x) {
-        row[x] = 0xFF000000u | std::uint32_t(x * 7 & 0xFF) << 16 | std::uint32_t(y * 3 & 0xFF) << 8 |
-                 std::uint32_t((x ^ y) & 0xFF);
+        row[x] = 0xFF000000u | std::uint32_t(x * 7 & 0xFF) << 16 |
+                 std::uint32_t(y * 3 & 0xFF) << 8 | std::uint32_t((x ^ y) & 0xFF);
       }
     }
     frame_->Unlock(nullptr);
