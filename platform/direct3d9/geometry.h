@@ -38,6 +38,10 @@ struct VertexTransform {
 
 VertexTransform MakeVertexTransform(const DeviceState& state);
 
+// A position through World × View × Projection, as TransformVertex moves it.
+void TransformPosition(const float (&position)[3], const D3DMATRIX& worldViewProjection,
+                       float (&clip)[4]);
+
 // Results are written in place: returned by value, a vertex would be copied
 // from stores of another width, which the processor cannot forward.
 void TransformVertex(const Vertex& vertex, const VertexTransform& transform,
@@ -57,6 +61,13 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
 // Whether a vertex lies inside the depth range and the guard band, so that
 // triangles of such vertices need no clipping.
 bool InsideClipVolume(const ClipVertex& vertex, const VertexTransform& transform);
+bool InsideClipVolume(const float (&clip)[4], const VertexTransform& transform);
+
+struct WindowPosition {
+  float x, y, z;
+};
+
+WindowPosition ToWindowPosition(const float (&clip)[4], const D3DVIEWPORT9& viewport);
 
 void ToWindow(const ClipVertex& vertex, const D3DVIEWPORT9& viewport, ScreenVertex& result);
 

@@ -12,6 +12,16 @@
 
 namespace platform::d3d {
 
+// The pixels of the square of a point at window position (x, y) within the
+// scissor; empty when none.
+PixelRect PointSquare(const PixelRect& scissor, float x, float y, float size);
+
+// Blends one source into every pixel of `square`; `replaces` is whether
+// the blend gives the source itself (BlendReplacesTarget), so that the
+// target need not be read.
+void FillPointSquare(const RenderTarget& target, const BlendSetup& blend, const PixelRect& square,
+                     Rgba source, bool replaces);
+
 void DrawPoint(const RenderTarget& target, const ShadingSetup& shading, const ScreenVertex& point,
                float size, bool sprite, RasterPath path);
 
