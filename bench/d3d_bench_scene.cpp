@@ -1,6 +1,7 @@
 // The device, SDL and timing halves the Direct3D benchmarks share.
 #include "d3d_bench_scene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -145,9 +146,14 @@ std::string Name(const char* renderer, const char* scene) {
   return std::string(renderer) + "/" + scene;
 }
 
+std::string ThreadsRun(int threads) { return "Threads" + std::to_string(threads); }
+
 std::vector<int> TakeThreadCounts(int& argc, char** argv) {
   static const char kFlag[] = "--threads=";
   std::vector<int> counts;
+  if (platform::d3d::UsableBandThreads() > 1) {
+    counts.push_back(platform::d3d::UsableBandThreads());
+  }
   int kept = 1;
   for (int index = 1; index < argc; ++index) {
     if (std::strncmp(argv[index], kFlag, sizeof kFlag - 1) != 0) {
@@ -158,7 +164,9 @@ std::vector<int> TakeThreadCounts(int& argc, char** argv) {
       char* end = nullptr;
       const long count = std::strtol(text, &end, 10);
       if (end == text) break;
-      if (count > 1) counts.push_back(static_cast<int>(count));
+      if (count > 1 && std::find(counts.begin(), counts.end(), count) == counts.end()) {
+        counts.push_back(static_cast<int>(count));
+      }
       text = *end == ',' ? end + 1 : end;
     }
   }
@@ -193,10 +201,10 @@ const char* TimeCollector::PictureVerdict(const char* scene) const {
 }
 
 void TimeCollector::PrintThreadedBeside(const char* scene) const {
-  const Times* threaded = Find("Device", scene);
+  const int threads = platform::d3d::UsableBandThreads();
+  const Times* threaded = Find(ThreadsRun(threads).c_str(), scene);
   if (threaded == nullptr) return;
-  std::printf("   [%d threads: %.3f ms, CPU %.3f ms]", platform::d3d::DefaultBandThreads(),
-              threaded->wallMs, threaded->cpuMs);
+  std::printf("   [%d threads: %.3f ms, CPU %.3f ms]", threads, threaded->wallMs, threaded->cpuMs);
 }
 
 void TimeCollector::PrintRatio(const char* scene, double goal) const {
@@ -224,24 +232,16 @@ void TimeCollector::PrintTime(const char* scene, double limitMs) const {
 
 void TimeCollector::PrintThreads(const char* scene) const {
   const Times* one = Find("OneCore", scene);
-  const Times* threaded = Find("Device", scene);
-  if (one == nullptr || threaded == nullptr) return;
+  if (one == nullptr) return;
   std::printf("  %-*s 1: %7.3f ms (CPU %7.3f)", sceneColumnWidth_, scene, one->wallMs, one->cpuMs);
-  for (const auto& [name, times] : times_) {
-    const std::string prefix = "Threads";
-    const std::size_t slash = name.find('/');
-    if (name.compare(0, prefix.size(), prefix) != 0 || name.substr(slash + 1) != scene) continue;
-    std::printf("   %s: %7.3f ms (CPU %7.3f)", name.substr(prefix.size(), slash - prefix.size()).c_str(),
-                times.wallMs, times.cpuMs);
+  for (int threads = 2; threads <= 64; ++threads) {
+    const Times* times = Find(ThreadsRun(threads).c_str(), scene);
+    if (times == nullptr) continue;
+    const bool pays = times->wallMs <= one->wallMs && times->cpuMs <= kMostThreadCost * one->cpuMs;
+    std::printf("   %d: %7.3f ms (CPU %7.3f, %s)", threads, times->wallMs, times->cpuMs,
+                pays ? "pays" : "does not pay");
   }
-  const int defaultThreads = platform::d3d::DefaultBandThreads();
-  if (defaultThreads == 1) {
-    std::printf("   default 1 thread\n");
-    return;
-  }
-  const bool met = threaded->wallMs <= one->wallMs && threaded->cpuMs <= kMostThreadCost * one->cpuMs;
-  std::printf("   default %d: %7.3f ms (CPU %7.3f): %s\n", defaultThreads, threaded->wallMs,
-              threaded->cpuMs, met ? "met" : "MISSED");
+  std::printf("   default %d\n", platform::d3d::DefaultBandThreads());
 }
 
 int RunHeadless(int argc, char** argv, const std::function<void(const std::vector<int>&)>& session) {

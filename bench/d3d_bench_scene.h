@@ -107,6 +107,8 @@ struct SceneSet {
 };
 
 std::string Name(const char* renderer, const char* scene);
+// "Threads<n>", the renderer name of a run on n threads.
+std::string ThreadsRun(int threads);
 
 template <class Scene>
 void DrawFrame(Scene& scene, const SceneDrawing<Scene>& draw) {
@@ -159,23 +161,22 @@ class PictureCheck {
   std::map<std::string, platform::d3d::Pixels> references_;
 };
 
-// The thread counts the device's scenes are timed on besides the default
-// and one: those of --threads=2,4,8 (taken out of the arguments).
+// The thread counts the device's scenes are timed on besides one: as many
+// as the usable processors allow, and those of --threads=2,4,8 (taken out
+// of the arguments).
 std::vector<int> TakeThreadCounts(int& argc, char** argv);
 
-// Our device's scenes as "OneCore/…" on the calling thread alone, as
-// "Device/…" on as many threads as it draws with by default, and as
-// "Threads<n>/…" on each further count asked for. Wall time decides the
-// iterations and CPU time counts every thread of the process. Each run
-// checks its picture once. The scene's Window() is its DeviceWindow.
+// Our device's scenes as "OneCore/…" on the calling thread alone and as
+// "Threads<n>/…" on each further count. Wall time decides the iterations
+// and CPU time counts every thread of the process. Each run checks its
+// picture once. The scene's Window() is its DeviceWindow.
 template <class Scene>
 void RegisterDeviceScenes(Scene& scene, const std::vector<SceneSet<Scene>>& scenes,
-                          const std::vector<int>& extraThreadCounts) {
+                          const std::vector<int>& threadCounts) {
   static PictureCheck check;
-  std::vector<std::pair<std::string, int>> runs = {{"OneCore", 1},
-                                                   {"Device", platform::d3d::DefaultBandThreads()}};
-  for (int threads : extraThreadCounts) {
-    runs.emplace_back("Threads" + std::to_string(threads), threads);
+  std::vector<std::pair<std::string, int>> runs = {{"OneCore", 1}};
+  for (int threads : threadCounts) {
+    runs.emplace_back(ThreadsRun(threads), threads);
   }
   for (const auto& [renderer, threads] : runs) {
     for (const SceneSet<Scene>& set : scenes) {
@@ -211,9 +212,9 @@ class TimeCollector : public benchmark::ConsoleReporter {
   void PrintRatio(const char* scene, double goal = 0) const;
   // With a limit of 0 there is no goal.
   void PrintTime(const char* scene, double limitMs) const;
-  // The scene's times on every thread count it ran on, and whether the
-  // default count is no slower than one thread and costs at most
-  // kMostThreadCost times its CPU time.
+  // The scene's times on every thread count it ran on, each with whether
+  // it is no slower than one thread and costs at most kMostThreadCost
+  // times its CPU time (what a default of that many threads must meet).
   void PrintThreads(const char* scene) const;
 
   static constexpr double kMostThreadCost = 1.3;

@@ -35,9 +35,9 @@ int UsableProcessors() {
 
 int UsableBandThreads() { return std::clamp(UsableProcessors() - 1, 1, kMostThreads); }
 
-int DefaultBandThreads() { return UsableBandThreads(); }
+int DefaultBandThreads() { return 1; }
 
-BandWorkers::BandWorkers(int threads) {
+BandWorkers::BandWorkers(int threads, int pixelsPerBand) : pixelsPerBand_(std::max(1, pixelsPerBand)) {
   const int count = std::clamp(threads, 1, kMostBands) - 1;
   for (int index = 0; index < count; ++index) {
     workers_.emplace_back([this] { Work(); });
@@ -63,7 +63,7 @@ void BandWorkers::ForEachBand(const PixelRect& area, int pixels,
   }
   const int bands = std::max(
       1, std::min({threads() > 1 ? std::min(threads() * kBandsPerThread, kMostBands) : 1,
-                   pixels / kPixelsPerBand, rows / kRowsPerBand}));
+                   pixels / pixelsPerBand_, rows / kRowsPerBand}));
   if (bands == 1) {
     draw(area);
     return;

@@ -18,18 +18,25 @@
 
 namespace platform::d3d {
 
-// The threads a device draws with when nothing asks otherwise.
+// The threads a device draws with when nothing asks otherwise: one. Drawn
+// in bands, a frame's many small draws each repeat their set-up per band
+// and wait for the slowest thread, which on a loaded machine cost more than
+// the threads give back (the device benchmarks measure it).
 int DefaultBandThreads();
 
-// The threads the processors this process may run on allow: all of them
-// but one, which the game's sound and the system keep, at most eight, and
-// one (no workers) where one processor is usable.
+// The most threads worth drawing with on the processors this process may
+// run on: all of them but one, which the game's sound and the system keep,
+// at most eight, and one (no workers) where one processor is usable.
 int UsableBandThreads();
 
 class BandWorkers {
  public:
-  // `threads` counts the calling thread; 1 makes no workers.
-  explicit BandWorkers(int threads);
+  // Below this many pixels a draw is not shared out.
+  static constexpr int kPixelsPerBand = 32768;
+
+  // `threads` counts the calling thread; 1 makes no workers. A draw is
+  // shared out in bands of at least `pixelsPerBand` pixels.
+  explicit BandWorkers(int threads, int pixelsPerBand = kPixelsPerBand);
   ~BandWorkers();
   BandWorkers(const BandWorkers&) = delete;
   BandWorkers& operator=(const BandWorkers&) = delete;
@@ -40,9 +47,6 @@ class BandWorkers {
   // many as `pixels` (how many it may cover) is worth, each band `area`
   // narrowed to some of its rows; returns when all are done.
   void ForEachBand(const PixelRect& area, int pixels, const std::function<void(const PixelRect&)>& draw);
-
-  // Below this many pixels a draw is not shared out.
-  static constexpr int kPixelsPerBand = 32768;
 
  private:
   static constexpr int kMostBands = 64;
@@ -56,6 +60,7 @@ class BandWorkers {
   void Finish(int done);
   void Work();
 
+  const int pixelsPerBand_;
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_;
