@@ -12,13 +12,6 @@ namespace {
 // keeps the rasteriser's fixed-point arithmetic exact.
 constexpr float kGuardBandPixels = 8192.0f;
 
-void Transform4(const float (&in)[4], const D3DMATRIX& matrix, float (&out)[4]) {
-  for (int column = 0; column < 4; ++column) {
-    out[column] = in[0] * matrix.m[0][column] + in[1] * matrix.m[1][column] +
-                  in[2] * matrix.m[2][column] + in[3] * matrix.m[3][column];
-  }
-}
-
 void StageCoordinates(const Vertex& vertex, const StageSetup& stage, float (&uv)[2]) {
   const int set = stage.texCoordSet < kMaxTexCoordSets ? stage.texCoordSet : 0;
   const float u = vertex.texCoords[set][0];
@@ -104,14 +97,8 @@ struct ClipPlanes {
     return InsideFinite(p, guardX, guardY);
   }
 
-  // The planes' sums without their zero terms, which change nothing where
-  // every coordinate is finite (elsewhere a zero term can make a sum NaN, so
-  // the planes decide).
   static bool InsideFinite(const float* p, float guardX, float guardY) {
-    const float x = guardX * p[3];
-    const float y = guardY * p[3];
-    return p[2] >= 0.0f && -p[2] + p[3] >= 0.0f && p[0] + x >= 0.0f && -p[0] + x >= 0.0f && p[1] + y >= 0.0f &&
-           -p[1] + y >= 0.0f;
+    return InsideFiniteClipVolume(p, guardX, guardY);
   }
 };
 
@@ -123,18 +110,6 @@ float NearestTurn(float value, float reference) {
 }
 
 }  // namespace
-
-WindowPosition ToWindowPosition(const float (&clip)[4], const D3DVIEWPORT9& viewport) {
-  const float w = clip[3];
-  // Orthographic projections keep w at 1, where dividing changes nothing.
-  const bool divide = w != 1.0f && w != 0.0f;
-  const float x = divide ? clip[0] / w : clip[0];
-  const float y = divide ? clip[1] / w : clip[1];
-  const float z = divide ? clip[2] / w : clip[2];
-  return WindowPosition{viewport.X + (1.0f + x) * 0.5f * viewport.Width,
-                        viewport.Y + (1.0f - y) * 0.5f * viewport.Height,
-                        viewport.MinZ + z * (viewport.MaxZ - viewport.MinZ)};
-}
 
 void ToWindow(const ClipVertex& vertex, const D3DVIEWPORT9& viewport, ScreenVertex& result) {
   const WindowPosition position = ToWindowPosition(vertex.position, viewport);
@@ -163,12 +138,6 @@ VertexTransform MakeVertexTransform(const DeviceState& state) {
   return VertexTransform{Multiply(worldView, state.transforms[D3DTS_PROJECTION]), state.viewport,
                          kGuardBandPixels / std::max(1.0f, 0.5f * state.viewport.Width),
                          kGuardBandPixels / std::max(1.0f, 0.5f * state.viewport.Height)};
-}
-
-void TransformPosition(const float (&position)[3], const D3DMATRIX& worldViewProjection,
-                       float (&clip)[4]) {
-  const float homogeneous[4] = {position[0], position[1], position[2], 1.0f};
-  Transform4(homogeneous, worldViewProjection, clip);
 }
 
 void TransformVertex(const Vertex& vertex, const VertexTransform& transform,
@@ -230,12 +199,7 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
   }
 }
 
-bool InsideClipVolume(const float (&clip)[4], const VertexTransform& transform) {
-  const float* p = clip;
-  if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) && std::isfinite(p[3])) {
-    // Without setting up the planes, which only the rest need.
-    return ClipPlanes::InsideFinite(p, transform.guardX, transform.guardY);
-  }
+bool InsideClipPlanes(const float (&clip)[4], const VertexTransform& transform) {
   return ClipPlanes(transform).Inside(clip);
 }
 

@@ -1,9 +1,9 @@
 // Lists of plain points of one size whose stages read no texture, as the
 // glitter effects draw them: each point's colour depends on its diffuse
-// colour alone, so it is shaded once per colour, each vertex is read for its
-// position and colour only, and a colour that replaces the target is stored
-// without reading it. The per-point rasteriser (`DrawPoint`) remains the
-// definition these pixels equal.
+// colour alone, so it is shaded once per colour; each vertex is read for its
+// position and colour only, four placed at once with SSE2; and a colour that
+// replaces the target is stored without reading it. The per-point
+// rasteriser (`DrawPoint`) remains the definition these pixels equal.
 #pragma once
 
 #include "platform/direct3d9/geometry.h"

@@ -114,14 +114,6 @@ void DrawSprite(const RenderTarget& target, const ShadingSetup& shading, const S
 
 }  // namespace
 
-PixelRect PointSquare(const PixelRect& scissor, float x, float y, float size) {
-  const float half = 0.5f * size;
-  return PixelRect{std::max(scissor.left, FirstPixelFrom(Snap(x - half))),
-                   std::max(scissor.top, FirstPixelFrom(Snap(y - half))),
-                   std::min(scissor.right, FirstPixelFrom(Snap(x + half))),
-                   std::min(scissor.bottom, FirstPixelFrom(Snap(y + half)))};
-}
-
 void FillPointSquare(const RenderTarget& target, const BlendSetup& blend, const PixelRect& square,
                      Rgba source, bool replaces) {
   const std::uint32_t sourceArgb = source.ToArgb();

@@ -7,6 +7,8 @@
 // and is drawn as two triangles through the rasterisers.
 #pragma once
 
+#include <algorithm>
+
 #include "platform/direct3d9/device_controls.h"
 #include "platform/direct3d9/render_target.h"
 
@@ -14,7 +16,13 @@ namespace platform::d3d {
 
 // The pixels of the square of a point at window position (x, y) within the
 // scissor; empty when none.
-PixelRect PointSquare(const PixelRect& scissor, float x, float y, float size);
+inline PixelRect PointSquare(const PixelRect& scissor, float x, float y, float size) {
+  const float half = 0.5f * size;
+  return PixelRect{std::max(scissor.left, FirstPixelFrom(Snap(x - half))),
+                   std::max(scissor.top, FirstPixelFrom(Snap(y - half))),
+                   std::min(scissor.right, FirstPixelFrom(Snap(x + half))),
+                   std::min(scissor.bottom, FirstPixelFrom(Snap(y + half)))};
+}
 
 // Blends one source into every pixel of `square`; `replaces` is whether
 // the blend gives the source itself (BlendReplacesTarget), so that the

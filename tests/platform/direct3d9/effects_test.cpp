@@ -2,6 +2,7 @@
 // the stage operations and arguments of several stages, Gouraud colour,
 // points and point sprites, rendering into a texture within a frame,
 // cylindrical wrapping, bump mapping and the capabilities that report them.
+#include <limits>
 #include <random>
 
 #include "device_fixture.h"
@@ -805,7 +806,8 @@ TEST_F(EffectsTest, FastPathsMatchTheReferenceOnEffectScenes) {
 }
 
 // Plain point lists of one size, as glitter draws them: positions anywhere
-// (on pixel boundaries, outside the viewport, beyond the guard band),
+// (on pixel boundaries, outside the viewport, beyond the guard band, not
+// finite, divided by a w other than 1),
 // colours from palettes small and large (more than the fast path keeps
 // shaded at once), every alpha class, the blends and stage set-ups effects
 // use, with and without blending; and points of a textured stage, which
@@ -829,7 +831,9 @@ TEST_F(EffectsTest, PointListsMatchTheReferencePixelForPixel) {
     std::vector<PointVertex> points(50 + pick(400));
     for (PointVertex& point : points) {
       const float whole = float(pick(kWidth + 20) - 10), fraction = float(pick(5)) / 4;
-      const float far = pick(40) == 0 ? 1e6f : 0.0f;
+      const float beyond[] = {1e6f, std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+      const float far = pick(40) == 0 ? beyond[pick(3)] : 0.0f;
       point = PointVertex{whole + fraction + far, float(pick(kHeight + 20) - 10) + fraction, 0,
                           palette[pick(int(palette.size()))]};
     }
@@ -841,10 +845,19 @@ TEST_F(EffectsTest, PointListsMatchTheReferencePixelForPixel) {
     const float size = sizes[pick(4)];
     const D3DCOLOR factor = D3DCOLOR(random());
     const D3DCOLOR background = D3DCOLOR(random());
+    // A world that moves w off 1 (each point's by its x) makes positions
+    // divide by it.
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    if (pick(3) == 0) {
+      world._14 = 0.002f * float(pick(5));
+      world._44 = 0.75f + 0.25f * float(pick(3));
+    }
     std::vector<std::uint32_t> results[2];
     for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
       platform::d3d::SetRasterPath(device_, path);
       ClipToRect(3, 2, 50, 40);
+      device_->SetTransform(D3DTS_WORLD, &world);
       ClearTo(background);
       device_->SetTexture(0, texture);
       device_->SetRenderState(D3DRS_ALPHABLENDENABLE, blending);
