@@ -4,6 +4,7 @@
 #include "platform/direct3d9/band_workers.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@ namespace {
 
 using platform::d3d::BandWorkers;
 using platform::d3d::PixelRect;
+using platform::d3d::UsableBandThreads;
 
 // The bands one call hands out, in the order they were drawn.
 std::vector<PixelRect> BandsOf(BandWorkers& workers, const PixelRect& area, int pixels) {
@@ -111,6 +113,21 @@ TEST(BandWorkersTest, BandsRunOnSeveralThreads) {
     });
   }
   EXPECT_GT(threads.size(), 1u);
+}
+
+// The processors the process may use decide, not those the machine has.
+TEST(BandWorkersTest, UsableThreadsFollowTheProcessorsThisProcessMayUse) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  EXPECT_EQ(UsableBandThreads(), std::clamp(CPU_COUNT(&allowed) - 1, 1, 8));
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(UsableBandThreads(), 1);
+  ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
 }
 
 }  // namespace
