@@ -195,7 +195,7 @@ const TimeCollector::Times* TimeCollector::Find(const char* renderer, const char
 
 const char* TimeCollector::PictureVerdict(const char* scene) const {
   for (const std::string& run : wrongPictures_) {
-    if (run.find(std::string("/") + scene) != std::string::npos) return "   PICTURE WRONG";
+    if (run.substr(run.find('/') + 1) == scene) return "   PICTURE WRONG";
   }
   return "";
 }
@@ -207,7 +207,14 @@ void TimeCollector::PrintThreadedBeside(const char* scene) const {
   std::printf("   [%d threads: %.3f ms, CPU %.3f ms]", threads, threaded->wallMs, threaded->cpuMs);
 }
 
+bool TimeCollector::PrintedWrongPicture(const char* scene) const {
+  if (wrongPictures_.count(Name("OneCore", scene)) == 0) return false;
+  std::printf("  %-*s PICTURE WRONG: no verdict\n", sceneColumnWidth_, scene);
+  return true;
+}
+
 void TimeCollector::PrintRatio(const char* scene, double goal) const {
+  if (PrintedWrongPicture(scene)) return;
   const Times* ours = Find("OneCore", scene);
   const Times* sdl = Find("Sdl", scene);
   if (ours == nullptr || sdl == nullptr) return;
@@ -220,6 +227,7 @@ void TimeCollector::PrintRatio(const char* scene, double goal) const {
 }
 
 void TimeCollector::PrintTime(const char* scene, double limitMs) const {
+  if (PrintedWrongPicture(scene)) return;
   const Times* ours = Find("OneCore", scene);
   if (ours == nullptr) return;
   std::printf("  %-*s one core %8.3f ms", sceneColumnWidth_, scene, ours->wallMs);

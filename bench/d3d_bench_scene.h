@@ -225,7 +225,10 @@ class TimeCollector : public benchmark::ConsoleReporter {
     double cpuMs;
   };
   const Times* Find(const char* renderer, const char* scene) const;
-  // The one-thread run's picture check, if it failed.
+  // Whether the one-thread run drew a wrong picture, which leaves its
+  // scene without a verdict (and says so).
+  bool PrintedWrongPicture(const char* scene) const;
+  // Flags a threaded run's wrong picture.
   const char* PictureVerdict(const char* scene) const;
   void PrintThreadedBeside(const char* scene) const;
 
