@@ -45,9 +45,11 @@ Rgba PointDiffuse(const ScreenVertex& point) {
               static_cast<std::uint8_t>(point.attributes.diffuse[3])};
 }
 
-// Every pixel shaded and blended on its own: the definition.
-void DrawFlatPointReference(const RenderTarget& target, const ShadingSetup& shading,
-                            const ScreenVertex& point, float size) {
+// The reference shades and blends every pixel on its own (the definition);
+// the fast path shades the point's one source once, and stores it without
+// reading the target where the blend replaces it.
+void DrawFlatPoint(const RenderTarget& target, const ShadingSetup& shading,
+                   const ScreenVertex& point, float size, RasterPath path) {
   const PixelRect square = PointSquare(target.scissor, point.x, point.y, size);
   if (square.left >= square.right || square.top >= square.bottom) {
     return;
@@ -55,6 +57,14 @@ void DrawFlatPointReference(const RenderTarget& target, const ShadingSetup& shad
   Rgba texels[kStageCount];
   SamplePointTexels(shading, point, texels);
   const Rgba diffuse = PointDiffuse(point);
+  if (path == RasterPath::kFast) {
+    const Rgba source = CombineStages(shading, diffuse, texels);
+    if (!BlendKeepsTarget(shading.blend, source)) {
+      FillPointSquare(target, shading.blend, square, source,
+                      BlendReplacesTarget(shading.blend, source));
+    }
+    return;
+  }
   const bool opaqueTarget = target.pixels->opaque();
   for (int y = square.top; y < square.bottom; ++y) {
     std::uint32_t* row = target.pixels->Row(y);
@@ -62,24 +72,6 @@ void DrawFlatPointReference(const RenderTarget& target, const ShadingSetup& shad
       WriteShadedPixel(shading, diffuse, texels, row[x], opaqueTarget);
     }
   }
-}
-
-// Every pixel of a point has one source: shaded once, and stored without
-// reading the target where the blend replaces it.
-void DrawFlatPointFast(const RenderTarget& target, const ShadingSetup& shading,
-                       const ScreenVertex& point, float size) {
-  const PixelRect square = PointSquare(target.scissor, point.x, point.y, size);
-  if (square.left >= square.right || square.top >= square.bottom) {
-    return;
-  }
-  Rgba texels[kStageCount];
-  SamplePointTexels(shading, point, texels);
-  const Rgba source = CombineStages(shading, PointDiffuse(point), texels);
-  if (BlendKeepsTarget(shading.blend, source)) {
-    return;
-  }
-  FillPointSquare(target, shading.blend, square, source,
-                  BlendReplacesTarget(shading.blend, source));
 }
 
 void DrawSprite(const RenderTarget& target, const ShadingSetup& shading, const ScreenVertex& point,
@@ -138,10 +130,8 @@ void DrawPoint(const RenderTarget& target, const ShadingSetup& shading, const Sc
                float size, bool sprite, RasterPath path) {
   if (sprite) {
     DrawSprite(target, shading, point, size, path);
-  } else if (path == RasterPath::kFast) {
-    DrawFlatPointFast(target, shading, point, size);
   } else {
-    DrawFlatPointReference(target, shading, point, size);
+    DrawFlatPoint(target, shading, point, size, path);
   }
 }
 
