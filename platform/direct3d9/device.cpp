@@ -417,7 +417,9 @@ void Device::FillRect(const PixelRect& rect, D3DCOLOR color) {
   });
 }
 
-void Device::SetBandThreads(int threads) { workers_ = std::make_unique<BandWorkers>(threads); }
+void Device::SetBandThreads(int threads, int pixelsPerBand) {
+  workers_ = std::make_unique<BandWorkers>(threads, pixelsPerBand);
+}
 
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
   if (!IsTransformSlot(state) || matrix == nullptr) {

@@ -76,7 +76,7 @@ class Device final : public ComObject<IDirect3DDevice9> {
 
   void SetCondition(DeviceCondition condition) { condition_ = condition; }
   void SetRasterPath(RasterPath path) { path_ = path; }
-  void SetBandThreads(int threads);
+  void SetBandThreads(int threads, int pixelsPerBand);
   const PixelBuffer& backBuffer() const { return *backBuffer_; }
   const PixelBuffer& frontBuffer() const { return *frontBuffer_; }
 

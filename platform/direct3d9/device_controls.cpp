@@ -109,10 +109,10 @@ bool SetRasterPath(IDirect3DDevice9* device, RasterPath path) {
   return ours != nullptr;
 }
 
-bool SetBandThreads(IDirect3DDevice9* device, int threads) {
+bool SetBandThreads(IDirect3DDevice9* device, int threads, int pixelsPerBand) {
   Device* ours = AsDevice(device);
   if (ours != nullptr) {
-    ours->SetBandThreads(threads);
+    ours->SetBandThreads(threads, pixelsPerBand);
   }
   return ours != nullptr;
 }
