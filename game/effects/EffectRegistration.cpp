@@ -4,6 +4,7 @@
 #include "game/effects/Logo.h"
 #include "game/effects/ScreenTint.h"
 #include "game/effects/StarField.h"
+#include "game/effects/StarFieldBackground.h"
 #include "game/shell/GameState.h"
 
 namespace {
@@ -26,6 +27,7 @@ struct EffectTypeRow {
 constexpr EffectTypeRow kEffectTypes[] = {
     {KEffectScreenTint, &Register<KScreenTintDirect3DType>},
     {KEffectStarField, &Register<KStarFieldDirect3DType>},
+    {KEffectStarFieldBackground, &Register<KStarFieldBackgroundType>},
     {KEffectLogo, &Register<KLogoDirect3DType>},
 };
 
