@@ -1,6 +1,7 @@
 #include "game/effects/EffectRegistration.h"
 
 #include "engine/core/KGraphicsEngine.h"
+#include "game/effects/Glitter.h"
 #include "game/effects/Logo.h"
 #include "game/effects/ScreenTint.h"
 #include "game/effects/StarField.h"
@@ -28,6 +29,7 @@ constexpr EffectTypeRow kEffectTypes[] = {
     {KEffectScreenTint, &Register<KScreenTintDirect3DType>},
     {KEffectStarField, &Register<KStarFieldDirect3DType>},
     {KEffectStarFieldBackground, &Register<KStarFieldBackgroundType>},
+    {KEffectGlitter, &Register<KGlitterDirect3DType>},
     {KEffectLogo, &Register<KLogoDirect3DType>},
 };
 
