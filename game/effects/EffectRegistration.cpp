@@ -4,6 +4,7 @@
 #include "game/effects/Glitter.h"
 #include "game/effects/Logo.h"
 #include "game/effects/ScreenTint.h"
+#include "game/effects/Snowfall.h"
 #include "game/effects/StarField.h"
 #include "game/effects/StarFieldBackground.h"
 #include "game/shell/GameState.h"
@@ -30,6 +31,7 @@ constexpr EffectTypeRow kEffectTypes[] = {
     {KEffectStarField, &Register<KStarFieldDirect3DType>},
     {KEffectStarFieldBackground, &Register<KStarFieldBackgroundType>},
     {KEffectGlitter, &Register<KGlitterDirect3DType>},
+    {KEffectSnowfall, &Register<KSnowfallType>},
     {KEffectLogo, &Register<KLogoDirect3DType>},
 };
 
