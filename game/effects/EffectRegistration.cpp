@@ -2,6 +2,7 @@
 
 #include "engine/core/KGraphicsEngine.h"
 #include "game/effects/Glitter.h"
+#include "game/effects/LightBeams.h"
 #include "game/effects/Logo.h"
 #include "game/effects/ScreenTint.h"
 #include "game/effects/Snowfall.h"
@@ -33,6 +34,8 @@ constexpr EffectTypeRow kEffectTypes[] = {
     {KEffectGlitter, &Register<KGlitterDirect3DType>},
     {KEffectSnowfall, &Register<KSnowfallType>},
     {KEffectLogo, &Register<KLogoDirect3DType>},
+    {KEffectLightBeams, &Register<KLightBeamsType>},
+    {KEffectLayerLightBeams, &Register<KLayerLightBeamsType>},
 };
 
 }  // namespace

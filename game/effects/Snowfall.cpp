@@ -7,6 +7,7 @@
 #include "engine/core/KGLevel.h"
 #include "engine/core/KGraphicsEngine.h"
 #include "engine/direct3d/KGDirect3DObjects.h"
+#include "game/effects/EffectClock.h"
 #include "game/effects/EffectDevice.h"
 #include "game/effects/EffectInitData.h"
 #include "game/play/GameRandom.h"
@@ -78,11 +79,7 @@ bool KSnowfall::Draw() {
   EffectObjects(GetEngine())->SetVBuffer(0, vertexBuffer);
   EffectObjects(GetEngine())->SetTexture(0, Screens.SnowflakeTexture);
   SetStates();
-  const double now = GetEngine()->GetInterpolatedTime();
-  if (lastTime < 0.0) lastTime = now;
-  const double elapsed = now - lastTime;
-  lastTime = now;
-  UpdateFlakes(static_cast<float>(elapsed));
+  UpdateFlakes(static_cast<float>(TakeElapsed(&lastTime, GetEngine()->GetInterpolatedTime())));
   return true;
 }
 

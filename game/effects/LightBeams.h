@@ -1,0 +1,84 @@
+// Light beams: thin additive triangles that fade in, shine and fade out on
+// random cycles, each replaced by a new random beam when its cycle ends;
+// hanging from the top of the view (KLightBeams) or radiating from a point
+// of a layer (KLayerLightBeams).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/KGCustomObject.h"
+#include "game/effects/EffectTypes.h"
+
+class KGDirect3DVertexBuffer;
+
+struct KLightBeam {
+  // From the top: the wide end's place across the view (0 to 1); radiating:
+  // the beam's direction in radians.
+  float place;
+  // From the top: half the wide end's width as a part of the view's width;
+  // radiating: the full width in world units.
+  float width;
+  // From the top: the height as a part of the view's height; radiating: the
+  // length in world units.
+  float length;
+  std::uint32_t period;
+  double time;  // negative while the beam waits dark
+  std::uint8_t peak;
+};
+
+// The beam's grey this frame, as a diffuse colour without alpha.
+std::uint32_t BeamDiffuse(const KLightBeam& beam);
+
+class KLightBeams : public KGCustomObject {
+ public:
+  KLightBeams(KGraphicsEngine* engine, int typeId, int instanceId) : KGCustomObject(engine, typeId, instanceId) {}
+  ~KLightBeams() override;
+  KLightBeams(const KLightBeams&) = delete;
+  KLightBeams& operator=(const KLightBeams&) = delete;
+
+  bool Draw() override;
+
+  double elapsed = 0.0;
+  double lastTime = -1.0;
+  int beamCount = 0;
+  double timeScale = 1.0;
+  KGDirect3DVertexBuffer* vertexBuffer = nullptr;
+  KLightBeam* beams = nullptr;
+
+ protected:
+  KGError Init(KGCustomObjectInitData* data) override;
+
+ private:
+  static void ResetBeam(KLightBeam& beam);
+  bool UpdateBeams();
+};
+
+class KLayerLightBeams : public KGCustomObject {
+ public:
+  KLayerLightBeams(KGraphicsEngine* engine, int typeId, int instanceId)
+      : KGCustomObject(engine, typeId, instanceId) {}
+  ~KLayerLightBeams() override;
+  KLayerLightBeams(const KLayerLightBeams&) = delete;
+  KLayerLightBeams& operator=(const KLayerLightBeams&) = delete;
+
+  bool Draw() override;
+
+  double elapsed = 0.0;
+  double lastTime = -1.0;
+  int beamCount = 0;
+  int cameraLayerId = 0;
+  int centreX = 0;
+  int centreY = 0;
+  KGDirect3DVertexBuffer* vertexBuffer = nullptr;
+  KLightBeam* beams = nullptr;
+
+ protected:
+  KGError Init(KGCustomObjectInitData* data) override;
+
+ private:
+  static void ResetBeam(KLightBeam& beam);
+  bool UpdateBeams();
+};
+
+using KLightBeamsType = KEffectCreatorType<KLightBeams>;
+using KLayerLightBeamsType = KEffectCreatorType<KLayerLightBeams>;
