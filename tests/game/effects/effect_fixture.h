@@ -61,11 +61,14 @@ class EffectTest : public game_test::GameEngineTest {
     GameEngineTest::TearDown();
   }
 
-  // A level of empty layers of 32 × 32-pixel tiles shown in viewport 0.
-  void ShowLevel(int layers, unsigned int columns = 40, unsigned int rows = 30) {
+  // A level of layers of 32 × 32-pixel tiles shown in viewport 0, empty but
+  // for the last `filled` layers (the ones drawn first), which show tile 1
+  // everywhere.
+  void ShowLevel(int layers, unsigned int columns = 40, unsigned int rows = 30, int filled = 0) {
     ASSERT_TRUE(scene_files::WriteTileSet("tiles.kgt", 31, 32, 32, 4));
     ASSERT_FALSE(Engine()->LoadTileSet("tiles.kgt", kTileSet).IsError());
     std::vector<scene_files::LayerFile> files(layers, scene_files::LayerFile{columns, rows, 31, {}});
+    for (int k = layers - filled; k < layers; ++k) files[k].cells.assign(columns * rows, 1u << 16);
     ASSERT_TRUE(scene_files::WriteLevel("level.kgl", 77, files));
     const KGError loaded = Engine()->LoadLevel("level.kgl", kLevel);
     ASSERT_FALSE(loaded.IsError()) << Message(loaded);
