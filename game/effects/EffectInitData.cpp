@@ -64,3 +64,10 @@ KStarFieldBackgroundInitData& KStarFieldBackgroundInitData::operator=(const KSta
   bakeStars = other.bakeStars;
   return *this;
 }
+
+KTextureScrollerInitData::KTextureScrollerInitData(std::uint32_t level, std::uint32_t layer, double scale,
+                                                   double rate, std::uint8_t grey)
+    : KGCustomObjectInitData(0, level, layer, static_cast<int>(0x80000002u), true, true),
+      tileScale(scale),
+      animationRate(rate),
+      color(grey * 0x010101u) {}

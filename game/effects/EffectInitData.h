@@ -102,3 +102,12 @@ class KLayerLightBeamsInitData : public KGCustomObjectInitData {
   int centreY = 0;
   int cameraLayerId = 0;
 };
+
+class KTextureScrollerInitData : public KGCustomObjectInitData {
+ public:
+  KTextureScrollerInitData(std::uint32_t level, std::uint32_t layer, double scale, double rate, std::uint8_t grey);
+
+  double tileScale;
+  double animationRate;  // cycles of 32 frames per second
+  std::uint32_t color;   // 0x00GGGGGG
+};

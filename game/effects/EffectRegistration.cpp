@@ -8,6 +8,7 @@
 #include "game/effects/Snowfall.h"
 #include "game/effects/StarField.h"
 #include "game/effects/StarFieldBackground.h"
+#include "game/effects/TextureScroller.h"
 #include "game/shell/GameState.h"
 
 namespace {
@@ -34,6 +35,7 @@ constexpr EffectTypeRow kEffectTypes[] = {
     {KEffectGlitter, &Register<KGlitterDirect3DType>},
     {KEffectSnowfall, &Register<KSnowfallType>},
     {KEffectLogo, &Register<KLogoDirect3DType>},
+    {KEffectTextureScroller, &Register<KTextureScrollerType>},
     {KEffectLightBeams, &Register<KLightBeamsType>},
     {KEffectLayerLightBeams, &Register<KLayerLightBeamsType>},
 };
