@@ -4,6 +4,7 @@
 #include "game/effects/Glitter.h"
 #include "game/effects/LightBeams.h"
 #include "game/effects/Logo.h"
+#include "game/effects/Planet.h"
 #include "game/effects/ScreenTint.h"
 #include "game/effects/Snowfall.h"
 #include "game/effects/StarField.h"
@@ -32,6 +33,7 @@ constexpr EffectTypeRow kEffectTypes[] = {
     {KEffectScreenTint, &Register<KScreenTintDirect3DType>},
     {KEffectStarField, &Register<KStarFieldDirect3DType>},
     {KEffectStarFieldBackground, &Register<KStarFieldBackgroundType>},
+    {KEffectPlanet, &Register<KJupiterType>},
     {KEffectGlitter, &Register<KGlitterDirect3DType>},
     {KEffectSnowfall, &Register<KSnowfallType>},
     {KEffectLogo, &Register<KLogoDirect3DType>},
