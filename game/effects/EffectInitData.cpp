@@ -71,3 +71,13 @@ KTextureScrollerInitData::KTextureScrollerInitData(std::uint32_t level, std::uin
       tileScale(scale),
       animationRate(rate),
       color(grey * 0x010101u) {}
+
+KUnderwaterDistortionInitData::KUnderwaterDistortionInitData(std::uint32_t level, std::uint32_t layer,
+                                                             const KUnderwaterDistortionInitData* shareFrom,
+                                                             std::uint32_t clear)
+    : KGCustomObjectInitData(0, level, layer, 0x7FFFFFFF, false, true), clearColor(clear) {
+  if (shareFrom == nullptr) return;
+  bumpTexture = shareFrom->bumpTexture;
+  backgroundTexture = shareFrom->backgroundTexture;
+  sharedBlock = shareFrom->sharedBlock;
+}

@@ -111,3 +111,23 @@ class KTextureScrollerInitData : public KGCustomObjectInitData {
   double animationRate;  // cycles of 32 frames per second
   std::uint32_t color;   // 0x00GGGGGG
 };
+
+class KGDirect3DTexture;
+struct KUnderwaterCapture;
+
+class KUnderwaterDistortionInitData : public KGCustomObjectInitData {
+ public:
+  // Shares the textures and block of `shareFrom` when it is given.
+  KUnderwaterDistortionInitData(std::uint32_t level, std::uint32_t layer, const KUnderwaterDistortionInitData* shareFrom,
+                                std::uint32_t clear);
+
+  bool capture = true;
+  KGDirect3DTexture* bumpTexture = nullptr;
+  // Written back by the first object's Init, so that later ones share them.
+  KGDirect3DTexture* backgroundTexture = nullptr;
+  KUnderwaterCapture* sharedBlock = nullptr;
+  int waveCount = 1;
+  double scrollSpeed = 0.0;
+  int cameraLayerId = 0;
+  std::uint32_t clearColor;
+};

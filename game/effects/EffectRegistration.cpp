@@ -10,6 +10,7 @@
 #include "game/effects/StarField.h"
 #include "game/effects/StarFieldBackground.h"
 #include "game/effects/TextureScroller.h"
+#include "game/effects/UnderwaterDistortion.h"
 #include "game/shell/GameState.h"
 
 namespace {
@@ -37,6 +38,7 @@ constexpr EffectTypeRow kEffectTypes[] = {
     {KEffectGlitter, &Register<KGlitterDirect3DType>},
     {KEffectSnowfall, &Register<KSnowfallType>},
     {KEffectLogo, &Register<KLogoDirect3DType>},
+    {KEffectUnderwaterDistortion, &Register<KUnderwaterDistortionType>},
     {KEffectTextureScroller, &Register<KTextureScrollerType>},
     {KEffectLightBeams, &Register<KLightBeamsType>},
     {KEffectLayerLightBeams, &Register<KLayerLightBeamsType>},
