@@ -54,6 +54,7 @@ class EffectTest : public game_test::GameEngineTest {
     RegisterEffectTypes(true);
     ASSERT_TRUE(LoadSourceGraphics());
     ASSERT_FALSE(CreateEffectTextures().IsError());
+    device_ = Objects().GetDevice();
   }
 
   void TearDown() override {
@@ -62,13 +63,13 @@ class EffectTest : public game_test::GameEngineTest {
   }
 
   // A level of layers of 32 × 32-pixel tiles shown in viewport 0, empty but
-  // for the last `filled` layers (the ones drawn first), which show tile 1
-  // everywhere.
-  void ShowLevel(int layers, unsigned int columns = 40, unsigned int rows = 30, int filled = 0) {
+  // for the `filled` ones, which show tile 1 everywhere. Layers of higher
+  // index lie further back.
+  void ShowLevel(int layers, unsigned int columns = 40, unsigned int rows = 30, const std::vector<int>& filled = {}) {
     ASSERT_TRUE(scene_files::WriteTileSet("tiles.kgt", 31, 32, 32, 4));
     ASSERT_FALSE(Engine()->LoadTileSet("tiles.kgt", kTileSet).IsError());
     std::vector<scene_files::LayerFile> files(layers, scene_files::LayerFile{columns, rows, 31, {}});
-    for (int k = layers - filled; k < layers; ++k) files[k].cells.assign(columns * rows, 1u << 16);
+    for (int k : filled) files[k].cells.assign(columns * rows, 1u << 16);
     ASSERT_TRUE(scene_files::WriteLevel("level.kgl", 77, files));
     const KGError loaded = Engine()->LoadLevel("level.kgl", kLevel);
     ASSERT_FALSE(loaded.IsError()) << Message(loaded);
@@ -85,7 +86,7 @@ class EffectTest : public game_test::GameEngineTest {
     Engine()->Interpolate(1.0f);
     const KGError error = Engine()->DrawFrame();
     EXPECT_FALSE(error.IsError()) << Message(error);
-    return platform::d3d::ReadBackBuffer(Objects().GetDevice());
+    return platform::d3d::ReadBackBuffer(device_);
   }
 
   template <class Effect>
@@ -109,6 +110,10 @@ class EffectTest : public game_test::GameEngineTest {
     EXPECT_TRUE(test_support::WriteArgbPng((folder / (name + ".png")).string(), frame.width, frame.height, opaque));
   }
 
+
+ private:
+  // The software device, also while a recorder stands in for it.
+  IDirect3DDevice9* device_ = nullptr;
 };
 
 }  // namespace effects_test

@@ -45,7 +45,7 @@ class LightBeamsTest : public EffectTest {
  protected:
   void SetUp() override {
     EffectTest::SetUp();
-    ShowLevel(2, 40, 60, 1);
+    ShowLevel(2, 40, 60, {1});
   }
 
   KLightBeams* AddBeams(int count, double scale = 1.0) {

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Times, CausticsFrames,
 class TextureScrollerTest : public EffectTest {
  protected:
   // Two tall layers, the back one filled with tiles when asked.
-  void ShowLayers(bool background) { ShowLevel(2, 40, 200, background ? 1 : 0); }
+  void ShowLayers(bool background) { ShowLevel(2, 40, 200, background ? std::vector<int>{1} : std::vector<int>{}); }
 
   KTextureScroller* AddScroller(double scale, std::uint8_t grey) {
     KTextureScrollerInitData record(effects_test::kLevel, 0, scale, 1.0, grey);
