@@ -112,6 +112,17 @@ TEST_F(EffectsTest, ACloneStartsCountingAgainWithTheSameId) {
   delete clone;
 }
 
+// An id is taken when another type can no longer register under it. The
+// wind arrows (type 2) register where their classes are built.
+TEST_F(EffectsTest, TheDirect3DSetTakesEveryEffectIdButTheArrows) {
+  std::vector<int> taken;
+  for (int id = 1; id <= 13; ++id) {
+    KEffectCreatorType<OtherEffect> probe(id);
+    if (!Engine()->RegisterCustomObjectType(&probe)) taken.push_back(id);
+  }
+  EXPECT_EQ(taken, (std::vector<int>{1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+}
+
 TEST_F(EffectsTest, OnlyTheTypesThatExistAreRegistered) {
   KGCustomObject* object = nullptr;
   KGCustomObjectInitData data(0, 0xFFFFFFFF, 0xFFFFFFFF, 0, true, true);
