@@ -12,6 +12,9 @@ constexpr int kGrowBy = 10;
 constexpr int kFirstEntryItem = 2;
 constexpr std::uint32_t kMinimumGroups = 3;
 constexpr std::uint32_t kMinimumApplicationEntries = 3;
+// Room for some 60 000 entries of full-length paths: far beyond any
+// installation, and a bound on what a hostile log can make the decoder take.
+constexpr std::uint64_t kLargestDecodedLog = 16u << 20;
 
 enum Group : std::uint32_t { kApplicationGroup = 0, kFolderGroup = 1, kFileGroup = 2 };
 enum ApplicationEntry : std::uint32_t { kTitleEntry = 0, kPathEntry = 1, kExtraEntry = 2 };
@@ -46,7 +49,10 @@ int CompareFolderDepthOfItems(void* a, void* b) {
 // model keeps copies only.
 class InstallLog::ItemReader {
  public:
-  explicit ItemReader(FILE* file) : decoder_(KHuffmanBlockSize1) { decoder_.UseFile(file); }
+  explicit ItemReader(FILE* file) : decoder_(KHuffmanBlockSize1) {
+    decoder_.UseFile(file);
+    decoder_.LimitDecodedBytes(kLargestDecodedLog);
+  }
   ~ItemReader() { decoder_.FreeAllDataItems(); }
 
   ItemReader(const ItemReader&) = delete;
