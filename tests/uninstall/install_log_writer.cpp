@@ -1,7 +1,5 @@
 #include "tests/uninstall/install_log_writer.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -56,7 +54,6 @@ Bytes EncodeItems(const std::vector<Bytes>& items) {
   std::vector<Bytes> buffers = items;
   {
     FILE* file = std::fopen(scratch.c_str(), "wb");
-    EXPECT_NE(file, nullptr);
     if (file == nullptr) return {};
     KHuffman coder(KHuffmanBlockSize1);
     coder.UseFile(file);
@@ -65,8 +62,12 @@ Bytes EncodeItems(const std::vector<Bytes>& items) {
       const int size = static_cast<int>(buffer.size());
       coder.UseData(reinterpret_cast<char*>(buffer.data()), size, size > 0 ? size : 1);
     }
-    EXPECT_TRUE(coder.EncodeData());
+    const bool encoded = coder.EncodeData();
     std::fclose(file);
+    if (!encoded) {
+      std::filesystem::remove(scratch);
+      return {};
+    }
   }
   std::ifstream stream(scratch, std::ios::binary);
   Bytes bytes{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};

@@ -30,7 +30,8 @@ LogContents StandardLog(const std::string& title, const std::string& path, std::
 // Version item, group sizes and entries, in stream order.
 std::vector<Bytes> ItemsOf(const LogContents& log);
 
-// The stream of the items, encoded in a scratch file in the current folder.
+// The stream of the items, encoded in a scratch file in the current folder;
+// empty when the encoder refuses them.
 Bytes EncodeItems(const std::vector<Bytes>& items);
 
 bool WriteBytesTo(const std::string& path, const Bytes& bytes);
