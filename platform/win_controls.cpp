@@ -3,6 +3,7 @@
 #include "platform/win_controls.h"
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "platform/gdi_drawing.h"
 #include "platform/message_queue.h"
 #include "platform/text_fonts.h"
+#include "platform/ui_test_seam.h"
 #include "platform/win_gdi.h"
 #include "platform/win_text.h"
 
@@ -495,6 +497,77 @@ HWND WindowAtPoint(HWND topLevel, POINT point) {
     if (point.x >= r.left && point.x < r.right && point.y >= r.top && point.y < r.bottom) hit = handle;
   }
   return hit;
+}
+
+SDL_Keycode KeycodeOf(int virtualKey) {
+  for (SDL_Keycode key : {SDLK_TAB, SDLK_RETURN, SDLK_ESCAPE, SDLK_SPACE, SDLK_PAGEUP, SDLK_PAGEDOWN, SDLK_END,
+                          SDLK_HOME, SDLK_UP, SDLK_DOWN, SDLK_LSHIFT}) {
+    if (VirtualKeyOf(key) == virtualKey) return key;
+  }
+  return virtualKey >= 'A' && virtualKey <= 'Z' ? static_cast<SDL_Keycode>(SDLK_a + (virtualKey - 'A')) : SDLK_UNKNOWN;
+}
+
+Uint32 SdlIdOf(HWND topLevel) {
+  const Window* window = FindWindow(topLevel);
+  return window != nullptr && window->sdl != nullptr ? SDL_GetWindowID(window->sdl) : 0;
+}
+
+void InjectKey(HWND topLevel, int virtualKey, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.windowID = SdlIdOf(topLevel);
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.sym = KeycodeOf(virtualKey);
+  SDL_PushEvent(&event);
+}
+
+void InjectClick(HWND topLevel, POINT point) {
+  for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.windowID = SdlIdOf(topLevel);
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = point.x;
+    event.button.y = point.y;
+    SDL_PushEvent(&event);
+  }
+}
+
+void InjectWheel(HWND topLevel, POINT point, int notches) {
+  SDL_WarpMouseInWindow(FindWindow(topLevel) != nullptr ? FindWindow(topLevel)->sdl : nullptr, point.x, point.y);
+  SDL_Event event{};
+  event.type = SDL_MOUSEWHEEL;
+  event.wheel.windowID = SdlIdOf(topLevel);
+  event.wheel.y = notches;
+  SDL_PushEvent(&event);
+}
+
+COLORREF ClientPixel(HWND handle, POINT point) {
+  Window* window = FindWindow(handle);
+  if (window == nullptr) return 0;
+  SDL_Surface* surface = SDL_GetWindowSurface(TopLevelOf(*window).sdl);
+  const POINT offset = OffsetInTopLevel(*window);
+  const int x = point.x + offset.x;
+  const int y = point.y + offset.y;
+  if (surface == nullptr || x < 0 || y < 0 || x >= surface->w || y >= surface->h) return 0;
+  Uint32 value = 0;
+  SDL_LockSurface(surface);
+  std::memcpy(&value, static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel,
+              surface->format->BytesPerPixel);
+  SDL_UnlockSurface(surface);
+  Uint8 r, g, b;
+  SDL_GetRGB(value, surface->format, &r, &g, &b);
+  return RGB(r, g, b);
+}
+
+std::string WindowText(HWND handle) {
+  const Window* window = FindWindow(handle);
+  return window != nullptr ? window->text : std::string();
+}
+
+int FirstVisibleLine(HWND edit) {
+  const auto found = States().find(edit);
+  return found != States().end() ? found->second.topLine : 0;
 }
 
 void ForgetControl(HWND handle) {
