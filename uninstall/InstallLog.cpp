@@ -37,6 +37,14 @@ char* BoundedCopy(const KHuffmanDataItem& item) {
   return copy;
 }
 
+// The title and the path: an empty text is none.
+char* TextOrNone(const KHuffmanDataItem& item) {
+  char* text = BoundedCopy(item);
+  if (text[0] != '\0') return text;
+  delete[] text;
+  return nullptr;
+}
+
 KTVectorP<char*>* NewStringList() { return new KTVectorP<char*>(kGrowBy, DefaultDeleteArray, VectorSortNone); }
 
 int CompareFolderDepthOfItems(void* a, void* b) {
@@ -130,9 +138,9 @@ bool InstallLog::TakeItems(ItemReader& reader) {
       } else if (group == kFileGroup) {
         files_->Add(BoundedCopy(item));
       } else if (group == kApplicationGroup && entry == kTitleEntry) {
-        title_ = BoundedCopy(item);
+        title_ = TextOrNone(item);
       } else if (group == kApplicationGroup && entry == kPathEntry) {
-        applicationPath_ = BoundedCopy(item);
+        applicationPath_ = TextOrNone(item);
       } else if (group == kApplicationGroup && entry == kExtraEntry && item.byteSize >= 4) {
         extraValue_ = LittleEndianWord(item.data);
       }
