@@ -1,7 +1,8 @@
 // The uninstaller's removal over a large installation: a log of 10 000 files
 // and 1 000 folders in a temporary tree, one item per step as the program
-// runs it, and the cost of appending result lines. Goals: at least 1 000
-// items per second; 10 000 result lines in under 10 ms in all.
+// runs it with its window open headless and repainted before every item, and
+// the cost of appending result lines. Goals: at least 1 000 items per second;
+// 10 000 result lines in under 10 ms in all.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -12,10 +13,12 @@
 #include <memory>
 #include <string>
 
+#include "platform/program_entry.h"
+#include "platform/resources.h"
 #include "tests/uninstall/install_log_writer.h"
 #include "uninstall/LogAcceptance.h"
 #include "uninstall/ResultLog.h"
-#include "uninstall/Uninstaller.h"
+#include "uninstall/UninstallWindow.h"
 
 namespace {
 
@@ -28,13 +31,24 @@ constexpr int kResultLines = 10000;
 double itemsPerSecond = 0;
 double appendMilliseconds = 0;
 
-class SilentView final : public uninstall::UninstallView {
- public:
-  void Repaint() override {}
-  bool ForceRemovalChecked() override { return true; }
-  void ShowResultLog() override {}
-  void RequestClose() override {}
-};
+// Until the run reaches its summary, whose modal dialog a benchmark does not
+// wait for.
+void RunToSummary(uninstall::Uninstaller& run) {
+  for (int steps = 0; steps < run.Total() + 3; ++steps) {
+    MSG message;
+    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+    run.UninstallStep();
+  }
+}
+
+void CloseWindow() {
+  uninstall::UninstallProgram& program = uninstall::Program();
+  DestroyWindow(program.mainWindow);
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+  program.run.reset();
+  program.accepted = uninstall::AcceptedLog{};
+}
 
 // The installation and its log; answers the log's path.
 std::string BuildInstallation(const fs::path& root) {
@@ -70,21 +84,28 @@ void BM_RunOverLargeLog(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const std::string logPath = BuildInstallation(root);
-    uninstall::AcceptedLog accepted;
-    const std::string message = uninstall::AcceptLog("\"" + logPath + "\"", accepted);
+    uninstall::UninstallProgram& program = uninstall::Program();
+    const std::string message = uninstall::AcceptLog("\"" + logPath + "\"", program.accepted);
     if (!message.empty()) {
       state.SkipWithError(message.c_str());
       break;
     }
-    uninstall::PlatformFileSystem files;
-    SilentView view;
-    uninstall::Uninstaller run(*accepted.log, accepted.paths, files, view);
+    program.run = std::make_unique<uninstall::Uninstaller>(*program.accepted.log, program.accepted.paths,
+                                                           program.files, program.view);
+    if (!uninstall::CreateUninstallWindow(program.instance, SW_SHOWNORMAL)) {
+      state.SkipWithError("no window");
+      break;
+    }
+    SendMessageA(program.controls[0], BM_SETCHECK, BST_UNCHECKED, 0);
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
-    run.Start();
-    while (run.Running()) run.UninstallStep();
+    program.run->Start();
+    RunToSummary(*program.run);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    items += run.Total();
+    items += program.run->Total();
+    state.PauseTiming();
+    CloseWindow();
+    state.ResumeTiming();
   }
   fs::remove_all(root);
   itemsPerSecond = seconds > 0 ? static_cast<double>(items) / seconds : 0;
@@ -111,6 +132,12 @@ BENCHMARK(BM_AppendResultLines)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  uninstall::UninstallProgram& program = uninstall::Program();
+  program.instance = GetModuleHandleA(nullptr);
+  uninstall::RegisterUninstallResources();
+  LoadStringA(program.instance, uninstall::kClassNameString, program.className, sizeof program.className);
+  uninstall::RegisterUninstallClass(program.instance);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   std::printf("removal: %.0f items per second (goal 1000: %s)\n", itemsPerSecond,

@@ -133,7 +133,8 @@ UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
   std::string& folder = WindowsFolder();
   if (folder.empty()) {
     const char* temporary = getenv("TMPDIR");
-    std::string pattern = std::string(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp") + "/windows_XXXXXX";
+    std::string pattern(temporary != nullptr && *temporary != '\0' ? temporary : "/tmp");
+    pattern += "/windows_XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) return Fail(errno);
     folder = pattern;
   }

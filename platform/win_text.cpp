@@ -13,6 +13,7 @@
 #include <optional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gdi_drawing.h"
 #include "platform/text_fonts.h"
@@ -27,11 +28,21 @@ constexpr int kBoldWeight = 600;
 constexpr int kControlFontHeight = -11;  // 8 points at 96 dots per inch
 constexpr char32_t kReplacement = 0xFFFD;
 
+// A rendered glyph: its coverage, size, offsets from the pen and advance.
+struct Glyph {
+  std::vector<unsigned char> coverage;
+  int width = 0;
+  int rows = 0;
+  int left = 0;
+  int top = 0;
+  int advance = 0;
+};
+
 struct Font {
   FT_Face face = nullptr;
   int cellHeight = 0;
   int ascent = 0;
-  std::map<char32_t, int> advances;
+  std::map<char32_t, Glyph> glyphs;
 };
 
 struct Fonts {
@@ -84,15 +95,29 @@ char32_t NextCodePoint(std::string_view text, std::size_t& at) {
   return code;
 }
 
-int Advance(Font& font, char32_t code) {
-  const auto cached = font.advances.find(code);
-  if (cached != font.advances.end()) return cached->second;
-  const int advance = FT_Load_Char(font.face, code, FT_LOAD_DEFAULT) == 0
-                          ? static_cast<int>((font.face->glyph->advance.x + 32) >> 6)
-                          : 0;
-  font.advances.emplace(code, advance);
-  return advance;
+// Rendered once per font and code point: the window repaints the same few
+// lines before every item it removes.
+const Glyph& GlyphOf(Font& font, char32_t code) {
+  const auto cached = font.glyphs.find(code);
+  if (cached != font.glyphs.end()) return cached->second;
+  Glyph glyph;
+  if (FT_Load_Char(font.face, code, FT_LOAD_RENDER) == 0) {
+    const FT_GlyphSlot slot = font.face->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    glyph.width = static_cast<int>(bitmap.width);
+    glyph.rows = static_cast<int>(bitmap.rows);
+    glyph.left = slot->bitmap_left;
+    glyph.top = slot->bitmap_top;
+    glyph.advance = static_cast<int>((slot->advance.x + 32) >> 6);
+    for (unsigned row = 0; row < bitmap.rows; ++row) {
+      const unsigned char* line = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+      glyph.coverage.insert(glyph.coverage.end(), line, line + bitmap.width);
+    }
+  }
+  return font.glyphs.emplace(code, std::move(glyph)).first->second;
 }
+
+int Advance(Font& font, char32_t code) { return GlyphOf(font, code).advance; }
 
 COLORREF Blend(COLORREF under, COLORREF over, unsigned coverage) {
   auto channel = [&](int shift) {
@@ -103,13 +128,13 @@ COLORREF Blend(COLORREF under, COLORREF over, unsigned coverage) {
   return channel(0) | channel(8) | channel(16);
 }
 
-void BlitGlyph(SDL_Surface* surface, const FT_Bitmap& bitmap, int left, int top, const RECT& clip, COLORREF color) {
-  for (unsigned row = 0; row < bitmap.rows; ++row) {
-    const int y = top + static_cast<int>(row);
+void BlitGlyph(SDL_Surface* surface, const Glyph& glyph, int left, int top, const RECT& clip, COLORREF color) {
+  for (int row = 0; row < glyph.rows; ++row) {
+    const int y = top + row;
     if (y < clip.top || y >= clip.bottom) continue;
-    for (unsigned column = 0; column < bitmap.width; ++column) {
-      const int x = left + static_cast<int>(column);
-      const unsigned coverage = bitmap.buffer[row * static_cast<unsigned>(bitmap.pitch) + column];
+    for (int column = 0; column < glyph.width; ++column) {
+      const int x = left + column;
+      const unsigned coverage = glyph.coverage[static_cast<std::size_t>(row * glyph.width + column)];
       if (x < clip.left || x >= clip.right || coverage == 0) continue;
       auto* pixel = static_cast<Uint8*>(surface->pixels) + y * surface->pitch + x * surface->format->BytesPerPixel;
       Uint32 value = 0;
@@ -195,13 +220,9 @@ void DrawTextLine(Window& window, HFONT font, int x, int y, std::string_view tex
   int penX = x + offset.x;
   const int baseline = y + offset.y + found->ascent;
   for (std::size_t at = 0; at < text.size();) {
-    const char32_t code = NextCodePoint(text, at);
-    if (FT_Load_Char(found->face, code, FT_LOAD_RENDER) == 0) {
-      const FT_GlyphSlot glyph = found->face->glyph;
-      BlitGlyph(surface, glyph->bitmap, penX + glyph->bitmap_left, baseline - glyph->bitmap_top, limits,
-                window.deviceContext.textColor);
-    }
-    penX += Advance(*found, code);
+    const Glyph& glyph = GlyphOf(*found, NextCodePoint(text, at));
+    BlitGlyph(surface, glyph, penX + glyph.left, baseline - glyph.top, limits, window.deviceContext.textColor);
+    penX += glyph.advance;
   }
   SDL_UnlockSurface(surface);
   window.deviceContext.drawn = true;
