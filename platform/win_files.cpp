@@ -16,6 +16,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/path_components.h"
+
+using platform::EqualsIgnoringCase;
+using platform::IsSeparator;
+using platform::SplitComponents;
+
 namespace {
 
 thread_local DWORD lastError = ERROR_SUCCESS;
@@ -53,28 +59,6 @@ class Descriptor {
 
   int fd_;
 };
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-std::vector<std::string> SplitComponents(std::string_view path) {
-  std::vector<std::string> components;
-  std::string current;
-  for (char c : path) {
-    if (!IsSeparator(c)) {
-      current += c;
-    } else if (!current.empty()) {
-      components.push_back(std::move(current));
-      current.clear();
-    }
-  }
-  if (!current.empty()) components.push_back(std::move(current));
-  return components;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  return std::ranges::equal(a, b, [&](char x, char y) { return lower(x) == lower(y); });
-}
 
 bool StatEntry(int folder, const std::string& name, struct stat& info) {
   return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
