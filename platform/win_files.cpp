@@ -219,8 +219,8 @@ HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* found) {
     return INVALID_HANDLE_VALUE;
   }
   auto search = std::make_unique<Search>();
-  std::string folder(text.substr(0, text.size() - 2));
-  if (folder.empty() && IsSeparator(text.front())) folder = "/";
+  // "/*" lists the root itself.
+  const std::string folder(text.size() == 2 ? text.substr(0, 1) : text.substr(0, text.size() - 2));
   if (!ListFolder(folder, *search)) return INVALID_HANDLE_VALUE;
   if (search->entries.empty()) {
     Fail(ERROR_FILE_NOT_FOUND);
