@@ -141,14 +141,24 @@ bool ResolveParent(const char* path, ParentAndName& resolved) {
   return true;
 }
 
-DWORD AttributesOf(const std::string& name, const struct stat& info, dev_t folderDevice) {
+// Another file system, or a bind mount of the same one (which keeps the
+// device number), is mounted on the folder.
+bool IsMountPoint(int folder, const std::string& name, const struct stat& info, dev_t folderDevice) {
+  if (info.st_dev != folderDevice) return true;
+  struct statx extended {};
+  return statx(folder, name.c_str(), AT_SYMLINK_NOFOLLOW, 0, &extended) == 0 &&
+         (extended.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 &&
+         (extended.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
+DWORD AttributesOf(int folder, const std::string& name, const struct stat& info, dev_t folderDevice) {
   DWORD attributes = 0;
   if (S_ISLNK(info.st_mode)) {
     attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
   } else if (S_ISDIR(info.st_mode)) {
     attributes |= FILE_ATTRIBUTE_DIRECTORY;
     const bool ownFolderOrParent = name == "." || name == "..";
-    if (!ownFolderOrParent && info.st_dev != folderDevice) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
+    if (!ownFolderOrParent && IsMountPoint(folder, name, info, folderDevice)) attributes |= FILE_ATTRIBUTE_REPARSE_POINT;
   } else if (!S_ISREG(info.st_mode)) {
     attributes |= FILE_ATTRIBUTE_SYSTEM;
   }
@@ -187,7 +197,8 @@ bool ListFolder(const std::string& folderPath, Search& search) {
   for (const std::string& name : names) {
     struct stat info {};
     if (!StatEntry(folder.Get(), name, info)) continue;  // gone since it was read
-    search.entries.push_back({name, AttributesOf(name, info, folderInfo.st_dev), static_cast<std::uint64_t>(info.st_size)});
+    search.entries.push_back(
+        {name, AttributesOf(folder.Get(), name, info, folderInfo.st_dev), static_cast<std::uint64_t>(info.st_size)});
   }
   return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/win_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -141,6 +142,17 @@ TEST_F(WinFilesTest, ListingGivesEachEntryItsAttributes) {
       {"pipe", FILE_ATTRIBUTE_SYSTEM},
   };
   EXPECT_EQ(entries, expected);
+}
+
+TEST_F(WinFilesTest, BindMountIsAReparsePoint) {
+  fs::create_directories("inside/mounted");
+  if (mount(At("outside/target_folder").c_str(), At("inside/mounted").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+    GTEST_SKIP() << "this process may not mount";
+  }
+  const std::map<std::string, DWORD> entries = ListAll(At("inside") + "/*");
+  umount2(At("inside/mounted").c_str(), MNT_DETACH);
+  EXPECT_EQ(entries.at("mounted"), FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT);
+  EXPECT_EQ(entries.at("folder"), FILE_ATTRIBUTE_DIRECTORY);
 }
 
 TEST_F(WinFilesTest, ListingTellsAMissingFolderFromOneThatCannotBeListed) {

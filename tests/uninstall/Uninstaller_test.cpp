@@ -1,6 +1,7 @@
 #include "uninstall/Uninstaller.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <cstring>
 #include <filesystem>
@@ -309,6 +310,34 @@ TEST_F(DeleteFolderTreeTest, OutcomesOfFoldersThatCannotBeWalked) {
   EXPECT_TRUE(fs::exists(longFolder));
   EXPECT_TRUE(fs::is_symlink("linked"));
   EXPECT_TRUE(OutsideIntact());
+}
+
+// A bind mount is another file system as far as the walk is concerned.
+class BindMount {
+ public:
+  BindMount(const std::string& source, const std::string& target)
+      : target_(target), mounted_(mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0) {}
+  ~BindMount() {
+    if (mounted_) umount2(target_.c_str(), MNT_DETACH);
+  }
+  BindMount(const BindMount&) = delete;
+  BindMount& operator=(const BindMount&) = delete;
+  bool Mounted() const { return mounted_; }
+
+ private:
+  std::string target_;
+  bool mounted_;
+};
+
+TEST_F(DeleteFolderTreeTest, MountPointInsideIsLeftAlone) {
+  fs::create_directories("game/mounted");
+  std::ofstream("game/a.txt") << "a";
+  const BindMount bind(root_ + "/outside/folder", root_ + "/game/mounted");
+  if (!bind.Mounted()) GTEST_SKIP() << "this process may not mount";
+  EXPECT_FALSE(run_->DeleteFolderTree((root_ + "/game").c_str()));
+  EXPECT_TRUE(OutsideIntact());
+  EXPECT_TRUE(fs::exists("game/mounted/kept.txt")) << "the walk never entered the other file system";
+  EXPECT_FALSE(fs::exists("game/a.txt"));
 }
 
 // Swaps a listed folder for a link to the outside right after its parent is
