@@ -11,6 +11,7 @@
 #include "platform/user_interface.h"
 #include "platform/win_messages.h"
 #include "platform/text_fonts.h"
+#include "platform/win_region.h"
 
 namespace platform {
 namespace {
@@ -169,10 +170,9 @@ HGDIOBJ SelectObject(HDC deviceContext, HGDIOBJ object) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-  if (platform::IsFont(object)) {
-    return platform::DeleteFont(object) ? TRUE : FALSE;
-  }
-  return platform::LiveBrushes().colors.erase(object) > 0 ? TRUE : FALSE;
+  const bool deleted = platform::LiveBrushes().colors.erase(object) > 0 || platform::DeleteFont(object) ||
+                       platform::DeleteRegion(object);
+  return deleted ? TRUE : FALSE;
 }
 
 BOOL PatBlt(HDC deviceContext, int x, int y, int width, int height, DWORD rasterOperation) {
