@@ -71,10 +71,13 @@ class GameTest : public ShellTest {
     ASSERT_EQ(CreateMainWindow(ProgramInstance(), 1), 1);
   }
 
-  // A first start in a window, with the log open.
-  bool StartGame() {
+  // A first start in a window, with the log open. Without sound unless asked:
+  // loading the sounds is the slowest step, and most tests do not hear them.
+  enum class Sound { kOff, kOn };
+  bool StartGame(Sound sound = Sound::kOff) {
     OpenLog();
     Game.FullScreen = false;
+    if (sound == Sound::kOff) Game.SoundOff = true;
     OpenMainWindow();
     return InitializeGame(false);
   }

@@ -55,6 +55,7 @@ TEST_F(ShutdownTest, TwiceInARowAndBeforeAnyStartDoNoHarm) {
   ShutdownGame(false);
   EXPECT_FALSE(WindowVisible());
   Game.ScreenMode = 0;
+  Game.SoundOff = true;
   ShowWindow(Game.MainWindow, SW_SHOWNORMAL);
   ASSERT_TRUE(InitializeGame(false));
   ShutdownGame(false);
@@ -68,7 +69,7 @@ TEST_F(ShutdownTest, ABackEndSwitchKeepsTheAudioAndRebuildsTheRest) {
   for (const bool fullScreen : {false, true}) {
     SCOPED_TRACE(fullScreen ? "full screen" : "windowed");
     TakeDown();
-    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(StartGame(Sound::kOn));
     if (fullScreen) {
       ASSERT_FALSE(Game.Engine->ToggleFullScreenMode().IsError());
     }

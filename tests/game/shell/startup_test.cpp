@@ -73,7 +73,7 @@ TEST_F(StartupTest, AFirstStartBuildsTheEngineAndWhatTheScreensUse) {
 }
 
 TEST_F(StartupTest, TheSoundsAreAddedInTheTableOrder) {
-  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(StartGame(Sound::kOn));
   KAudioEngine* audio = Game.AudioEngine;
   ASSERT_NE(audio, nullptr);
   EXPECT_TRUE(audio->IsInitialized());
@@ -91,8 +91,7 @@ TEST_F(StartupTest, TheSoundsAreAddedInTheTableOrder) {
 }
 
 TEST_F(StartupTest, WithoutSoundTheAudioEngineExistsButLoadsNothing) {
-  Game.SoundOff = true;
-  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(StartGame(Sound::kOff));
   ASSERT_NE(Game.AudioEngine, nullptr);
   EXPECT_FALSE(Game.AudioEngine->IsInitialized());
   EXPECT_EQ(Game.AudioEngine->NumResources(), 0);
@@ -164,7 +163,7 @@ TEST_F(StartupTest, EachSetterShowsItsValue) {
 }
 
 TEST_F(StartupTest, TheSettersApplyVolumesAndSmoothScrolling) {
-  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(StartGame(Sound::kOn));
   SetMusicVolumeOption(30);
   SetSoundVolumeOption(60);
   SetSmoothScrollingOption(false);
@@ -177,7 +176,7 @@ TEST_F(StartupTest, TheSettersApplyVolumesAndSmoothScrolling) {
 }
 
 TEST_F(StartupTest, ARefusedVolumeIsLoggedAndStillShown) {
-  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(StartGame(Sound::kOn));
   SetMusicVolumeOption(250);
   EXPECT_EQ(OptionLine(7), "250%");
   EXPECT_EQ(Game.MusicVolume, 250);
