@@ -23,16 +23,6 @@ using shell_test::GameTest;
 
 KGraphicsEngineDirect3D* Direct3D() { return dynamic_cast<KGraphicsEngineDirect3D*>(Game.Engine); }
 
-int TextureCount() {
-  int count = Screens.SnowflakeTexture != nullptr ? 1 : 0;
-  count += Screens.LightBeamTexture != nullptr ? 1 : 0;
-  for (auto* texture : Screens.ArrowTextures) count += texture != nullptr ? 1 : 0;
-  for (auto* texture : Screens.PlanetTextures) count += texture != nullptr ? 1 : 0;
-  for (auto* texture : Screens.StarTextures) count += texture != nullptr ? 1 : 0;
-  for (auto* texture : Screens.CausticsTextures) count += texture != nullptr ? 1 : 0;
-  return count;
-}
-
 std::vector<int> MemorySurfaceIds() {
   std::vector<int> ids;
   KTVectorP<KGDirect3DMemorySurface*>* surfaces = Direct3D()->GetD3DObjects()->memorySurfaces;
@@ -61,7 +51,7 @@ TEST_F(StartupTest, AFirstStartBuildsTheEngineAndWhatTheScreensUse) {
   ASSERT_NE(Screens.LogoEffect, nullptr);
   EXPECT_TRUE(Screens.LogoEffect->GetVisibility());
 
-  EXPECT_EQ(TextureCount(), 52);
+  EXPECT_EQ(shell_test::EffectTextureCount(), 52);
   EXPECT_EQ(MemorySurfaceIds(), std::vector<int>{40}) << "every surface but the icons freed once the textures exist";
 
   for (int id = 0; id < 15; ++id) EXPECT_NE(Game.Engine->GetTileSet(id), nullptr) << "tile set " << id;
