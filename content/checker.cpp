@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "content/course_checker.h"
+#include "content/letter_check.h"
 
 namespace content {
 
@@ -271,6 +272,7 @@ std::vector<std::string> checkDataFolder(const std::string& dataFolder) {
     for (auto more : {checkCourseFiles(dataFolder),
                       checkSpriteSheets(dataFolder, sprite_layout::kSpriteLayout, sprite_layout::kSpriteSheets)})
         problems.insert(problems.end(), more.begin(), more.end());
+    for (std::string& problem : checkLetterBoxes(dataFolder)) problems.push_back(std::move(problem));
     return problems;
 }
 
