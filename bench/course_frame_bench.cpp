@@ -110,7 +110,7 @@ std::string benchName(const char* threads, int course, const Camera& camera) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return d3d_bench::RunHeadless(argc, argv, [] {
+    return d3d_bench::RunHeadless(argc, argv, [](const std::vector<int>&) {
         Courses courses;
         const int defaultThreads = platform::d3d::DefaultBandThreads();
         for (const auto& [label, threads] : {std::pair<const char*, int>{"Threads", defaultThreads}, {"OneCore", 1}})
