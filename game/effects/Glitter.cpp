@@ -5,6 +5,7 @@
 #include "engine/core/KGLevel.h"
 #include "engine/core/KGraphicsEngine.h"
 #include "engine/direct3d/KGDirect3DObjects.h"
+#include "game/effects/EffectChain.h"
 #include "game/effects/EffectDevice.h"
 #include "game/effects/EffectInitData.h"
 #include "game/play/GameRandom.h"
@@ -37,13 +38,7 @@ std::uint32_t GlitterColor(double brightness) {
   return ColorBlend(kBright, kDark, static_cast<std::uint32_t>(brightness * 255.0));
 }
 
-KGlitter::~KGlitter() {
-  while (firstParticle != nullptr) {
-    GlitterParticle* next = firstParticle->next;
-    delete firstParticle;
-    firstParticle = next;
-  }
-}
+KGlitter::~KGlitter() { FreeChain(firstParticle, lastParticle); }
 
 // An interval that is not positive would never leave the emission loop.
 KGError KGlitter::Init(KGCustomObjectInitData* data) {
@@ -82,12 +77,7 @@ void KGlitter::EmitOne() {
   auto* particle = new GlitterParticle;
   particle->Reset(elapsed - emissionBacklog, emitterX);
   burstCountdown -= 1;
-  if (lastParticle != nullptr) {
-    lastParticle->next = particle;
-  } else {
-    firstParticle = particle;
-  }
-  lastParticle = particle;
+  AppendToChain(firstParticle, lastParticle, particle);
   particleCount += 1;
 }
 
@@ -99,13 +89,7 @@ void KGlitter::MoveParticles(double viewBottom) {
     const double age = elapsed - particle->birthTime;
     const double y = particle->fallSpeed * age - kStartHeight;
     if (y > viewBottom) {
-      if (previous != nullptr) {
-        previous->next = next;
-      } else {
-        firstParticle = next;
-      }
-      if (particle == lastParticle) lastParticle = previous;
-      delete particle;
+      DropFromChain(firstParticle, lastParticle, previous, particle);
       particleCount -= 1;
     } else {
       const double m = std::fmod(age * particle->twinkleRate * 6.0 + particle->phase, 2.0);

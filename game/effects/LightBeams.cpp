@@ -20,13 +20,6 @@ constexpr double kRampMilliseconds = 500.0;
 constexpr float kCameraFactor = -0.1f;
 constexpr double kLeanDegrees = 40.0;
 
-KGDirect3DVertexBuffer* CreateBeamBuffer(KGraphicsEngine* engine, int beams) {
-  return EffectObjects(engine)->CreateVertexBuffer(static_cast<unsigned long>(beams) * 3, KEffectVertexFormat,
-                                                   sizeof(KEffectVertex), false, D3DUSAGE_DYNAMIC, nullptr);
-}
-
-KGError BeamBufferFailure() { return KGError("Failed to Create Underwater Light Beams Vertex Buffer"); }
-
 // Left corner of the wide end, right corner, tip.
 void WriteBeam(KEffectVertex* vertices, const KLightBeam& beam, float leftX, float leftY, float rightX, float rightY,
                float tipX, float tipY) {
@@ -72,10 +65,23 @@ std::uint32_t BeamDiffuse(const KLightBeam& beam) {
   return static_cast<std::uint32_t>(f * beam.peak) * 0x010101u;
 }
 
-KLightBeams::~KLightBeams() {
+KBeamSet::~KBeamSet() {
   delete vertexBuffer;
   delete[] beams;
 }
+
+KGError KBeamSet::CreateBeams(int count) {
+  beamCount = count;
+  lastTime = -1.0;
+  vertexBuffer = EffectObjects(GetEngine())->CreateVertexBuffer(static_cast<unsigned long>(count) * 3,
+                                                                KEffectVertexFormat, sizeof(KEffectVertex), false,
+                                                                D3DUSAGE_DYNAMIC, nullptr);
+  if (vertexBuffer == nullptr) return KGError("Failed to Create Underwater Light Beams Vertex Buffer");
+  beams = new KLightBeam[count];
+  return KGError();
+}
+
+void KBeamSet::TakeFrameTime() { elapsed = TakeElapsed(&lastTime, GetEngine()->GetInterpolatedTime()); }
 
 void KLightBeams::ResetBeam(KLightBeam& beam) {
   beam.place = static_cast<float>(GameRand() % 1001) * 0.001f;
@@ -88,12 +94,9 @@ void KLightBeams::ResetBeam(KLightBeam& beam) {
 
 KGError KLightBeams::Init(KGCustomObjectInitData* data) {
   const auto& record = *static_cast<KLightBeamsInitData*>(data);
-  beamCount = record.beamCount;
   timeScale = record.timeScale;
-  lastTime = -1.0;
-  vertexBuffer = CreateBeamBuffer(GetEngine(), beamCount);
-  if (vertexBuffer == nullptr) return BeamBufferFailure();
-  beams = new KLightBeam[beamCount];
+  const KGError made = CreateBeams(record.beamCount);
+  if (made.IsError()) return made;
   for (int k = 0; k < beamCount; ++k) ResetBeam(beams[k]);
   return KGCustomObject::Init(data);
 }
@@ -118,16 +121,11 @@ bool KLightBeams::UpdateBeams() {
 }
 
 bool KLightBeams::Draw() {
-  elapsed = TakeElapsed(&lastTime, GetEngine()->GetInterpolatedTime());
+  TakeFrameTime();
   if (!UpdateBeams()) return false;
   const KGPointReal camera = GetLevel()->GetLayerPrimary()->GetCameraPos();
   DrawBeams(GetEngine(), vertexBuffer, beamCount, 0.0f, static_cast<float>(camera.y * kCameraFactor));
   return true;
-}
-
-KLayerLightBeams::~KLayerLightBeams() {
-  delete vertexBuffer;
-  delete[] beams;
 }
 
 // The direction stays; everything else is drawn again.
@@ -141,14 +139,11 @@ void KLayerLightBeams::ResetBeam(KLightBeam& beam) {
 
 KGError KLayerLightBeams::Init(KGCustomObjectInitData* data) {
   const auto& record = *static_cast<KLayerLightBeamsInitData*>(data);
-  beamCount = record.beamCount;
   cameraLayerId = record.cameraLayerId;
   centreX = record.centreX;
   centreY = record.centreY;
-  lastTime = -1.0;
-  vertexBuffer = CreateBeamBuffer(GetEngine(), beamCount);
-  if (vertexBuffer == nullptr) return BeamBufferFailure();
-  beams = new KLightBeam[beamCount];
+  const KGError made = CreateBeams(record.beamCount);
+  if (made.IsError()) return made;
   for (int k = 0; k < beamCount; ++k) {
     beams[k].place = static_cast<float>(k * 2.0 * std::numbers::pi / beamCount);
     ResetBeam(beams[k]);
@@ -175,7 +170,7 @@ bool KLayerLightBeams::UpdateBeams() {
 }
 
 bool KLayerLightBeams::Draw() {
-  elapsed = TakeElapsed(&lastTime, GetEngine()->GetInterpolatedTime());
+  TakeFrameTime();
   if (!UpdateBeams()) return false;
   const KGPointReal camera = GetLevel()->GetLayer(cameraLayerId)->GetCameraPos();
   DrawBeams(GetEngine(), vertexBuffer, beamCount, static_cast<float>(centreX - camera.x),

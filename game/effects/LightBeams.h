@@ -29,21 +29,33 @@ struct KLightBeam {
 // The beam's grey this frame, as a diffuse colour without alpha.
 std::uint32_t BeamDiffuse(const KLightBeam& beam);
 
-class KLightBeams : public KGCustomObject {
+// What both kinds of beams keep: the clock, the beams and their triangles.
+class KBeamSet : public KGCustomObject {
  public:
-  KLightBeams(KGraphicsEngine* engine, int typeId, int instanceId) : KGCustomObject(engine, typeId, instanceId) {}
-  ~KLightBeams() override;
-  KLightBeams(const KLightBeams&) = delete;
-  KLightBeams& operator=(const KLightBeams&) = delete;
-
-  bool Draw() override;
+  ~KBeamSet() override;
+  KBeamSet(const KBeamSet&) = delete;
+  KBeamSet& operator=(const KBeamSet&) = delete;
 
   double elapsed = 0.0;
   double lastTime = -1.0;
   int beamCount = 0;
-  double timeScale = 1.0;
   KGDirect3DVertexBuffer* vertexBuffer = nullptr;
   KLightBeam* beams = nullptr;
+
+ protected:
+  KBeamSet(KGraphicsEngine* engine, int typeId, int instanceId) : KGCustomObject(engine, typeId, instanceId) {}
+  // The buffer of three vertices a beam and the beams, not yet reset.
+  KGError CreateBeams(int count);
+  void TakeFrameTime();
+};
+
+class KLightBeams : public KBeamSet {
+ public:
+  KLightBeams(KGraphicsEngine* engine, int typeId, int instanceId) : KBeamSet(engine, typeId, instanceId) {}
+
+  bool Draw() override;
+
+  double timeScale = 1.0;
 
  protected:
   KGError Init(KGCustomObjectInitData* data) override;
@@ -53,24 +65,15 @@ class KLightBeams : public KGCustomObject {
   bool UpdateBeams();
 };
 
-class KLayerLightBeams : public KGCustomObject {
+class KLayerLightBeams : public KBeamSet {
  public:
-  KLayerLightBeams(KGraphicsEngine* engine, int typeId, int instanceId)
-      : KGCustomObject(engine, typeId, instanceId) {}
-  ~KLayerLightBeams() override;
-  KLayerLightBeams(const KLayerLightBeams&) = delete;
-  KLayerLightBeams& operator=(const KLayerLightBeams&) = delete;
+  KLayerLightBeams(KGraphicsEngine* engine, int typeId, int instanceId) : KBeamSet(engine, typeId, instanceId) {}
 
   bool Draw() override;
 
-  double elapsed = 0.0;
-  double lastTime = -1.0;
-  int beamCount = 0;
   int cameraLayerId = 0;
   int centreX = 0;
   int centreY = 0;
-  KGDirect3DVertexBuffer* vertexBuffer = nullptr;
-  KLightBeam* beams = nullptr;
 
  protected:
   KGError Init(KGCustomObjectInitData* data) override;

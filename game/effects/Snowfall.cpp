@@ -7,6 +7,7 @@
 #include "engine/core/KGLevel.h"
 #include "engine/core/KGraphicsEngine.h"
 #include "engine/direct3d/KGDirect3DObjects.h"
+#include "game/effects/EffectChain.h"
 #include "game/effects/EffectClock.h"
 #include "game/effects/EffectDevice.h"
 #include "game/effects/EffectInitData.h"
@@ -26,11 +27,7 @@ constexpr float kBirthAbove = 128.0f;
 
 KSnowfall::~KSnowfall() {
   delete vertexBuffer;
-  while (firstFlake != nullptr) {
-    KSnowflake* next = firstFlake->next;
-    delete firstFlake;
-    firstFlake = next;
-  }
+  FreeChain(firstFlake, lastFlake);
 }
 
 // An interval that is not positive would never leave the spawning loop.
@@ -100,12 +97,7 @@ void KSnowfall::SetStates() const {
 }
 
 void KSnowfall::Append(KSnowflake* flake) {
-  if (lastFlake != nullptr) {
-    lastFlake->next = flake;
-  } else {
-    firstFlake = flake;
-  }
-  lastFlake = flake;
+  AppendToChain(firstFlake, lastFlake, flake);
   flakeCount += 1;
 }
 
@@ -166,9 +158,7 @@ bool KSnowfall::UpdateFlakes(float elapsed) {
     flake->x = static_cast<float>(flake->x + std::cos(flake->direction) * step);
     flake->y = static_cast<float>(flake->y + std::sin(flake->direction) * step);
     if (Outside(*flake)) {
-      (previous != nullptr ? previous->next : firstFlake) = next;
-      if (flake == lastFlake) lastFlake = previous;
-      delete flake;
+      DropFromChain(firstFlake, lastFlake, previous, flake);
       flakeCount -= 1;
     } else {
       WriteFlake(*flake, write);
