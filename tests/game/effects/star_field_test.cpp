@@ -306,6 +306,22 @@ TEST_F(StarFieldTest, AWrappingFieldShowsStarsLeftOfTheScrollInTheRepeat) {
   EXPECT_NEAR(field->shown[0].first, 50.0, 1e-3);
 }
 
+TEST_F(StarFieldTest, AWrappingFieldScrolledByItsOwnWidthLooksTheSame) {
+  ShowLevel(1, 100, 30);
+  KStarFieldInitData record = FieldRecord(640, 480, 0.004f, effects_test::kLevel);
+  record.wrap = true;
+  AddField(record);
+  MoveCamera(700.0, 240.0);
+  const platform::d3d::Pixels before = FrameAt(0);
+  MoveCamera(700.0 + 640.0, 240.0);
+  const platform::d3d::Pixels after = FrameAt(0);
+  KeepPicture("star_field_wrapped", after);
+  int lit = 0;
+  for (std::uint32_t pixel : after.argb) lit += Brightness(pixel) > 24;
+  EXPECT_GT(lit, 1000);
+  EXPECT_EQ(before.argb, after.argb);
+}
+
 TEST_F(StarFieldTest, BeforeItsFirstScrolledDrawTheViewIsTheFieldAtScrollZero) {
   KStarFieldInitData record = FieldRecord(500, 400, 0.001f);
   record.wrap = true;
