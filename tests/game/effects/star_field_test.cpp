@@ -359,6 +359,9 @@ TEST_F(StarFieldTest, StarsStayInsideTheFieldOnScreenAndSitAtTheirPlaces) {
   EXPECT_LE(dark, static_cast<int>(field->starCount) / 20);
 }
 
+// Stars are matched by where they were shown: the field's right edge is in
+// view, so no star enters and every star of the second frame lies 10 px left
+// of one of the first.
 TEST_F(StarFieldTest, AReferenceLayerMovedBy20MovesHalfFactorStarsBy10) {
   ShowLevel(1, 100, 30);
   KStarFieldInitData record = FieldRecord(600, 400, 0.002f, effects_test::kLevel);
@@ -372,11 +375,11 @@ TEST_F(StarFieldTest, AReferenceLayerMovedBy20MovesHalfFactorStarsBy10) {
   MoveCamera(1020.0, 240.0);
   FrameAt(20);
   ASSERT_NEAR(LayerAt(0)->GetPixelViewReal().left - leftBefore, 20.0, 1e-6);
-  ASSERT_FALSE(before.empty());
-  ASSERT_EQ(field->shown.size(), before.size());
-  for (std::size_t k = 0; k < before.size(); ++k) {
-    EXPECT_NEAR(before[k].first - field->shown[k].first, 10.0, 1e-4);
-    EXPECT_EQ(before[k].second, field->shown[k].second);
+  ASSERT_GT(field->shown.size(), 10u);
+  for (const auto& [x, y] : field->shown) {
+    bool matched = false;
+    for (const auto& [bx, by] : before) matched |= std::abs(bx - 10.0 - x) < 1e-4 && by == y;
+    EXPECT_TRUE(matched) << x << ", " << y;
   }
 }
 
