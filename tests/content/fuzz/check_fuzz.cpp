@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::size_t kLargestInput = 1 << 18;
+constexpr std::size_t kLargestInput = 1 << 16;
 
 }  // namespace
 

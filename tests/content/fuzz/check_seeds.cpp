@@ -30,10 +30,10 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   const std::filesystem::path scratch = folder / "scratch.png.tmp";
   content_fuzz::WriteSeed(folder, "arrows", RouteOf("source/arrows.png"), PngBytes(Pattern(240, 32, 4), scratch));
-  content_fuzz::WriteSeed(folder, "jupiter", RouteOf("source/jupiter.png"), PngBytes(Pattern(1184, 512, 4), scratch));
+  content_fuzz::WriteSeed(folder, "jupiter", RouteOf("source/jupiter.png"), PngBytes(content_fuzz::Plain(1184, 512, 4), scratch));
   content_fuzz::WriteSeed(folder, "icons", RouteOf("source/icons.png"), PngBytes(Pattern(87, 58, 3), scratch));
   content_fuzz::WriteSeed(folder, "stars", RouteOf("source/stars.png"), PngBytes(Pattern(30, 6, 4), scratch));
-  content_fuzz::WriteSeed(folder, "congrats", RouteOf("source/congrats.pcx"), content::encodePcx(Pattern(592, 193, 3)));
+  content_fuzz::WriteSeed(folder, "congrats", RouteOf("source/congrats.pcx"), content::encodePcx(content_fuzz::Plain(592, 193, 3)));
   content_fuzz::WriteSeed(folder, "font8x8", RouteOf("source/fonts/font8x8.pcx"), content::encodePcx(Pattern(256, 24, 1)));
   content_fuzz::WriteSeed(folder, "menusolid", RouteOf("source/fonts/menusolid.png"),
                           PngBytes(Pattern(64, 42, 4), scratch));

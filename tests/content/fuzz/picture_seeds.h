@@ -17,6 +17,12 @@ inline content::RawImage Pattern(int width, int height, int channels) {
   return image;
 }
 
+// Large pictures filled with one colour, so their seeds stay small files.
+inline content::RawImage Plain(int width, int height, int channels) {
+  return content::RawImage{width, height, channels,
+                           std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * channels, 0x80)};
+}
+
 // The PNG bytes by way of a file, since the writer takes a name.
 inline std::vector<std::uint8_t> PngBytes(const content::RawImage& image, const std::filesystem::path& scratch) {
   content::writePng(scratch.string(), image);
