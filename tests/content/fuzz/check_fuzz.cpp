@@ -8,7 +8,7 @@
 
 #include "check_targets.h"
 #include "content/checker.h"
-#include "scratch_file.h"
+#include "tests/support/fuzz_scratch_folder.h"
 
 namespace {
 
@@ -18,13 +18,13 @@ constexpr std::size_t kLargestInput = 1 << 16;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || size > kLargestInput) return 0;
-  const std::filesystem::path folder = content_fuzz::Scratch().Path();
+  const std::filesystem::path folder = fuzz_support::Scratch().Path();
   std::error_code error;
   std::filesystem::remove_all(folder / "source", error);
   const char* target = content_fuzz::kCheckTargets[data[0] % std::size(content_fuzz::kCheckTargets)];
   const std::filesystem::path path = folder / target;
   std::filesystem::create_directories(path.parent_path(), error);
-  if (!content_fuzz::WriteInput(path, data + 1, size - 1)) return 0;
+  if (!fuzz_support::WriteInput(path, data + 1, size - 1)) return 0;
   volatile std::size_t lines = content::checkDataFolder(folder.string()).size();
   (void)lines;
   return 0;

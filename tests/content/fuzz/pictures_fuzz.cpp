@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "content/image_files.h"
-#include "scratch_file.h"
+#include "tests/support/fuzz_scratch_folder.h"
 
 namespace {
 
@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (data[0] % 2 == 1) {
     image = content::decodePcx(std::vector<std::uint8_t>(data + 1, data + size));
   } else {
-    const auto path = content_fuzz::Scratch().Path() / "picture.png";
-    if (!content_fuzz::WriteInput(path, data + 1, size - 1)) return 0;
+    const auto path = fuzz_support::Scratch().Path() / "picture.png";
+    if (!fuzz_support::WriteInput(path, data + 1, size - 1)) return 0;
     image = content::readPng(path.string());
   }
   if (image) Touch(*image);

@@ -1,5 +1,5 @@
-// One scratch folder per harness process, removed at exit: the generator's
-// readers and its check mode take file names, so inputs are written there.
+// One scratch folder per harness process, removed at exit, for harnesses
+// whose readers take file names: their inputs are written there.
 #pragma once
 
 #include <stdlib.h>
@@ -9,12 +9,12 @@
 #include <fstream>
 #include <string>
 
-namespace content_fuzz {
+namespace fuzz_support {
 
 class ScratchFolder {
  public:
   ScratchFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "content_fuzz_XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz_scratch_XXXXXX").string();
     if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~ScratchFolder() {
@@ -41,4 +41,4 @@ inline bool WriteInput(const std::filesystem::path& path, const std::uint8_t* da
   return static_cast<bool>(out);
 }
 
-}  // namespace content_fuzz
+}  // namespace fuzz_support
