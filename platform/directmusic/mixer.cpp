@@ -11,6 +11,12 @@ namespace {
 
 constexpr LONG kMasterMin = -20000;
 constexpr LONG kMasterMax = 2000;
+// Gains are exact every this many frames and stepped in between.
+constexpr int kGainStepFrames = 32;
+// A chord of kGainStepFrames across a sine curve at least this long strays
+// from it by under 0.002 of a level, so the gain stays within 0.1 dB down
+// to about -95 dB.
+constexpr std::int64_t kSmoothSineFrames = 8192;
 
 double Shaped(double t, CurveShape shape) {
   switch (shape) {
@@ -55,6 +61,13 @@ double Ramp::ValueAt(std::int64_t frame) const {
   if (frame >= startFrame_ + lengthFrames_) return to_;
   const double t = double(frame - startFrame_) / double(lengthFrames_);
   return from_ + (to_ - from_) * Shaped(t, shape_);
+}
+
+bool Ramp::FollowsChord(std::int64_t first, std::int64_t last) const {
+  const std::int64_t end = startFrame_ + lengthFrames_;
+  if (last <= startFrame_ || first >= end) return true;
+  if (first < startFrame_ || last > end) return false;
+  return shape_ == CurveShape::Linear || lengthFrames_ >= kSmoothSineFrames;
 }
 
 Mixer::Mixer(int outputRate) : rate_(outputRate) {}
@@ -217,11 +230,40 @@ float Mixer::PathGainAt(const Path& path, std::int64_t frame) const {
 void Mixer::FillPathGains(Path& path, int frames) const {
   std::vector<float>& gains = path.gains;
   gains.resize(std::size_t(frames));
-  if (path.millibels.IsSteadyFrom(frame_) && path.channelVolume.IsSteadyFrom(frame_)) {
+  if (!path.active || (path.millibels.IsSteadyFrom(frame_) && path.channelVolume.IsSteadyFrom(frame_))) {
     std::fill(gains.begin(), gains.end(), PathGainAt(path, frame_));
     return;
   }
-  for (int i = 0; i < frames; ++i) gains[std::size_t(i)] = PathGainAt(path, frame_ + i);
+  for (int done = 0; done < frames; done += kGainStepFrames) {
+    const int count = std::min(kGainStepFrames, frames - done);
+    const std::int64_t first = frame_ + done;
+    const std::int64_t last = first + count;
+    const bool stepped = path.millibels.FollowsChord(first, last) && path.channelVolume.FollowsChord(first, last) &&
+                         path.millibels.ValueAt(first) > DMUS_VOLUME_MIN && path.millibels.ValueAt(last) > DMUS_VOLUME_MIN;
+    if (stepped) {
+      FillSteppedGains(path, first, gains.data() + done, count);
+    } else {
+      FillExactGains(path, first, gains.data() + done, count);
+    }
+  }
+}
+
+void Mixer::FillExactGains(const Path& path, std::int64_t first, float* gains, int frames) const {
+  for (int i = 0; i < frames; ++i) gains[i] = PathGainAt(path, first + i);
+}
+
+void Mixer::FillSteppedGains(const Path& path, std::int64_t first, float* gains, int frames) const {
+  const std::int64_t last = first + frames;
+  const double startMillibels = path.millibels.ValueAt(first);
+  const double millibelStep = (path.millibels.ValueAt(last) - startMillibels) / frames;
+  const double ratio = std::pow(10.0, millibelStep / 2000.0);
+  double volumeGain = double(GainOfMillibels(masterMillibels_)) * GainOfMillibels(startMillibels);
+  const double startLevel = path.channelVolume.ValueAt(first);
+  const double levelStep = (path.channelVolume.ValueAt(last) - startLevel) / frames;
+  for (int i = 0; i < frames; ++i) {
+    gains[i] = float(volumeGain * GainOfChannelVolume(startLevel + levelStep * i));
+    volumeGain *= ratio;
+  }
 }
 
 bool Mixer::MixVoice(Voice& voice, const std::vector<float>& gains, float* out, int frames) {
