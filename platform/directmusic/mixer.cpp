@@ -38,6 +38,13 @@ float SampleAt(const std::int16_t* samples, int channels, std::int64_t frames, s
   return float((first + (second - first) * fraction) / 32768.0);
 }
 
+// Inside the library's own loops, where the exported function would be
+// called through the symbol table once per frame.
+double LevelGain(double level) {
+  const double fraction = std::clamp(level, 0.0, double(kChannelVolumeMax)) / kChannelVolumeMax;
+  return fraction * fraction;
+}
+
 }  // namespace
 
 float GainOfMillibels(double millibels) {
@@ -45,10 +52,7 @@ float GainOfMillibels(double millibels) {
   return float(std::pow(10.0, millibels / 2000.0));
 }
 
-float GainOfChannelVolume(double level) {
-  const double fraction = std::clamp(level, 0.0, double(kChannelVolumeMax)) / kChannelVolumeMax;
-  return float(fraction * fraction);
-}
+float GainOfChannelVolume(double level) { return float(LevelGain(level)); }
 
 Ramp::Ramp(double from, double to, std::int64_t startFrame, std::int64_t lengthFrames,
            CurveShape shape)
@@ -234,34 +238,43 @@ void Mixer::FillPathGains(Path& path, int frames) const {
     std::fill(gains.begin(), gains.end(), PathGainAt(path, frame_));
     return;
   }
+  const double master = GainOfMillibels(masterMillibels_);
+  GainEnd start = EndAt(path, frame_, master, nullptr);
   for (int done = 0; done < frames; done += kGainStepFrames) {
     const int count = std::min(kGainStepFrames, frames - done);
-    const std::int64_t first = frame_ + done;
-    const std::int64_t last = first + count;
-    const bool stepped = path.millibels.FollowsChord(first, last) && path.channelVolume.FollowsChord(first, last) &&
-                         path.millibels.ValueAt(first) > DMUS_VOLUME_MIN && path.millibels.ValueAt(last) > DMUS_VOLUME_MIN;
+    const GainEnd end = EndAt(path, start.frame + count, master, &start);
+    const bool stepped = path.millibels.FollowsChord(start.frame, end.frame) &&
+                         path.channelVolume.FollowsChord(start.frame, end.frame) && start.volumeGain > 0.0 &&
+                         end.volumeGain > 0.0;
     if (stepped) {
-      FillSteppedGains(path, first, gains.data() + done, count);
+      FillSteppedGains(start, end, gains.data() + done, count);
     } else {
-      FillExactGains(path, first, gains.data() + done, count);
+      FillExactGains(path, start.frame, gains.data() + done, count);
     }
+    start = end;
   }
+}
+
+// The power is taken only when the millibels moved since the last end.
+Mixer::GainEnd Mixer::EndAt(const Path& path, std::int64_t frame, double master, const GainEnd* previous) const {
+  GainEnd end{frame, path.millibels.ValueAt(frame), 0.0, path.channelVolume.ValueAt(frame)};
+  end.volumeGain = previous != nullptr && previous->millibels == end.millibels
+                       ? previous->volumeGain
+                       : master * GainOfMillibels(end.millibels);
+  return end;
 }
 
 void Mixer::FillExactGains(const Path& path, std::int64_t first, float* gains, int frames) const {
   for (int i = 0; i < frames; ++i) gains[i] = PathGainAt(path, first + i);
 }
 
-void Mixer::FillSteppedGains(const Path& path, std::int64_t first, float* gains, int frames) const {
-  const std::int64_t last = first + frames;
-  const double startMillibels = path.millibels.ValueAt(first);
-  const double millibelStep = (path.millibels.ValueAt(last) - startMillibels) / frames;
-  const double ratio = std::pow(10.0, millibelStep / 2000.0);
-  double volumeGain = double(GainOfMillibels(masterMillibels_)) * GainOfMillibels(startMillibels);
-  const double startLevel = path.channelVolume.ValueAt(first);
-  const double levelStep = (path.channelVolume.ValueAt(last) - startLevel) / frames;
+void Mixer::FillSteppedGains(const GainEnd& start, const GainEnd& end, float* gains, int frames) {
+  const double ratio =
+      end.millibels == start.millibels ? 1.0 : std::pow(end.volumeGain / start.volumeGain, 1.0 / frames);
+  const double levelStep = (end.level - start.level) / frames;
+  double volumeGain = start.volumeGain;
   for (int i = 0; i < frames; ++i) {
-    gains[i] = float(volumeGain * GainOfChannelVolume(startLevel + levelStep * i));
+    gains[i] = float(volumeGain * float(LevelGain(start.level + levelStep * i)));
     volumeGain *= ratio;
   }
 }

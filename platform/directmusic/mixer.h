@@ -123,9 +123,18 @@ class Mixer {
   // Exact gains, one computed per frame: the reference the stepped fill
   // must match, and the fill where a block crosses a bend of a curve.
   void FillExactGains(const Path& path, std::int64_t first, float* gains, int frames) const;
+  // A block end of a path's gain curves: the master and millibel gain
+  // together, and the channel level.
+  struct GainEnd {
+    std::int64_t frame;
+    double millibels;
+    double volumeGain;
+    double level;
+  };
+  GainEnd EndAt(const Path& path, std::int64_t frame, double master, const GainEnd* previous) const;
   // Exact gains at the block's ends and steps between them: geometric for
   // the millibels, linear for the channel level.
-  void FillSteppedGains(const Path& path, std::int64_t first, float* gains, int frames) const;
+  static void FillSteppedGains(const GainEnd& start, const GainEnd& end, float* gains, int frames);
   float PathGainAt(const Path& path, std::int64_t frame) const;
   // Mixes one voice; true when it ended.
   bool MixVoice(Voice& voice, const std::vector<float>& gains, float* out, int frames);
