@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "content/letter_check.h"
+
 namespace content {
 
 namespace {
@@ -269,7 +271,9 @@ std::vector<std::string> checkDataFolder(const std::string& dataFolder) {
     for (const FixedFontRule& rule : kFixedFonts) checkFixedFont(report, dataFolder, rule);
     checkMenuFont(report, dataFolder);
     checkSounds(report, dataFolder);
-    return report.take();
+    std::vector<std::string> problems = report.take();
+    for (std::string& problem : checkLetterBoxes(dataFolder)) problems.push_back(std::move(problem));
+    return problems;
 }
 
 }  // namespace content

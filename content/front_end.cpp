@@ -1,7 +1,11 @@
 // Pictures of the front-end screens, the play view's HUD and banners.
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "content/courses.h"
 #include "content/palette.h"
@@ -27,15 +31,35 @@ Canvas flattenOnKey(const Canvas& art) {
     return out;
 }
 
-// One big letter stretched to fill its box, in the title style.
-void paintBoxLetter(Canvas& canvas, Lettering& lettering, char letter, int bx, int by, int bw, int bh,
-                    Face face = Face::SansBold, int outline = 4) {
-    const GlyphInk ink = lettering.glyph(face, bh, static_cast<unsigned char>(letter));
-    const int pad = outline + 3;
-    const int w = bw - 2 * pad, h = bh - 2 * pad;
-    Mask padded(bw, bh);
-    padded.unite(ink.mask.resized(w, h), pad - 1, pad - 1);
-    paintLettering(canvas, padded, bx, by, goldTitleStyle(float(by + pad), float(by + pad + h), outline));
+struct LetterBox {
+    int x, y, width, height;
+};
+
+// A word of big letters in the title style, one in each box. They share one
+// scale, the largest at which every letter fits its box, so each keeps its
+// proportions and all stand equally tall.
+void paintBoxWord(Canvas& canvas, Lettering& lettering, std::string_view word, const std::vector<LetterBox>& boxes) {
+    constexpr int kOutline = 4, kPad = kOutline + 3, kGlyphSize = 160;
+    std::vector<GlyphInk> inks;
+    float scale = std::numeric_limits<float>::max();
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        inks.push_back(lettering.glyph(Face::SansBold, kGlyphSize, static_cast<unsigned char>(word[k])));
+        scale = std::min(scale, fitScale(inks.back(), boxes[k].width - 2 * kPad, boxes[k].height - 2 * kPad));
+    }
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        const LetterBox& b = boxes[k];
+        const int w = b.width - 2 * kPad, h = b.height - 2 * kPad;
+        Mask padded(b.width, b.height);
+        padded.unite(centredInBox(inks[k], scale, w, h), kPad - 1, kPad - 1);
+        paintLettering(canvas, padded, b.x, b.y, goldTitleStyle(float(b.y + kPad), float(b.y + kPad + h), kOutline));
+    }
+}
+
+// A row of equal boxes side by side, one for each letter of a word.
+std::vector<LetterBox> boxRow(std::size_t letters, int x, int y, int width, int height) {
+    std::vector<LetterBox> boxes;
+    for (std::size_t k = 0; k < letters; ++k) boxes.push_back({x + width * int(k), y, width, height});
+    return boxes;
 }
 
 void paintPaw(Canvas& canvas, float cx, float cy, float s, Rgba fill) {
@@ -102,10 +126,7 @@ Canvas titleText(Lettering& lettering) {
 
 Canvas logoLetters(Lettering& lettering) {
     Canvas c(568, 184);
-    paintBoxLetter(c, lettering, 'W', 32, 32, 97, 152);
-    paintBoxLetter(c, lettering, 'I', 160, 32, 64, 131);
-    paintBoxLetter(c, lettering, 'N', 256, 32, 73, 136);
-    paintBoxLetter(c, lettering, 'D', 352, 32, 76, 145);
+    paintBoxWord(c, lettering, "WIND", {{32, 32, 97, 152}, {160, 32, 64, 131}, {256, 32, 73, 136}, {352, 32, 76, 145}});
     paintWing(c, 448, 32, 47, 65);
     paintPaw(c, 540, 84, 0.86f, kGold);
     return c;
@@ -306,10 +327,8 @@ Canvas routeIcons(Lettering&) {
 
 Canvas congratulations(Lettering& lettering) {
     Canvas art(592, 193);
-    const std::string top = "EXCELLENT", bottom = "TIMEOVER";
-    for (std::size_t k = 0; k < top.size(); ++k) paintBoxLetter(art, lettering, top[k], 16 + 64 * int(k), 16, 64, 86);
-    for (std::size_t k = 0; k < bottom.size(); ++k)
-        paintBoxLetter(art, lettering, bottom[k], 16 + 64 * int(k), 112, 64, 81);
+    paintBoxWord(art, lettering, "EXCELLENT", boxRow(9, 16, 16, 64, 86));
+    paintBoxWord(art, lettering, "TIMEOVER", boxRow(8, 16, 112, 64, 81));
     return flattenOnKey(art);
 }
 

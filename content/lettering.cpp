@@ -4,6 +4,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <stdexcept>
@@ -89,6 +90,20 @@ TextInk Lettering::line(Face face, int pixelSize, std::string_view text, int pad
         pen += g.advance + tracking;
     }
     return out;
+}
+
+float fitScale(const GlyphInk& ink, int width, int height) {
+    if (ink.mask.width() == 0 || ink.mask.height() == 0) return 1.0f;
+    return std::min(float(width) / float(ink.mask.width()), float(height) / float(ink.mask.height()));
+}
+
+Mask centredInBox(const GlyphInk& ink, float scale, int width, int height) {
+    Mask box(width, height);
+    if (ink.mask.width() == 0 || ink.mask.height() == 0) return box;
+    const int w = std::clamp(int(std::lround(ink.mask.width() * scale)), 1, width);
+    const int h = std::clamp(int(std::lround(ink.mask.height() * scale)), 1, height);
+    box.unite(ink.mask.resized(w, h), (width - w) / 2, (height - h) / 2);
+    return box;
 }
 
 void paintLettering(Canvas& target, const Mask& ink, int x, int y, const TextStyle& style) {

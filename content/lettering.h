@@ -42,6 +42,13 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// The largest scale at which the glyph's ink fits a width x height box.
+float fitScale(const GlyphInk& ink, int width, int height);
+
+// The glyph's ink scaled alike in both directions, so that it keeps its
+// proportions, and centred in a width x height box.
+Mask centredInBox(const GlyphInk& ink, float scale, int width, int height);
+
 // The shared look of lettering: a fill, an outline ring of `outline` pixels
 // and an optional soft drop shadow, painted onto `target` at (x, y).
 struct TextStyle {

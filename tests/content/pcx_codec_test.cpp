@@ -2,9 +2,11 @@
 // inside its plane line, and pictures the engine could not read are refused.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <stdexcept>
 
 #include "content/image_files.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -26,6 +28,11 @@ struct RoundTripCase {
     int width, height, channels, variant;
 };
 
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    static const char* const kPatterns[] = {"one run", "high singles", "mixed"};
+    *os << c.channels << " channels " << c.width << "x" << c.height << " " << kPatterns[c.variant];
+}
+
 class PcxRoundTrip : public testing::TestWithParam<RoundTripCase> {};
 
 TEST_P(PcxRoundTrip, DecodesToTheSamePixels) {
@@ -42,7 +49,8 @@ TEST_P(PcxRoundTrip, DecodesToTheSamePixels) {
 INSTANTIATE_TEST_SUITE_P(Cases, PcxRoundTrip,
                          testing::Values(RoundTripCase{200, 3, 3, 0}, RoundTripCase{64, 4, 3, 1},
                                          RoundTripCase{30, 6, 4, 2}, RoundTripCase{130, 2, 1, 0},
-                                         RoundTripCase{2, 2, 3, 2}));
+                                         RoundTripCase{2, 2, 3, 2}),
+                         test_support::ByPrintedCase());
 
 TEST(PcxWriter, GreyPictureEndsWithPaletteMarker) {
     const std::vector<std::uint8_t> bytes = content::encodePcx(pattern(8, 2, 1, 2));

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -12,9 +15,12 @@ std::string MessageOf(const KGError& error) {
 }
 
 struct TypeCase {
+  const char* name;
   KGErrorTypeEnum type;
   bool isError;
 };
+
+void PrintTo(const TypeCase& c, std::ostream* os) { *os << c.name; }
 
 class KGErrorTypeTest : public ::testing::TestWithParam<TypeCase> {};
 
@@ -27,10 +33,14 @@ TEST_P(KGErrorTypeTest, OnlyNoneAndNotFailureAreNoErrors) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTypes, KGErrorTypeTest,
-                         ::testing::Values(TypeCase{KGErrorNone, false}, TypeCase{KGErrorFailed, true},
-                                           TypeCase{KGErrorCreation, true}, TypeCase{KGErrorSystemQuery, true},
-                                           TypeCase{KGErrorEngine, true}, TypeCase{KGErrorFileOpen, true},
-                                           TypeCase{KGErrorFormatted, true}, TypeCase{KGErrorNotFailure, false}));
+                         ::testing::Values(TypeCase{"None", KGErrorNone, false}, TypeCase{"Failed", KGErrorFailed, true},
+                                           TypeCase{"Creation", KGErrorCreation, true},
+                                           TypeCase{"SystemQuery", KGErrorSystemQuery, true},
+                                           TypeCase{"Engine", KGErrorEngine, true},
+                                           TypeCase{"FileOpen", KGErrorFileOpen, true},
+                                           TypeCase{"Formatted", KGErrorFormatted, true},
+                                           TypeCase{"NotFailure", KGErrorNotFailure, false}),
+                         test_support::ByPrintedCase());
 
 TEST(KGErrorTest, PrintfConstructionFormatsWithType9) {
   const KGError error("Viewport ID Already in Use\nID: %i", 7);
@@ -84,6 +94,8 @@ struct ChainCase {
   const char* expected;
 };
 
+void PrintTo(const ChainCase& c, std::ostream* os) { *os << c.name; }
+
 class KGErrorChainTest : public ::testing::TestWithParam<ChainCase> {};
 
 TEST_P(KGErrorChainTest, JoinsTextsAndTakesTheRightType) {
@@ -105,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Two texts-less operands: the failure survives.
                       ChainCase{"NoTexts", nullptr, nullptr, KGErrorFailed, "<null>"},
                       ChainCase{"NoTextsSuccess", nullptr, nullptr, KGErrorNone, "<null>"}),
-    [](const ::testing::TestParamInfo<ChainCase>& info) { return info.param.name; });
+    test_support::ByPrintedCase());
 
 TEST(KGErrorTest, ChainsBuildLeftToRight) {
   const KGError chained = KGError("P") + KGError("Q") + KGError(KGErrorEngine, "R\nS");

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "tests/engine/core/HeadlessEngine.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -71,6 +73,8 @@ struct CreateFailureCase {
   const char* message;
 };
 
+void PrintTo(const CreateFailureCase& c, std::ostream* os) { *os << c.name; }
+
 class CreateFailureTest : public CustomObjectTest, public ::testing::WithParamInterface<CreateFailureCase> {};
 
 TEST_P(CreateFailureTest, FailsWithItsMessageAndLeavesOutAlone) {
@@ -100,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         CreateFailureCase{"NoSuchLevel", false, 4, false, 9, "",
                           "Failed to Bind Object to Level or Viewport.\nViewport: 4294967294  Level: 9  Layer: 4294967295"},
         CreateFailureCase{"ProgramsOwnInit", false, 4, false, T, "Effect Texture Missing", "Effect Texture Missing"}),
-    [](const ::testing::TestParamInfo<CreateFailureCase>& info) { return info.param.name; });
+    test_support::ByPrintedCase());
 
 TEST_F(CustomObjectTest, ATypeThatCreatesNothingFails) {
   struct BarrenType : KGCustomObjectType {

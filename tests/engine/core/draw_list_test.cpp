@@ -3,11 +3,13 @@
 // pruning of emptied lists and the cascades when an owner goes.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/core/KGTextArea.h"
 #include "tests/engine/core/HeadlessEngine.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -70,6 +72,8 @@ struct OrderCase {
   std::vector<int> drawn;
 };
 
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
 class DrawOrderTest : public DrawListTest, public ::testing::WithParamInterface<OrderCase> {};
 
 TEST_P(DrawOrderTest, HighestKeysFirstThenAscendingInstanceIds) {
@@ -90,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"SecondKey", {{1, 1, 0}, {1, 3, 0}, {1, 2, 0}}, {1, 2, 0}},
                       OrderCase{"ThirdKey", {{1, 1, 4}, {1, 1, -4}, {1, 1, 9}}, {2, 0, 1}},
                       OrderCase{"FirstKeyOutranksTheOthers", {{1, 9, 9}, {2, -9, -9}}, {1, 0}}),
-    [](const ::testing::TestParamInfo<OrderCase>& info) { return info.param.name; });
+    test_support::ByPrintedCase());
 
 TEST_F(DrawListTest, AnEqualIdAddedLaterIsDrawnAfter) {
   Make(3, N, T, 0, false, kType);
@@ -122,6 +126,8 @@ struct BindingCase {
   bool onTop;
 };
 
+void PrintTo(const BindingCase& c, std::ostream* os) { *os << c.name; }
+
 class BindingCodeTest : public DrawListTest, public ::testing::WithParamInterface<BindingCase> {};
 
 TEST_P(BindingCodeTest, ReportsTheBindingInTheSameCodes) {
@@ -141,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BindingCodeTest,
                                            BindingCase{"Layer", T, 1, 2, T, 1, 2, true},
                                            BindingCase{"EngineOnTop", T, T, T, T, T, T, true},
                                            BindingCase{"Engine", N, T, T, N, T, T, false}),
-                         [](const ::testing::TestParamInfo<BindingCase>& info) { return info.param.name; });
+                         test_support::ByPrintedCase());
 
 TEST_F(DrawListTest, SetDrawOnTopMovesBetweenTheTrees) {
   RecordingObject* object = Make(3, T, T, 0, true);
@@ -157,6 +163,8 @@ struct FailedBindingCase {
   const char* name;
   std::uint32_t viewPort, level, layer;
 };
+
+void PrintTo(const FailedBindingCase& c, std::ostream* os) { *os << c.name; }
 
 class FailedBindingTest : public DrawListTest, public ::testing::WithParamInterface<FailedBindingCase> {};
 
@@ -179,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, FailedBindingTest,
                                            FailedBindingCase{"NoSuchLevel", T, 8, 0},
                                            FailedBindingCase{"NoSuchViewPort", 7, N, T},
                                            FailedBindingCase{"EngineWithALevelCode", N, N, T}),
-                         [](const ::testing::TestParamInfo<FailedBindingCase>& info) { return info.param.name; });
+                         test_support::ByPrintedCase());
 
 TEST_F(DrawListTest, ANewObjectThatFailsToBindIsNotCreated) {
   KGCustomObjectInitData data(T, 1, 99, 0, false, true);

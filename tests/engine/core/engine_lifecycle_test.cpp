@@ -4,9 +4,11 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "tests/engine/core/HeadlessEngine.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -37,6 +39,8 @@ struct RefusalCase {
   const char* message;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
 class InitializeRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
 
 TEST_P(InitializeRefusalTest, RefusesInOrderAndKeepsTheFirstSettings) {
@@ -63,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"AlreadyInitialized", true, true, false, 33, KGErrorFormatted, "Engine Already Initialized"},
         RefusalCase{"Resolution", true, false, false, 33, KGErrorFormatted, "Desired Screen Resolution Not Supported"},
         RefusalCase{"ColorDepth", true, false, true, 33, KGErrorFormatted, "Desired Color Depth Not Supported"}),
-    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+    test_support::ByPrintedCase());
 
 TEST(EngineLifecycleTest, InitializeCopiesTheSettings) {
   HeadlessEngine engine;
@@ -144,6 +148,8 @@ struct ClientAreaCase {
   RECT expected;
 };
 
+void PrintTo(const ClientAreaCase& c, std::ostream* os) { *os << c.name; }
+
 class ClientAreaTest : public ::testing::TestWithParam<ClientAreaCase> {};
 
 TEST_P(ClientAreaTest, InsetsApplyOnlyForAreasInsideTheClientRectangle) {
@@ -163,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClientAreaTest,
                                            ClientAreaCase{"Whole", RECT{0, 0, 640, 480}, RECT{100, 50, 740, 530}},
                                            ClientAreaCase{"ReachesOut", RECT{0, 0, 641, 480}, RECT{110, 70, 730, 520}},
                                            ClientAreaCase{"Inverted", RECT{50, 0, 40, 480}, RECT{110, 70, 730, 520}}),
-                         [](const ::testing::TestParamInfo<ClientAreaCase>& info) { return info.param.name; });
+                         test_support::ByPrintedCase());
 
 TEST(EngineLifecycleTest, IsWithinClientAreaIncludesTheRightAndBottomEdges) {
   HeadlessEngine engine;
@@ -181,6 +187,8 @@ struct GuardCase {
   std::function<KGError(HeadlessEngine&)> call;
   KGErrorTypeEnum type;
 };
+
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 
 class NotInitializedGuardTest : public ::testing::TestWithParam<GuardCase> {};
 
@@ -206,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 KGErrorFormatted},
                       GuardCase{"CreateGammaFade", [](HeadlessEngine& e) { return e.CreateGammaFade(0.5f, nullptr); },
                                 KGErrorFormatted}),
-    [](const ::testing::TestParamInfo<GuardCase>& info) { return info.param.name; });
+    test_support::ByPrintedCase());
 
 TEST(EngineLifecycleTest, LookupsAnswerNullBeforeInitialize) {
   HeadlessEngine engine;

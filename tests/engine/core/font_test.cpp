@@ -2,9 +2,11 @@
 // size checks, the separator scan and its glyph errors, and character widths.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/engine/core/HeadlessEngine.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -60,6 +62,8 @@ struct GridCase {
   const char* message;
 };
 
+void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
+
 class FontGridTest : public FontTest, public ::testing::WithParamInterface<GridCase> {};
 
 TEST_P(FontGridTest, TheImageMustMatchTheGridOfTheSet) {
@@ -79,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
         GridCase{"LettersTooNarrow", KGFontLetters, 10, 12, 250, 24,
                  "Fixed Width Font's Surface Dimensions Are Invalid\nActual: (250, 24)\nRequired: (260, 24)"},
         GridCase{"PunctuationFits", KGFontLowerCaseDigitsPunctuation, 4, 5, 144, 10, "<null>"}),
-    [](const ::testing::TestParamInfo<GridCase>& info) { return info.param.name; });
+    test_support::ByPrintedCase());
 
 TEST_F(FontTest, GridCellsBecomeTheGlyphs) {
   ASSERT_FALSE(Load(Image(260, 24), KGFontLetters, KGFontFixedWidth, 10, 12).IsError());
@@ -112,6 +116,8 @@ struct ScanErrorCase {
   const char* message;
 };
 
+void PrintTo(const ScanErrorCase& c, std::ostream* os) { *os << c.name; }
+
 class FontScanErrorTest : public FontTest, public ::testing::WithParamInterface<ScanErrorCase> {};
 
 TEST_P(FontScanErrorTest, ReportsTheGlyphAndItsColumns) {
@@ -128,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "Unexpected Number of Character Glyphs Found\nActual: 9\nRequired: 10"},
         ScanErrorCase{"Empty", "|##|..|", "Invalid Character Glyph Found\nPixel Columns: (3 - 6)\nGlyph #: 1"},
         ScanErrorCase{"TopRowOnly", "|^^|", "Invalid Character Glyph Found\nPixel Columns: (0 - 3)\nGlyph #: 0"}),
-    [](const ::testing::TestParamInfo<ScanErrorCase>& info) { return info.param.name; });
+    test_support::ByPrintedCase());
 
 TEST_F(FontTest, ImageSizesMustAgree) {
   EXPECT_EQ(MessageOf(Load(Strip("|#|", 4), KGFontDigits, KGFontVariableWidth, 5, 3)),

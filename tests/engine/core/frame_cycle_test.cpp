@@ -3,9 +3,11 @@
 // and the camera calls.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "tests/engine/core/HeadlessEngine.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -21,6 +23,8 @@ struct ClockCase {
   double interpolatedTime;
   double interpolatedDif;
 };
+
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
 
 class ClockTest : public ::testing::TestWithParam<ClockCase> {};
 
@@ -45,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockCase{"NoFraction", {1000, 1020}, 0.0f, 1000, 1020, 20, 1000.0, 0.0},
                       // The interpolated time runs on past 2^32 instead of wrapping.
                       ClockCase{"Wrap", {4294967290u, 10}, 0.5f, 4294967290u, 10, 16, 4294967298.0, 8.0}),
-    [](const ::testing::TestParamInfo<ClockCase>& info) { return info.param.name; });
+    test_support::ByPrintedCase());
 
 TEST(FrameCycleTest, BeforeInitializeOnlyTheFractionIsKept) {
   HeadlessEngine engine;

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/core/KGGamma.h"
 #include "platform/clock.h"
 #include "tests/engine/core/HeadlessEngine.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -45,6 +47,8 @@ struct FadeCase {
   std::uint16_t red, green, blue;
 };
 
+void PrintTo(const FadeCase& c, std::ostream* os) { *os << c.name; }
+
 class GammaFadeTest : public GammaTest, public ::testing::WithParamInterface<FadeCase> {};
 
 TEST_P(GammaFadeTest, FadesEveryEntryButTheSparedChannels) {
@@ -71,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                                0,
                                0,
                                2570}),
-    [](const ::testing::TestParamInfo<FadeCase>& info) { return info.param.name; });
+    test_support::ByPrintedCase());
 
 TEST_F(GammaTest, AFadeOutOfBoundsKeepsTheRamps) {
   ASSERT_FALSE(engine.CreateGammaFade(0.5f, nullptr).IsError());
@@ -131,6 +135,10 @@ struct BlendCase {
   std::uint32_t a, b, weight, expected;
 };
 
+void PrintTo(const BlendCase& c, std::ostream* os) {
+  *os << std::hex << std::uppercase << "0x" << c.a << " with 0x" << c.b << std::dec << " by " << c.weight;
+}
+
 class ColorBlendTest : public ::testing::TestWithParam<BlendCase> {};
 
 TEST_P(ColorBlendTest, MixesAllFourBytesDividingBy256) {
@@ -142,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColorBlendTest,
                                            BlendCase{0xFFFFFFFF, 0xFFFFFFFF, 0, 0xFEFEFEFE},
                                            BlendCase{0x01010101, 0x01010101, 0, 0x00000000},
                                            BlendCase{0x12345678, 0x9ABCDEF0, 256, 0x9ABCDEF0},
-                                           BlendCase{0x00000000, 0xFF00FF00, 255, 0xFE00FE00}));
+                                           BlendCase{0x00000000, 0xFF00FF00, 255, 0xFE00FE00}),
+                         test_support::ByPrintedCase());
 
 class PerfCounterTest : public ::testing::Test {
  protected:

@@ -4,12 +4,14 @@
 // confinement and screen queries.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/core/KGTileSets.h"
 #include "tests/engine/core/HeadlessEngine.h"
 #include "tests/engine/core/SceneFiles.h"
+#include "tests/support/case_names.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -191,6 +193,8 @@ struct ScrollCase {
   double expected;
 };
 
+void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
+
 class ScrollTypeTest : public LevelTest, public ::testing::WithParamInterface<ScrollCase> {};
 
 TEST_P(ScrollTypeTest, NonPrimaryLayersFollowTheCameraByType) {
@@ -213,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScrollTypeTest,
                                            ScrollCase{"Proportional", 2, 0, 0, 288, (1280 - 64) * 288.0 / (640 - 64)},
                                            ScrollCase{"HalfSpeed", 3, 500, 0, 100, 50},
                                            ScrollCase{"WithTheCamera", 9, 0, 0.5f, 100, 100.5}),
-                         [](const ::testing::TestParamInfo<ScrollCase>& info) { return info.param.name; });
+                         test_support::ByPrintedCase());
 
 struct ViewCase {
   const char* name;
@@ -221,6 +225,8 @@ struct ViewCase {
   bool smooth;
   int left, firstColumn, lastColumn, offset;
 };
+
+void PrintTo(const ViewCase& c, std::ostream* os) { *os << c.name; }
 
 class ViewStateTest : public LevelTest, public ::testing::WithParamInterface<ViewCase> {};
 
@@ -241,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ViewStateTest,
                          ::testing::Values(ViewCase{"LeftOfTheMap", -0.5, false, 639, -1, 1, 31},
                                            ViewCase{"Inside", 100.0, false, 100, 3, 5, 4},
                                            ViewCase{"InsideSmooth", 100.0, true, 100, 3, 5, 4}),
-                         [](const ::testing::TestParamInfo<ViewCase>& info) { return info.param.name; });
+                         test_support::ByPrintedCase());
 
 TEST_F(LevelTest, WrappedBoundsCrossTheSeam) {
   engine.SetSmoothScrolling(false);

@@ -2,9 +2,11 @@
 // and alpha, the saved state, creation failures and the delete calls.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "tests/engine/core/HeadlessEngine.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -55,6 +57,8 @@ struct InterpolationCase {
   OverlayState drawn;
 };
 
+void PrintTo(const InterpolationCase& c, std::ostream* os) { *os << c.name; }
+
 class OverlayInterpolationTest : public OverlayTest, public ::testing::WithParamInterface<InterpolationCase> {};
 
 void Apply(KGOverlay* overlay, const OverlayState& s) {
@@ -89,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
                           {0, 0, 0xFF0000, 255}},
         InterpolationCase{"ColorsBlend", {0, 0, 0x0000FF, 255}, {0, 0, 0xFF0000, 255}, 0.5f, {0, 0, 0x7E007F, 255}},
         InterpolationCase{"AlphaTruncates", {0, 0, 0, 255}, {0, 0, 0, 0}, 0.5f, {0, 0, 0, 127}}),
-    [](const ::testing::TestParamInfo<InterpolationCase>& info) { return info.param.name; });
+    test_support::ByPrintedCase());
 
 TEST_F(OverlayTest, AnInvisibleInterpolatedAlphaDrawsNothing) {
   KGOverlay* overlay = Make();

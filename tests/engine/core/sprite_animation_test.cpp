@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <vector>
 
 #include "engine/core/KGSpriteInstances.h"
 #include "tests/engine/core/HeadlessEngine.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -54,6 +56,8 @@ struct PlaybackCase {
   int timeInFrame;
   int spriteId;
 };
+
+void PrintTo(const PlaybackCase& c, std::ostream* os) { *os << c.name; }
 
 class PlaybackTest : public SpriteAnimationTest, public ::testing::WithParamInterface<PlaybackCase> {};
 
@@ -106,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                      true, 1, 0, 21},
         PlaybackCase{"HugeSpeedLoop", KGSpriteAnimLoop, {100, 100}, 1000.0f, KGSpriteAnimForward, 0, 0, 7, true, 1, 0,
                      21}),
-    [](const ::testing::TestParamInfo<PlaybackCase>& info) { return info.param.name; });
+    test_support::ByPrintedCase());
 
 // A speed of 0 or less would keep a frame from ever ending: it is refused.
 TEST_F(SpriteAnimationTest, SpeedsThatWouldNeverEndAFrameAreRefused) {

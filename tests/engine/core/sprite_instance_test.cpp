@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <vector>
 
 #include "engine/core/KGSpriteInstances.h"
 #include "tests/engine/core/HeadlessEngine.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -178,6 +180,8 @@ struct PlacementCase {
   bool exact = true;
 };
 
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
+
 class PlacementTest : public SpriteInstanceTest, public ::testing::WithParamInterface<PlacementCase> {};
 
 void ExpectPixel(float actual, float expected, bool exact) {
@@ -218,7 +222,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{"Unflipped", 0.0f, false, 1, -31, 0.0f, 101.0f, 69.0f, 0.0f},
                       PlacementCase{"FlippedParentMirrors", 0.0f, true, 1, -31, 0.0f, 99.0f, 69.0f, 0.0f},
                       PlacementCase{"OnTheParentAddsTurns", 90.0f, false, 0, 0, 45.0f, 100.0f, 100.0f, 135.0f}),
-    [](const ::testing::TestParamInfo<PlacementCase>& info) { return info.param.name; });
+    test_support::ByPrintedCase());
 
 TEST_F(SpriteInstanceTest, TransformCallsOnTheLocalValues) {
   KGSpriteInstance* instance = NewInstance();

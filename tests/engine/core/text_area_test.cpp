@@ -3,11 +3,13 @@
 // kerning, clipping and interpolation, checked against the recorded draws.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "engine/core/KGTextArea.h"
 #include "tests/engine/core/HeadlessEngine.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -92,6 +94,8 @@ struct SetTextCase {
   std::vector<std::string> after;
 };
 
+void PrintTo(const SetTextCase& c, std::ostream* os) { *os << c.name; }
+
 class SetTextTest : public TextAreaTest, public ::testing::WithParamInterface<SetTextCase> {};
 
 TEST_P(SetTextTest, SplitsAtNewlinesAndPadsWithEmptyLines) {
@@ -109,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SetTextCase{"LeadingNewline", {}, 0, "\nB", {"<null>", "B"}},
                       SetTextCase{"ReplacesAndExtends", {"A", "B", "C"}, 1, "x\ny\nz", {"A", "x", "y", "z"}},
                       SetTextCase{"EmptyPastTheEnd", {"A"}, 2, "", {"A", "<null>", "<null>"}}),
-    [](const ::testing::TestParamInfo<SetTextCase>& info) { return info.param.name; });
+    test_support::ByPrintedCase());
 
 TEST_F(TextAreaTest, TextFromElsewhereIsNeverAFormat) {
   AreaSettings s;
@@ -154,6 +158,8 @@ struct EscapeCase {
   double x;
 };
 
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.name; }
+
 class EscapeTest : public TextAreaTest, public ::testing::WithParamInterface<EscapeCase> {};
 
 TEST_P(EscapeTest, ChangeTheDrawingStateOfTheTextThatFollows) {
@@ -185,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"UnknownCodeIgnored", {"^Zxx^ab"}, "ab", 0, kDefaultColor, 0, kDefaultAlpha, 10},
                       EscapeCase{"UnclosedIsNotApplied", {"Go^A5"}, "Go", 0, kDefaultColor, 0, kDefaultAlpha, 10},
                       EscapeCase{"CarriesAcrossLines", {"^A7^^C0000FF^x", "y"}, "xy", 0, 0x0000FF, 0, 7, 0}),
-    [](const ::testing::TestParamInfo<EscapeCase>& info) { return info.param.name; });
+    test_support::ByPrintedCase());
 
 TEST_F(TextAreaTest, ClearingEscapesByCode) {
   KGTextArea* area = MakeWithLines({"^C00FF00^Go ^A10^on", nullptr, "^F1^x^K3^"});
@@ -232,6 +238,8 @@ struct LayoutCase {
   std::vector<const char*> lines;
   std::vector<Glyph> glyphs;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class LayoutTest : public TextAreaTest, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -298,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                    With(KGTextAreaColumns, kLeft, kTop, 0, 0),
                    {"abc", "d", "a", "de"},
                    {{'a', 0, 0}, {'b', 10, 0}, {'c', 20, 0}, {'d', 50, 0}, {'a', 20, 12}, {'d', 50, 12}, {'e', 60, 12}}}),
-    [](const ::testing::TestParamInfo<LayoutCase>& info) { return info.param.name; });
+    test_support::ByPrintedCase());
 
 TEST_F(TextAreaTest, RowCountsPerLayout) {
   AreaSettings two = With(kTwo, kLeft, kTop, 0, 0);

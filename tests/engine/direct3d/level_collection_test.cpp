@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "engine/core/KGViewPort.h"
 #include "tests/engine/direct3d/level_fixture.h"
 #include "tests/engine/direct3d/recording_device.h"
+#include "tests/support/case_names.h"
 
 namespace d3d_engine_test {
 namespace {
@@ -135,7 +137,8 @@ TEST_P(DeviceStateTest, TheLevelAndItsLayersLeaveTheDeviceAsTheyFoundIt) {
   EXPECT_EQ(seen, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(LevelsOnly, DeviceStateTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(LevelsOnly, DeviceStateTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "LevelsOnly" : "AllObjects"; });
 
 void NoTrace(KGIsoViewTraceData*) {}
 

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "image_test_files.h"
 #include "pcx_test_writer.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -63,6 +65,8 @@ struct HeaderCase {
   bool valid;
 };
 
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
+
 class PCXHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
 
 TEST_P(PCXHeaderTest, AcceptsOnlyTheSupportedLayouts) {
@@ -90,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"TwoPlanes", [](auto& f) { f.planes = 2; }, false},
                       HeaderCase{"NoBytesPerLine", [](auto& f) { f.bytesPerLine = 0; }, false},
                       HeaderCase{"GreyPalette", [](auto& f) { f.paletteType = 2; }, false}),
-    [](const auto& info) { return info.param.name; });
+    test_support::ByPrintedCase());
 
 TEST_F(PCXReadTest, RefusedHeaderReadsNothing) {
   PcxHeaderFields fields = PcxHeaderFor(2, 2, 3);
@@ -107,6 +111,10 @@ struct LayoutCase {
   bool swapRB;
   Bytes firstPixel;  // planes hold 10, 20, 30, 40 in pixel 0
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+  *os << c.planes << (c.planes == 1 ? " plane" : " planes") << (c.swapRB ? " swapped" : "");
+}
 
 class PCXLayoutTest : public PCXReadTest, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -131,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Planes, PCXLayoutTest,
                          ::testing::Values(LayoutCase{1, false, {10}}, LayoutCase{1, true, {10}},
                                            LayoutCase{3, false, {10, 20, 30}}, LayoutCase{3, true, {30, 20, 10}},
                                            LayoutCase{4, false, {10, 20, 30, 40}},
-                                           LayoutCase{4, true, {30, 20, 10, 40}}));
+                                           LayoutCase{4, true, {30, 20, 10, 40}}),
+                         test_support::ByPrintedCase());
 
 TEST_F(PCXReadTest, DecodesWhatTheWriterEncodes) {
   for (int planes : {1, 3, 4}) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -12,6 +13,7 @@
 
 #include "image_test_files.h"
 #include "png_test_writer.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -102,11 +104,20 @@ TEST_P(PNGFilterTest, UndoesTheFilterOfEveryRow) {
 
 INSTANTIATE_TEST_SUITE_P(ColorTypesAndFilters, PNGFilterTest,
                          ::testing::Combine(::testing::Values(2, 6), ::testing::Values(0, 1, 2, 3, 4),
-                                            ::testing::Bool()));
+                                            ::testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param) == 6 ? "Rgba" : "Rgb") + "Filter" +
+                                  std::to_string(std::get<1>(info.param)) +
+                                  (std::get<2>(info.param) ? "SwappingRedAndBlue" : "");
+                         });
 
 struct PaethCase {
   int left, above, upperLeft, predicted;
 };
+
+void PrintTo(const PaethCase& c, std::ostream* os) {
+  *os << "left " << c.left << " above " << c.above << " upper left " << c.upperLeft;
+}
 
 class PNGPaethTest : public PNGReadTest, public ::testing::WithParamInterface<PaethCase> {};
 
@@ -133,7 +144,8 @@ INSTANTIATE_TEST_SUITE_P(Ties, PNGPaethTest,
                                            PaethCase{10, 30, 20, 20},    // upper-left nearest
                                            PaethCase{100, 200, 50, 200}, // above nearest
                                            PaethCase{250, 250, 0, 250},  // estimate beyond 255
-                                           PaethCase{0, 0, 255, 0}));    // estimate below 0
+                                           PaethCase{0, 0, 255, 0}),
+                         test_support::ByPrintedCase());    // estimate below 0
 
 TEST_F(PNGReadTest, UnknownFilterTypeLeavesTheRowAsStored) {
   Bytes filtered{0, 1, 2, 3, 4, 5, 6, 9, 10, 20, 30, 40, 50, 60};
@@ -179,6 +191,8 @@ struct RefusalCase {
   std::string name;
   Bytes file;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class PNGRefusalTest : public PNGReadTest, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -240,6 +254,6 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"CorruptData", CorruptData()},
         RefusalCase{"HugePictureFromLittleData", Concat({Signature(), Header(100000, 100000, 6), SmallData(), End()})},
         RefusalCase{"RowSizeOverflow", Concat({Signature(), Header(0x7FFFFFFF, 1, 6), SmallData(), End()})}),
-    [](const auto& info) { return info.param.name; });
+    test_support::ByPrintedCase());
 
 }  // namespace

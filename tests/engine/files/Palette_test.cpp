@@ -7,10 +7,14 @@
 
 #include <algorithm>
 #include <array>
+#include <iomanip>
 #include <memory>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -162,6 +166,8 @@ struct ModeCase {
   std::vector<std::int32_t> firstMergingTotals;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << "mode " << c.mode; }
+
 class PaletteModeTest : public PaletteBuildTest, public ::testing::WithParamInterface<ModeCase> {};
 
 // 601 colours where the only close pair is never adjacent in sorted order
@@ -181,7 +187,8 @@ TEST_P(PaletteModeTest, AllPairsPassRunsOnlyWhenTheModeAllowsIt) {
 INSTANTIATE_TEST_SUITE_P(Modes, PaletteModeTest,
                          ::testing::Values(ModeCase{0, {601, 601, 601, 601}}, ModeCase{1, {601, 601, 601, 601}},
                                            ModeCase{2, {601, 601, 601, 600}}, ModeCase{3, {601, 601, 601, 600}},
-                                           ModeCase{4, {600}}));
+                                           ModeCase{4, {600}}),
+                         test_support::ByPrintedCase());
 
 TEST_F(PaletteBuildTest, ExcludedColoursNeverReachThePalette) {
   const Picture picture({{1, 2, 3}, {0, 0, 0}, {4, 5, 6}, {0, 0, 0}});
@@ -210,6 +217,8 @@ struct RefusalCase {
   int fixedColors;
   std::int32_t step;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 class PaletteRefusalTest : public PaletteBuildTest, public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -241,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, PaletteRefusalTest,
                                            RefusalCase{"MoreFixedColoursThanEntries", 24, false, 0, 257, 5},
                                            RefusalCase{"FullFixedPaletteAndAPictureColour", 24, false, 0, 256, 5},
                                            RefusalCase{"NoColourAtAll", 0, false, 0, 0, 5}),
-                         [](const auto& info) { return info.param.name; });
+                         test_support::ByPrintedCase());
 
 TEST(RawImageSetTest, CopyLeavesTheListsToTheirOwner) {
   Picture picture({{9, 9, 9}});
@@ -270,6 +279,11 @@ struct NearestCase {
   int index;
 };
 
+void PrintTo(const NearestCase& c, std::ostream* os) {
+  *os << "colour 0x" << std::hex << std::uppercase << std::setw(6) << std::setfill('0') << c.color << " among "
+      << std::dec << c.palette.size() / 3;
+}
+
 class NearestColorTest : public ::testing::TestWithParam<NearestCase> {};
 
 TEST_P(NearestColorTest, PicksTheFirstClosestEntry) {
@@ -283,7 +297,8 @@ INSTANTIATE_TEST_SUITE_P(Palettes, NearestColorTest,
                                            NearestCase{0x050500, {10, 0, 0, 0, 10, 0}, 0},
                                            NearestCase{0x000000, {1, 1, 1, 0, 0, 0, 0, 0, 0}, 1},
                                            NearestCase{0xFF0000, {0, 0, 0, 0, 255, 255, 255, 0, 1}, 2},
-                                           NearestCase{0x808080, {}, 0}));
+                                           NearestCase{0x808080, {}, 0}),
+                         test_support::ByPrintedCase());
 
 TEST(SplitRGBTest, WritesRedGreenBlueAndIgnoresTheTopByte) {
   unsigned char out[3] = {};

@@ -13,6 +13,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "tests/support/case_names.h"
+
 namespace {
 
 using IntList = KTLinkedP<int*>;
@@ -308,6 +310,8 @@ struct FindCase {
   int expectedFoundId;
 };
 
+void PrintTo(const FindCase& c, std::ostream* os) { *os << (c.searchFromHead ? "FromHead" : "FromTail"); }
+
 class KTLinkedPFind : public ::testing::TestWithParam<FindCase> {};
 
 // Keys 1, 2, 1, 3: the two items of key 1 tell the search directions apart.
@@ -331,7 +335,7 @@ TEST_P(KTLinkedPFind, FindsTheFirstEqualItemFromItsEndWhileGetIndexCountsFromThe
 
 INSTANTIATE_TEST_SUITE_P(BothSearchDirections, KTLinkedPFind,
                          ::testing::Values(FindCase{true, 0}, FindCase{false, 2}),
-                         [](const auto& info) { return info.param.searchFromHead ? "FromHead" : "FromTail"; });
+                         test_support::ByPrintedCase());
 
 TEST(KTLinkedPFind, EmptyEqualityMatchesNothing) {
   Pool pool;

@@ -9,10 +9,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -442,6 +445,10 @@ struct CopyCase {
   std::vector<int> ids;
 };
 
+void PrintTo(const CopyCase& c, std::ostream* os) {
+  *os << c.count << " from " << c.from << " to " << c.to;
+}
+
 class OwningCopyTest : public OwningVectorTest, public testing::WithParamInterface<CopyCase> {};
 
 // Each inserted slot gets its own element, filled from the element it copies,
@@ -467,7 +474,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(CopyCase{0, 2, 1, true, {1, 2, 10, 3}}, CopyCase{2, 0, 1, true, {30, 1, 2, 3}},
                     CopyCase{1, 0, 2, true, {20, 30, 1, 2, 3}}, CopyCase{1, 1, 2, true, {1, 20, 30, 2, 3}},
                     CopyCase{0, 3, 3, true, {1, 2, 3, 10, 20, 30}}, CopyCase{0, 0, 3, true, {10, 20, 30, 1, 2, 3}},
-                    CopyCase{0, 1, 2, false, {1, 2, 3}}, CopyCase{0, 4, 1, false, {1, 2, 3}}));
+                    CopyCase{0, 1, 2, false, {1, 2, 3}}, CopyCase{0, 4, 1, false, {1, 2, 3}}),
+    test_support::ByPrintedCase());
 
 TEST(KTVectorPCopy, WithoutBothDelegatesTheCopiedSlotsShareTheSourcePointers) {
   Tracked p(1), q(2), r(3);
@@ -556,6 +564,9 @@ std::string NestedName(Nested nested) {
                          "RemoveRange", "SetNumItems", "Copy",   "Move"};
   return names[static_cast<int>(nested)];
 }
+
+void PrintTo(Host host, std::ostream* os) { *os << HostName(host); }
+void PrintTo(Nested nested, std::ostream* os) { *os << NestedName(nested); }
 
 // Runs one nested call and tells whether the vector refused it.
 bool NestedCallIsRefused(Vector& v, Nested call, Tracked* stranger) {

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <ostream>
 
 #include "platform/clock.h"
 #include "platform/directmusic/audio_path.h"
 #include "platform/directmusic/mixer_access.h"
 #include "tests/game/audio/ogg_fixtures.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -197,6 +199,10 @@ struct CurveCase {
   int channelVolume;
 };
 
+void PrintTo(const CurveCase& c, std::ostream* os) {
+  *os << "group " << c.groupVolume << " instance " << c.instanceVolume;
+}
+
 class VolumeCurveTest : public EngineDMTest, public ::testing::WithParamInterface<CurveCase> {};
 
 // The curve's end value is 127 x gain squared, gain = group x instance.
@@ -211,7 +217,8 @@ TEST_P(VolumeCurveTest, OwnPathGetsTheGainAsChannelVolume) {
 INSTANTIATE_TEST_SUITE_P(Gains, VolumeCurveTest,
                          ::testing::Values(CurveCase{1.0f, 1.0f, 127}, CurveCase{1.0f, 0.5f, 31},
                                            CurveCase{0.5f, 1.0f, 31}, CurveCase{1.0f, 0.0f, 0},
-                                           CurveCase{0.0f, 1.0f, 0}));
+                                           CurveCase{0.0f, 1.0f, 0}),
+                         test_support::ByPrintedCase());
 
 TEST_F(EngineDMTest, MuteAndUnmuteReapplyToOwnPathInstances) {
   AddGameSounds();

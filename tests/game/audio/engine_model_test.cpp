@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
+
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -111,6 +114,10 @@ struct GroupVolumeCase {
   bool accepted;
 };
 
+void PrintTo(const GroupVolumeCase& c, std::ostream* os) {
+  *os << "group " << c.group << " volume " << c.volume;
+}
+
 class GroupVolumeTest : public EngineModelTest,
                         public ::testing::WithParamInterface<GroupVolumeCase> {};
 
@@ -129,7 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Volumes, GroupVolumeTest,
                                            GroupVolumeCase{4, 0.5f, false},
                                            GroupVolumeCase{-1, 0.5f, false},
                                            GroupVolumeCase{0, 1.5f, false},
-                                           GroupVolumeCase{0, -0.1f, false}));
+                                           GroupVolumeCase{0, -0.1f, false}),
+                         test_support::ByPrintedCase());
 
 TEST_F(EngineModelTest, GroupOutsideTheRangeHasNoVolume) {
   EXPECT_EQ(engine.GetGroupVolume(-1), 0.0f);

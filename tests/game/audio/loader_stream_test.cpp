@@ -4,11 +4,13 @@
 
 #include <cstring>
 #include <fstream>
+#include <ostream>
 
 #include "game/audio/KADMLoaderIStream.h"
 #include "game/audio/KADMWavBuffer.h"
 #include "game/audio/KADirectMusicLoader.h"
 #include "tests/game/audio/ogg_fixtures.h"
+#include "tests/support/case_names.h"
 
 namespace {
 
@@ -97,6 +99,8 @@ struct LengthCase {
   bool streaming;
 };
 
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.frames << " frames"; }
+
 class StreamingThresholdTest : public LoaderStreamTest,
                                public ::testing::WithParamInterface<LengthCase> {};
 
@@ -117,7 +121,8 @@ TEST_P(StreamingThresholdTest, LongerThanTenSecondsStreams) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, StreamingThresholdTest,
-                         ::testing::Values(LengthCase{80000, false}, LengthCase{80008, true}));
+                         ::testing::Values(LengthCase{80000, false}, LengthCase{80008, true}),
+                         test_support::ByPrintedCase());
 
 class SeekTest : public LoaderStreamTest, public ::testing::WithParamInterface<bool> {
  protected:

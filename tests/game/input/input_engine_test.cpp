@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "fake_direct_input.h"
 #include "game/input/KIActionDI.h"
 #include "game/input/KInputEngineDI.h"
 #include "game/input/KInputErrorText.h"
+#include "tests/support/case_names.h"
 
 namespace input_test {
 namespace {
@@ -110,6 +112,8 @@ struct InitFailure {
   const char* text;
 };
 
+void PrintTo(const InitFailure& c, std::ostream* os) { *os << c.what; }
+
 class InitializeFailureTest : public InputEngineTest, public ::testing::WithParamInterface<InitFailure> {};
 
 TEST_P(InitializeFailureTest, LeavesTheEngineUninitialisedWithTheText) {
@@ -137,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         InitFailure{"level", DI_OK, DI_OK, DI_OK, DIERR_INVALIDPARAM,
                     "Failed to set Direct Input device cooperative level.\n\nDevice: Keyboard\n\nError Code: Invalid "
                     "Parameters"}),
-    [](const auto& info) { return std::string(info.param.what); });
+    test_support::ByPrintedCase());
 
 TEST(InputErrorText, NamesTheCodesAndLeavesOutWhatIsEmpty) {
   EXPECT_EQ(MakeInputErrorText("M.", 0, ""), "M.");
@@ -227,6 +231,8 @@ struct ConfigureFailure {
   const char* text;
 };
 
+void PrintTo(const ConfigureFailure& c, std::ostream* os) { *os << c.text; }
+
 class ConfigureFailureTest : public InputEngineTest, public ::testing::WithParamInterface<ConfigureFailure> {};
 
 TEST_P(ConfigureFailureTest, ReportsTheStepThatFailed) {
@@ -243,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(Steps, ConfigureFailureTest,
                                            ConfigureFailure{&FakeDevice::setResult,
                                                             "Failed to attach Direct Input action map to device."},
                                            ConfigureFailure{&FakeDevice::acquireResult,
-                                                            "Failed to acquire Direct Input device."}));
+                                                            "Failed to acquire Direct Input device."}),
+                         test_support::ByPrintedCase());
 
 TEST_F(InputEngineTest, UpdateWhileStoppedReadsAndDispatchesNothing) {
   Ready();

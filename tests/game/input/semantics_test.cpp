@@ -1,12 +1,25 @@
 // Control codes as semantics and device objects as names.
 #include <gtest/gtest.h>
 
+#include <ios>
+#include <ostream>
 #include <string>
 
 #include "game/input/KInputSemantics.h"
 #include "game/input/KInputTypes.h"
+#include "tests/support/case_names.h"
 
 namespace {
+
+std::string ControllerName(int controllerType) {
+  switch (controllerType) {
+    case KIControllerKeyboard: return "keyboard";
+    case KIControllerMouse: return "mouse";
+    case KIControllerJoystick: return "joystick";
+    case KIControllerGamepad: return "gamepad";
+    default: return "controller type " + std::to_string(controllerType);
+  }
+}
 
 struct SemanticCase {
   int controllerType;
@@ -14,6 +27,11 @@ struct SemanticCase {
   int code;
   DWORD semantic;
 };
+
+void PrintTo(const SemanticCase& c, std::ostream* os) {
+  *os << ControllerName(c.controllerType) << " code " << c.code;
+  if (c.genre != kInputGenre) *os << " in genre 0x" << std::hex << std::uppercase << c.genre;
+}
 
 class SemanticTest : public ::testing::TestWithParam<SemanticCase> {};
 
@@ -45,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         SemanticCase{KIControllerMouse, kGenre, 1, 0x82000304}, SemanticCase{KIControllerMouse, kGenre, 2, 0x82000308},
         SemanticCase{KIControllerMouse, kGenre, 10, 0x8200040C}, SemanticCase{KIControllerMouse, kGenre, 11, 0x8200040E},
         SemanticCase{KIControllerMouse, kGenre, 12, 0x8200040D}, SemanticCase{KIControllerMouse, kGenre, 13, 0},
-        SemanticCase{7, kGenre, 0, 0}));
+        SemanticCase{7, kGenre, 0, 0}),
+    test_support::ByPrintedCase());
 
 TEST(KeyCodes, EveryLetterAndDigitHasAScanCode) {
   for (int code = 'a'; code <= 'z'; ++code) EXPECT_NE(ScanCodeForKeyCode(code), 0u) << code;
@@ -62,6 +81,10 @@ struct NameCase {
   int controllerType;
   const char* name;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << ControllerName(c.controllerType) << " object 0x" << std::hex << std::uppercase << c.objectId;
+}
 
 class ControlNameTest : public ::testing::TestWithParam<NameCase> {};
 
@@ -86,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{0x0000, KIControllerJoystick, "Unrecognized Control Type"},
                       NameCase{0x0005, KIControllerJoystick, "Unrecognized Control Type"},
                       NameCase{0x0008, KIControllerJoystick, "Unrecognized Control Type"},
-                      NameCase{0x000D, KIControllerJoystick, "Unrecognized Control Type"}));
+                      NameCase{0x000D, KIControllerJoystick, "Unrecognized Control Type"}),
+    test_support::ByPrintedCase());
 
 }  // namespace

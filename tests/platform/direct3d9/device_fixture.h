@@ -7,12 +7,20 @@
 
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <vector>
 
 #include "platform/direct3d9/d3dx_math.h"
 #include "platform/direct3d9/device_controls.h"
 #include "platform/direct3d9/direct3d9.h"
 #include "platform/win_user.h"
+
+namespace platform::d3d {
+
+// Labels the path a parameterised device test draws on.
+inline void PrintTo(RasterPath path, std::ostream* os) { *os << (path == RasterPath::kFast ? "Fast" : "Reference"); }
+
+}  // namespace platform::d3d
 
 namespace d3d_test {
 

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "device_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace d3d_test {
 namespace {
@@ -405,9 +406,7 @@ TEST_P(EffectsPathTest, BumpTexelOffsetsTheNextStageByTheMatrixProduct) {
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, EffectsPathTest,
                          ::testing::Values(RasterPath::kFast, RasterPath::kReference),
-                         [](const auto& info) {
-                           return info.param == RasterPath::kFast ? "Fast" : "Reference";
-                         });
+                         test_support::ByPrintedCase());
 
 // A capture like the effects': the frame's scene is ended, drawing goes to a
 // texture with its own viewport and projection, and the frame goes on with

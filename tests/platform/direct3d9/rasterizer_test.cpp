@@ -4,6 +4,7 @@
 #include <random>
 
 #include "device_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace d3d_test {
 namespace {
@@ -42,6 +43,9 @@ class RasterizerTest : public DeviceTest, public ::testing::WithParamInterface<R
     device_->SetTransform(D3DTS_WORLD, &world);
   }
 };
+
+// The tests that draw on both paths themselves and compare them.
+class RasterPathComparisonTest : public RasterizerTest {};
 
 struct Placement {
   int x, y, width, height;
@@ -275,10 +279,7 @@ TEST_P(RasterizerTest, GouraudInterpolatesDiffuseColourAndAlpha) {
 
 // Random scenes drawn on both paths must agree pixel for pixel: quads at
 // integer and fractional places, flipped or not, any blend and stage set-up.
-TEST_P(RasterizerTest, FastPathsMatchTheReferencePixelForPixel) {
-  if (GetParam() != RasterPath::kFast) {
-    GTEST_SKIP() << "compares the fast path with the reference";
-  }
+TEST_P(RasterPathComparisonTest, FastPathsMatchTheReferencePixelForPixel) {
   std::mt19937 random(7);
   auto pick = [&](int limit) { return int(random() % unsigned(limit)); };
   const DWORD blends[][2] = {{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
@@ -367,10 +368,7 @@ class TexelRuns {
 // addressing mode per axis, on opaque and translucent textures, with the
 // stage set-ups the engine uses (plain texels, glyph colour, tints, a
 // second modulating stage): the fast path must give the reference's pixels.
-TEST_P(RasterizerTest, FractionalRectanglesMatchTheReferencePixelForPixel) {
-  if (GetParam() != RasterPath::kFast) {
-    GTEST_SKIP() << "compares the fast path with the reference";
-  }
+TEST_P(RasterPathComparisonTest, FractionalRectanglesMatchTheReferencePixelForPixel) {
   // A back buffer wider than a span chunk.
   ResizeBackBuffer(300, 40);
   std::mt19937 random(23);
@@ -461,10 +459,7 @@ TEST_P(RasterizerTest, FractionalRectanglesMatchTheReferencePixelForPixel) {
 // wider than a chunk, at integer and fractional camera offsets, some
 // mirrored, cut by the viewport, one stretched far out past the guard band
 // among them, through the stage set-ups of tiles, glyphs and light maps.
-TEST_P(RasterizerTest, TileLayersInOneListMatchTheReferencePixelForPixel) {
-  if (GetParam() != RasterPath::kFast) {
-    GTEST_SKIP() << "compares the fast path with the reference";
-  }
+TEST_P(RasterPathComparisonTest, TileLayersInOneListMatchTheReferencePixelForPixel) {
   ResizeBackBuffer(180, 100);
   std::mt19937 random(31);
   auto pick = [&](int limit) { return int(random() % unsigned(limit)); };
@@ -561,10 +556,7 @@ TEST_P(RasterizerTest, TileLayersInOneListMatchTheReferencePixelForPixel) {
 // stage operation, a second stage on its own coordinate set, bilinear filtering and either
 // addressing mode, on both paths: the span path must give the reference's
 // pixels exactly.
-TEST_P(RasterizerTest, TransformedQuadsMatchTheReferencePixelForPixel) {
-  if (GetParam() != RasterPath::kFast) {
-    GTEST_SKIP() << "compares the fast path with the reference";
-  }
+TEST_P(RasterPathComparisonTest, TransformedQuadsMatchTheReferencePixelForPixel) {
   std::mt19937 random(11);
   auto pick = [&](int limit) { return int(random() % unsigned(limit)); };
   auto unit = [&] { return float(random() % 4096) / 4096; };
@@ -674,10 +666,7 @@ struct ScaledCase {
 // the texture's edges in either addressing mode, on power-of-two sizes and
 // others, wide and narrow (spans shorter than a vector group), must give
 // the reference's pixels.
-TEST_P(RasterizerTest, ScaledQuadsMatchTheReferencePixelForPixel) {
-  if (GetParam() != RasterPath::kFast) {
-    GTEST_SKIP() << "compares the fast path with the reference";
-  }
+TEST_P(RasterPathComparisonTest, ScaledQuadsMatchTheReferencePixelForPixel) {
   const ScaledCase cases[] = {
       {0.4f, 0.6f, 0.1f, 0.2f, 16, 16, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP},
       {-0.55f, 0.5f, 1.0f, -0.3f, 16, 8, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP},
@@ -744,9 +733,10 @@ TEST_P(RasterizerTest, ScaledQuadsMatchTheReferencePixelForPixel) {
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, RasterizerTest,
                          ::testing::Values(RasterPath::kFast, RasterPath::kReference),
-                         [](const auto& info) {
-                           return info.param == RasterPath::kFast ? "Fast" : "Reference";
-                         });
+                         test_support::ByPrintedCase());
+
+INSTANTIATE_TEST_SUITE_P(FastAgainstReference, RasterPathComparisonTest, ::testing::Values(RasterPath::kFast),
+                         test_support::ByPrintedCase());
 
 }  // namespace
 }  // namespace d3d_test

@@ -2,8 +2,12 @@
 // caller may write, and the dead zone and scaling of absolute axes.
 #include <gtest/gtest.h>
 
+#include <ios>
+#include <ostream>
+
 #include "platform/directinput8/device_objects.h"
 #include "platform/directinput8/dinput8.h"
+#include "tests/support/case_names.h"
 
 namespace platform::dinput {
 namespace {
@@ -19,6 +23,11 @@ struct DefaultCase {
   DWORD semantic;
   std::optional<DWORD> object;
 };
+
+void PrintTo(const DefaultCase& c, std::ostream* os) {
+  static const char* const kKinds[] = {"keyboard", "mouse", "joystick"};
+  *os << kKinds[static_cast<int>(c.kind)] << " semantic 0x" << std::hex << std::uppercase << c.semantic;
+}
 
 class HardwareDefaultTest : public ::testing::TestWithParam<DefaultCase> {};
 
@@ -48,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DefaultCase{SourceKind::kJoystick, 0x22004405, Button(4)},
                       DefaultCase{SourceKind::kJoystick, 0x22004406, Button(0)},  // no button 5
                       DefaultCase{SourceKind::kJoystick, 0x23000401, std::nullopt},  // another genre
-                      DefaultCase{SourceKind::kJoystick, 0, std::nullopt}));
+                      DefaultCase{SourceKind::kJoystick, 0, std::nullopt}),
+    test_support::ByPrintedCase());
 
 TEST(HardwareDefaults, TakenObjectsAreNotChosenTwice) {
   const DeviceObjects keyboard(SourceKind::kKeyboard, 0, 0);
@@ -86,6 +96,8 @@ struct AxisCase {
   LONG position;
 };
 
+void PrintTo(const AxisCase& c, std::ostream* os) { *os << "raw " << c.raw; }
+
 class AxisPositionTest : public ::testing::TestWithParam<AxisCase> {};
 
 TEST_P(AxisPositionTest, RawPositionScalesOntoTheRange) {
@@ -96,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Positions, AxisPositionTest,
                          ::testing::Values(AxisCase{0, 0}, AxisCase{8191, 0}, AxisCase{-8191, 0},
                                            AxisCase{8192, 250}, AxisCase{-8192, -250},
                                            AxisCase{32767, 1000}, AxisCase{-32768, -1000},
-                                           AxisCase{16384, 500}));
+                                           AxisCase{16384, 500}),
+                         test_support::ByPrintedCase());
 
 TEST(AxisPositions, AnAsymmetricRangeKeepsItsCentreInsideTheDeadZone) {
   EXPECT_EQ(AxisPosition(100, 0, 65535), AxisCentre(0, 65535));

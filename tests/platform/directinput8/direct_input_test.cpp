@@ -1,17 +1,22 @@
 // Creating the input object and its devices, and enumerating them.
+#include <ostream>
 #include <string>
 
 #include "input_device_fixture.h"
+#include "tests/support/case_names.h"
 
 namespace dinput_test {
 namespace {
 
 struct CreateCase {
+  const char* name;
   DWORD version;
   const IID* interfaceId;
   bool outer;
   HRESULT expected;
 };
+
+void PrintTo(const CreateCase& c, std::ostream* os) { *os << c.name; }
 
 class DirectInputCreateTest : public ::testing::TestWithParam<CreateCase> {};
 
@@ -27,9 +32,13 @@ TEST_P(DirectInputCreateTest, RefusesWhatItCannotMake) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, DirectInputCreateTest,
-                         ::testing::Values(CreateCase{0x0700, &IID_IDirectInput8A, false, DIERR_OLDDIRECTINPUTVERSION},
-                                           CreateCase{0x0800, &IID_IUnknown, false, DIERR_NOINTERFACE},
-                                           CreateCase{0x0800, &IID_IDirectInput8A, true, DIERR_NOAGGREGATION}));
+                         ::testing::Values(CreateCase{"OlderVersion", 0x0700, &IID_IDirectInput8A, false,
+                                                      DIERR_OLDDIRECTINPUTVERSION},
+                                           CreateCase{"OtherInterface", 0x0800, &IID_IUnknown, false,
+                                                      DIERR_NOINTERFACE},
+                                           CreateCase{"Aggregated", 0x0800, &IID_IDirectInput8A, true,
+                                                      DIERR_NOAGGREGATION}),
+                         test_support::ByPrintedCase());
 
 struct Enumerated {
   std::vector<DWORD> types;
@@ -86,6 +95,10 @@ struct LevelCase {
   HRESULT expected;
 };
 
+void PrintTo(const LevelCase& c, std::ostream* os) {
+  *os << "flags " << c.flags << (c.withWindow ? " with window" : " without window");
+}
+
 class CooperativeLevelTest : public InputDeviceTest, public ::testing::WithParamInterface<LevelCase> {};
 
 TEST_P(CooperativeLevelTest, ChecksFlagsAndWindow) {
@@ -102,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, CooperativeLevelTest,
                                            LevelCase{6, false, E_HANDLE}, LevelCase{5, false, E_HANDLE},
                                            LevelCase{DISCL_EXCLUSIVE | DISCL_NONEXCLUSIVE | DISCL_FOREGROUND,
                                                      true, DIERR_INVALIDPARAM},
-                                           LevelCase{DISCL_NONEXCLUSIVE, true, DIERR_INVALIDPARAM}));
+                                           LevelCase{DISCL_NONEXCLUSIVE, true, DIERR_INVALIDPARAM}),
+                         test_support::ByPrintedCase());
 
 }  // namespace
 }  // namespace dinput_test

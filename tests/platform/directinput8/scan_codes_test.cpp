@@ -2,7 +2,15 @@
 // codes the rest of the system knows them by.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <utility>
+
 #include "platform/directinput8/sdl_scan_codes.h"
+#include "tests/support/case_names.h"
 
 namespace platform::dinput {
 namespace {
@@ -11,6 +19,25 @@ struct KeyCase {
   SDL_Scancode key;
   DWORD scanCode;
 };
+
+// The key's own name, its punctuation spelt out ("Keypad *" -> "Keypad Multiply").
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  static const std::pair<char, const char*> kSpoken[] = {
+      {'[', "LeftBracket"}, {']', "RightBracket"}, {';', "Semicolon"}, {'\'', "Apostrophe"}, {'`', "Grave"},
+      {'\\', "Backslash"}, {',', "Comma"}, {'.', "Period"}, {'/', "Slash"}, {'=', "Equals"}, {'-', "Minus"},
+      {'*', "Multiply"}, {'+', "Plus"}};
+  const std::string name = SDL_GetScancodeName(c.key);
+  if (name.size() == 1 && std::isdigit(static_cast<unsigned char>(name[0])) != 0) *os << "Digit ";
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char ch = name[i];
+    const auto* spoken =
+        std::find_if(std::begin(kSpoken), std::end(kSpoken), [ch](const auto& p) { return p.first == ch; });
+    if (spoken == std::end(kSpoken))
+      *os << ch;
+    else
+      *os << (i == 0 ? "" : " ") << spoken->second;
+  }
+}
 
 class ScanCodeTest : public ::testing::TestWithParam<KeyCase> {};
 
@@ -46,7 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{SDL_SCANCODE_RIGHT, 0xCD}, KeyCase{SDL_SCANCODE_END, 0xCF}, KeyCase{SDL_SCANCODE_DOWN, 0xD0},
         KeyCase{SDL_SCANCODE_PAGEDOWN, 0xD1}, KeyCase{SDL_SCANCODE_INSERT, 0xD2},
         KeyCase{SDL_SCANCODE_DELETE, 0xD3}, KeyCase{SDL_SCANCODE_LGUI, 0xDB}, KeyCase{SDL_SCANCODE_RGUI, 0xDC},
-        KeyCase{SDL_SCANCODE_APPLICATION, 0xDD}));
+        KeyCase{SDL_SCANCODE_APPLICATION, 0xDD}),
+    test_support::ByPrintedCase());
 
 TEST(ScanCodes, KeysWithoutScanCodeGiveZero) {
   EXPECT_EQ(ScanCodeOfSdl(SDL_SCANCODE_UNKNOWN), 0u);

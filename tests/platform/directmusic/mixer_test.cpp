@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <random>
 #include <string>
 
 #include "tests/platform/directmusic/wave_test_support.h"
+#include "tests/support/case_names.h"
 
 namespace platform::directmusic {
 namespace {
@@ -48,6 +50,8 @@ struct ToneCase {
   float expectedPeak;
 };
 
+void PrintTo(const ToneCase& c, std::ostream* os) { *os << c.name; }
+
 class ToneOutputTest : public MixerTest, public ::testing::WithParamInterface<ToneCase> {};
 
 // One second of a 440 Hz tone of amplitude 0.5: 440 cycles on both sides at
@@ -70,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ToneCase{"FullGainStereo", 44100, 2, 0, 0.5f},
                       ToneCase{"ResampledFrom22050", 22050, 1, 0, 0.5f},
                       ToneCase{"ResampledFrom48000", 48000, 2, 0, 0.5f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::ByPrintedCase());
 
 TEST_F(MixerTest, SamplesAtEqualRatesComeThroughExactly) {
   auto wave = std::make_shared<WaveData>();
@@ -103,6 +107,11 @@ struct RepeatCase {
   bool stillPlaying;
 };
 
+void PrintTo(const RepeatCase& c, std::ostream* os) {
+  *os << (c.repeats == DMUS_SEG_REPEAT_INFINITE ? "endless" : std::to_string(c.repeats)) << " repeats at frame "
+      << c.framesMixed;
+}
+
 class RepeatTest : public MixerTest, public ::testing::WithParamInterface<RepeatCase> {};
 
 // A 100-frame sound: it ends, and reports so, after repeats + 1 playings.
@@ -122,7 +131,8 @@ TEST_P(RepeatTest, EndsAfterLastRepeat) {
 INSTANTIATE_TEST_SUITE_P(Repeats, RepeatTest,
                          ::testing::Values(RepeatCase{0, 99, true}, RepeatCase{0, 100, false},
                                            RepeatCase{2, 299, true}, RepeatCase{2, 300, false},
-                                           RepeatCase{DMUS_SEG_REPEAT_INFINITE, 100000, true}));
+                                           RepeatCase{DMUS_SEG_REPEAT_INFINITE, 100000, true}),
+                         test_support::ByPrintedCase());
 
 TEST_F(MixerTest, RepeatsContinueTheSoundWithoutAGap) {
   auto wave = std::make_shared<WaveData>();
@@ -187,6 +197,8 @@ struct CurveCase {
   int levelAtHalf;
 };
 
+void PrintTo(const CurveCase& c, std::ostream* os) { *os << c.name; }
+
 class ChannelVolumeCurveTest : public MixerTest,
                                public ::testing::WithParamInterface<CurveCase> {};
 
@@ -207,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, ChannelVolumeCurveTest,
                          ::testing::Values(CurveCase{"Instant", CurveShape::Instant, 0},
                                            CurveCase{"Linear", CurveShape::Linear, 64},
                                            CurveCase{"Sine", CurveShape::Sine, 64}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         test_support::ByPrintedCase());
 
 TEST_F(MixerTest, SineCurveEasesInAndOut) {
   ChannelVolumeCurve curve;

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "platform/clock.h"
 #include "platform/directmusic/audio_path.h"
 #include "platform/directmusic/mixer_access.h"
 #include "tests/platform/directmusic/wave_test_support.h"
+#include "tests/support/case_names.h"
 
 namespace platform::directmusic {
 namespace {
@@ -188,6 +191,11 @@ struct RepeatCase {
   HRESULT playing;
 };
 
+void PrintTo(const RepeatCase& c, std::ostream* os) {
+  *os << (c.repeats == DMUS_SEG_REPEAT_INFINITE ? "endless" : std::to_string(c.repeats)) << " repeats at "
+      << c.playedMilliseconds << " ms";
+}
+
 class PerformanceRepeatTest : public PerformanceTest,
                               public ::testing::WithParamInterface<RepeatCase> {};
 
@@ -202,7 +210,8 @@ TEST_P(PerformanceRepeatTest, RepeatCountDecidesTheEnd) {
 
 INSTANTIATE_TEST_SUITE_P(Repeats, PerformanceRepeatTest,
                          ::testing::Values(RepeatCase{0, 150, S_FALSE},
-                                           RepeatCase{DMUS_SEG_REPEAT_INFINITE, 60000, S_OK}));
+                                           RepeatCase{DMUS_SEG_REPEAT_INFINITE, 60000, S_OK}),
+                         test_support::ByPrintedCase());
 
 TEST_F(PerformanceTest, NotificationKeepsTheSegmentStateAlive) {
   LoadTone(1000);
@@ -265,6 +274,8 @@ struct ImageCase {
   bool loads;
 };
 
+void PrintTo(const ImageCase& c, std::ostream* os) { *os << c.name; }
+
 class SegmentLoadTest : public PerformanceTest, public ::testing::WithParamInterface<ImageCase> {};
 
 TEST_P(SegmentLoadTest, ParsesWaveImages) {
@@ -284,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ImageCase{"Plain", {}, true},
                       ImageCase{"ExtraChunkOfOddSize", {16, "INFOabc"}, true},
                       ImageCase{"EightBit", {8, ""}, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    test_support::ByPrintedCase());
 
 TEST_F(PerformanceTest, TruncatedImageKeepsTheFramesDelivered) {
   std::vector<std::uint8_t> image = RiffImage(Tone(441, 44100, 100, 1), 1, 44100);
