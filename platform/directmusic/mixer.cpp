@@ -12,11 +12,11 @@ namespace {
 constexpr LONG kMasterMin = -20000;
 constexpr LONG kMasterMax = 2000;
 // Gains are exact every this many frames and stepped in between.
-constexpr int kGainStepFrames = 32;
+constexpr int kGainStepFrames = 64;
 // A chord of kGainStepFrames across a sine curve at least this long strays
 // from it by under 0.002 of a level, so the gain stays within 0.1 dB down
 // to about -95 dB.
-constexpr std::int64_t kSmoothSineFrames = 8192;
+constexpr std::int64_t kSmoothSineFrames = 16384;
 
 double Shaped(double t, CurveShape shape) {
   switch (shape) {
@@ -38,13 +38,6 @@ float SampleAt(const std::int16_t* samples, int channels, std::int64_t frames, s
   return float((first + (second - first) * fraction) / 32768.0);
 }
 
-// Inside the library's own loops, where the exported function would be
-// called through the symbol table once per frame.
-double LevelGain(double level) {
-  const double fraction = std::clamp(level, 0.0, double(kChannelVolumeMax)) / kChannelVolumeMax;
-  return fraction * fraction;
-}
-
 }  // namespace
 
 float GainOfMillibels(double millibels) {
@@ -52,7 +45,10 @@ float GainOfMillibels(double millibels) {
   return float(std::pow(10.0, millibels / 2000.0));
 }
 
-float GainOfChannelVolume(double level) { return float(LevelGain(level)); }
+float GainOfChannelVolume(double level) {
+  const double fraction = std::clamp(level, 0.0, double(kChannelVolumeMax)) / kChannelVolumeMax;
+  return float(fraction * fraction);
+}
 
 Ramp::Ramp(double from, double to, std::int64_t startFrame, std::int64_t lengthFrames,
            CurveShape shape)
@@ -268,13 +264,22 @@ void Mixer::FillExactGains(const Path& path, std::int64_t first, float* gains, i
   for (int i = 0; i < frames; ++i) gains[i] = PathGainAt(path, first + i);
 }
 
+// Both ends lie within the level's range, and so does every step between:
+// the level needs no clamping here.
 void Mixer::FillSteppedGains(const GainEnd& start, const GainEnd& end, float* gains, int frames) {
-  const double ratio =
-      end.millibels == start.millibels ? 1.0 : std::pow(end.volumeGain / start.volumeGain, 1.0 / frames);
   const double levelStep = (end.level - start.level) / frames;
+  const auto levelGain = [&](int i) {
+    const double fraction = (start.level + levelStep * i) / kChannelVolumeMax;
+    return float(fraction * fraction);
+  };
+  if (end.millibels == start.millibels) {
+    for (int i = 0; i < frames; ++i) gains[i] = float(start.volumeGain * levelGain(i));
+    return;
+  }
+  const double ratio = std::pow(end.volumeGain / start.volumeGain, 1.0 / frames);
   double volumeGain = start.volumeGain;
   for (int i = 0; i < frames; ++i) {
-    gains[i] = float(volumeGain * float(LevelGain(start.level + levelStep * i)));
+    gains[i] = float(volumeGain * levelGain(i));
     volumeGain *= ratio;
   }
 }

@@ -44,7 +44,7 @@ class Ramp {
   double ValueAt(std::int64_t frame) const;
   bool IsSteadyFrom(std::int64_t frame) const { return frame >= startFrame_ + lengthFrames_; }
   // True when the values from first to last lie on the straight line between
-  // their ends, or so near it that a 32-frame chord of a long sine curve
+  // their ends, or so near it that a 64-frame chord of a long sine curve
   // strays by less than 0.002 of a level: false across a bend.
   bool FollowsChord(std::int64_t first, std::int64_t last) const;
 
