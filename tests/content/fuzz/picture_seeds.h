@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "content/image_files.h"
+#include "tests/support/fuzz_seed_folder.h"
 
 namespace content_fuzz {
 
@@ -33,8 +34,7 @@ inline bool WriteSeed(const std::filesystem::path& folder, const std::string& na
                       const std::vector<std::uint8_t>& bytes) {
   std::vector<std::uint8_t> seed{route};
   seed.insert(seed.end(), bytes.begin(), bytes.end());
-  content::writeFile((folder / name).string(), seed);
-  return true;
+  return fuzz_support::WriteSeed(folder / name, seed);
 }
 
 }  // namespace content_fuzz

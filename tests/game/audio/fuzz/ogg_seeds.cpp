@@ -1,7 +1,6 @@
 // Writes the Ogg seed corpus, each file behind the four script bytes: short
 // mono and stereo tones decoded whole, one long enough to be streamed, and
 // two files chained into one.
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "tests/game/audio/ogg_fixtures.h"
+#include "tests/support/fuzz_seed_folder.h"
 
 namespace {
 
@@ -24,24 +24,20 @@ std::vector<std::uint8_t> Encoded(const std::filesystem::path& scratch, const Og
   return ReadWhole(scratch);
 }
 
+// The four script bytes, then the file.
 bool WriteSeed(const std::filesystem::path& path, const std::vector<std::uint8_t>& script,
                const std::vector<std::uint8_t>& ogg) {
-  if (ogg.empty()) return false;
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(script.data()), static_cast<std::streamsize>(script.size()));
-  out.write(reinterpret_cast<const char*>(ogg.data()), static_cast<std::streamsize>(ogg.size()));
-  return static_cast<bool>(out);
+  std::vector<std::uint8_t> seed = script;
+  seed.insert(seed.end(), ogg.begin(), ogg.end());
+  return !ogg.empty() && fuzz_support::WriteSeed(path, seed);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::error_code error;
-  if (argc != 2 || (std::filesystem::create_directories(argv[1], error), error)) {
-    std::fprintf(stderr, "usage: ogg_seeds <folder>\n");
-    return 1;
-  }
-  const std::filesystem::path folder = argv[1];
+  const auto seedFolder = fuzz_support::SeedFolder(argc, argv, "ogg_seeds");
+  if (!seedFolder) return 1;
+  const std::filesystem::path& folder = *seedFolder;
   const std::filesystem::path scratch = folder / "scratch.ogg.tmp";
   // Read, seek from the start, seek from the end, read from a clone.
   const std::vector<std::uint8_t> mixed = {0x10, 0x15, 0x0A, 0x0F};
@@ -56,6 +52,7 @@ int main(int argc, char** argv) {
   ok &= WriteSeed(folder / "streamed", mixed, streamed);
   ok &= WriteSeed(folder / "streamed_reads", reads, streamed);
   ok &= WriteSeed(folder / "chained", mixed, chained);
+  std::error_code error;
   std::filesystem::remove(scratch, error);
   return ok ? 0 : 1;
 }
