@@ -1,6 +1,7 @@
 // The shared motifs of the game's look.
 #include "content/scenery.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/palette.h"
@@ -28,6 +29,26 @@ Mask boundsMask(const Canvas& canvas, const InsideTest& inside) {
 }
 
 }  // namespace
+
+void paintShape(Canvas& canvas, const InsideTest& inside, Rgba colour, int outline) {
+    int x0 = canvas.width(), y0 = canvas.height(), x1 = -1, y1 = -1;
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x)
+            if (inside(x + 0.5f, y + 0.5f)) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    if (x1 < 0) return;
+    const int margin = outline + 2;
+    x0 -= margin, y0 -= margin, x1 += margin, y1 += margin;
+    const Mask mask = shapeMask(x1 - x0 + 1, y1 - y0 + 1, [&](float x, float y) { return inside(x + x0, y + y0); });
+    if (outline > 0) canvas.paint(mask.dilated(outline), x0, y0, palette::kInk);
+    canvas.paint(mask, x0, y0, colour);
+}
+
+InsideTest rectangle(float x, float y, float w, float h) {
+    return [=](float px, float py) { return px >= x && px < x + w && py >= y && py < y + h; };
+}
 
 void paintSky(Canvas& canvas, int x, int y, int w, int h, std::initializer_list<SkyStop> stops) {
     for (int py = 0; py < h; ++py) {

@@ -15,6 +15,11 @@ struct SkyStop {
     Rgba colour;
 };
 
+// Fills a shape with an ink outline `outline` pixels wide; only the shape's
+// neighbourhood is rasterised, so small shapes on large canvases stay cheap.
+void paintShape(Canvas& canvas, const InsideTest& inside, Rgba colour, int outline = 1);
+InsideTest rectangle(float x, float y, float w, float h);
+
 void paintSky(Canvas& canvas, int x, int y, int w, int h, std::initializer_list<SkyStop> stops);
 void paintGlow(Canvas& canvas, float cx, float cy, float radius, Rgba colour, float strength);
 void paintDisc(Canvas& canvas, float cx, float cy, float radius, Rgba colour);

@@ -3,6 +3,7 @@
 #include "platform/win_messages.h"
 
 #include "platform/clock.h"
+#include "platform/event_script.h"
 #include "platform/message_queue.h"
 #include "platform/user_interface.h"
 
@@ -13,6 +14,7 @@ namespace {
 // the program active, so only the state after the whole batch counts.
 void TakeDisplayEvents() {
   UserInterface& ui = UserInterface::Instance();
+  PlayDueScriptedEvents();
   SDL_PumpEvents();
   HWND active = ui.active;
   SDL_Event event;

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/event_script.h"
 #include "platform/sdl_window.h"
 #include "platform/window_state.h"
 
@@ -30,6 +31,7 @@ SDL_Rect Destination(HWND window, const SDL_Surface& screen) {
 }  // namespace
 
 void Presenter::Show(HWND window, const PixelBuffer& frame, UINT presentationInterval) {
+  NoteFramePresented();
   SDL_Window* sdl = SdlWindowOf(window);
   SDL_Surface* screen = sdl != nullptr ? SDL_GetWindowSurface(sdl) : nullptr;
   if (screen == nullptr || DummyVideo()) {
