@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "content/course_checker.h"
 #include "content/letter_check.h"
 
 namespace content {
@@ -268,7 +269,10 @@ std::vector<std::string> checkDataFolder(const std::string& dataFolder) {
     checkMenuFont(report, dataFolder);
     checkSounds(report, dataFolder);
     std::vector<std::string> problems = report.take();
-    for (std::string& problem : checkLetterBoxes(dataFolder)) problems.push_back(std::move(problem));
+    for (auto more : {checkCourseFiles(dataFolder),
+                      checkSpriteSheets(dataFolder, sprite_layout::kSpriteLayout, sprite_layout::kSpriteSheets),
+                      checkLetterBoxes(dataFolder)})
+        problems.insert(problems.end(), more.begin(), more.end());
     return problems;
 }
 

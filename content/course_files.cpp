@@ -25,7 +25,9 @@ std::uint8_t byteOf(float v) { return static_cast<std::uint8_t>(clamp01(v) * 255
 // a failed write leaves nothing under the final name.
 void publish(const std::string& path, const std::function<bool(FILE*)>& write) {
     const std::filesystem::path target(path);
-    std::filesystem::create_directories(target.parent_path());
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+    if (error) throw std::runtime_error("cannot write " + path + ": " + error.message());
     const std::string partial = path + ".partial";
     bool written = false;
     {
@@ -36,7 +38,6 @@ void publish(const std::string& path, const std::function<bool(FILE*)>& write) {
             written = std::fclose(file) == 0 && written;
         }
     }
-    std::error_code error;
     if (written) std::filesystem::rename(partial, target, error);
     if (!written || error) {
         std::filesystem::remove(partial, error);

@@ -1,7 +1,8 @@
 // windhound_content: writes the game's pictures, fonts, sounds, sprite
 // sheets, tile sets and levels into a data folder ("windhound_content
-// [--threads N] DIR"), or checks a written folder ("windhound_content
-// --check DIR").
+// [--threads N] DIR"), checks a written folder ("windhound_content --check
+// DIR"), or draws review pictures of its course files ("windhound_content
+// --preview DIR OUT").
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -16,6 +17,7 @@
 
 #include "content/checker.h"
 #include "content/course_files.h"
+#include "content/course_preview.h"
 #include "content/course_rules.h"
 #include "content/pictures.h"
 #include "content/sounds.h"
@@ -97,7 +99,13 @@ int main(int argc, char** argv) {
         if (problems.empty()) std::printf("data folder %s: all files valid\n", args[1].c_str());
         return problems.empty() ? 0 : 1;
     }
+    if (args.size() == 3 && args[0] == "--preview") {
+        content::writePreviews(args[1], args[2]);
+        std::printf("previews of %s written to %s\n", args[1].c_str(), args[2].c_str());
+        return 0;
+    }
     std::fprintf(stderr,
-                 "usage: windhound_content [--threads N] DATA_FOLDER\n       windhound_content --check DATA_FOLDER\n");
+                 "usage: windhound_content [--threads N] DATA_FOLDER\n       windhound_content --check DATA_FOLDER\n"
+                 "       windhound_content --preview DATA_FOLDER OUT_FOLDER\n");
     return 2;
 }

@@ -1,5 +1,6 @@
 #include "content/sprite_sheets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -31,19 +32,19 @@ InsideTest star(float cx, float cy, float outer, float inner, int points, float 
 void paintLowerBody(Canvas& c, int id) {
     // Origin (14, 2) is the hound's position; the feet stand on row 24.
     const int frame = id % 10, family = id / 10;
-    float stride = 0, lift = 0;
+    float stride = 0, lift = 0, lean = 0;
     if (family == 2) stride = std::sin(frame * kPi / 2) * 5;
     if (family == 1) lift = frame == 1 ? 2 : 0;
-    paintShape(c, ellipse(14, 6 + lift, 11, 7), kFur);
+    if (family == 3) lean = frame == 0 ? -4 : 4;  // looking about shifts the weight
+    paintShape(c, ellipse(14 + lean, 6 + lift, 11, 7), kFur);
     const float legs[][2] = {{-7, -stride}, {-2, stride}, {4, -stride}, {9, stride}};
     for (const auto& leg : legs) {
-        const float x = 14 + leg[0], dx = leg[1];
+        const float x = 14 + leg[0] + lean * 0.5f, dx = leg[1] + lean * 0.3f;
         paintShape(c, polygon({{x - 2, 8}, {x + 2, 8}, {x + 2 + dx, 23}, {x - 2 + dx, 23}}), kFurDark);
         paintShape(c, ellipse(x + dx, 23, 3, 1.8f), kFurDark);
     }
-    if (family == 3) paintShape(c, polygon({{3, 4}, {-0.5f + 4 * frame, 0.5f}, {5, 8}}), kFurDark);  // tail turns
     if (family == 4) paintShape(c, star(14, 8, 6, 3, 5, 0), kGold);
-    else paintShape(c, polygon({{25, 4}, {29.5f, 1 + frame % 2 * 3.0f}, {26, 9}}), kFurDark);  // tail
+    else paintShape(c, polygon({{25 + lean, 4}, {29.5f, 1 + frame % 2 * 3.0f}, {26 + lean, 9}}), kFurDark);  // tail
 }
 
 void paintUpperBody(Canvas& c, int id) {
@@ -51,12 +52,12 @@ void paintUpperBody(Canvas& c, int id) {
     const bool turned = id == 101 || (id >= 110 && id <= 116) || id == 130;
     const float d = turned ? -1.0f : 1.0f;
     paintShape(c, ellipse(15, 34, 10, 11), kFur);
-    const float headX = 15 + 3 * d, headY = 14;
-    paintShape(c, ellipse(headX, headY, 10, 9), kFur);
-    paintShape(c, polygon({{headX - 6 * d, headY - 6}, {headX - 9 * d, headY + 8}, {headX - 2 * d, headY}}), kFurDark);
     const int munch = id >= 110 && id <= 116 ? id - 110 : -1;
     const int yawn = id >= 120 && id <= 124 ? id - 120 : -1;
-    const float mouth = munch >= 0 ? (munch % 2) * 3.0f + 1 : yawn >= 0 ? yawn * 1.6f : 0;
+    const float headX = 15 + 3 * d, headY = 14 - std::max(0, yawn) * 1.5f;  // the head tips back as the yawn grows
+    paintShape(c, ellipse(headX, headY, 10, 9), kFur);
+    paintShape(c, polygon({{headX - 6 * d, headY - 6}, {headX - 9 * d, headY + 8}, {headX - 2 * d, headY}}), kFurDark);
+    const float mouth = munch >= 0 ? (munch % 2) * 3.0f + 1 : yawn >= 0 ? yawn * 2.2f : 0;
     paintShape(c, ellipse(headX + 8 * d, headY + 3, 5, 3.5f + mouth * 0.5f), kFur);
     if (mouth > 0) paintShape(c, ellipse(headX + 9 * d, headY + 5, 3, mouth * 0.6f), kCrimson, 0);
     paintDisc(c, headX + 10 * d + 2 * d, headY + 1, 1.6f, kInk);
@@ -95,7 +96,11 @@ void paintSpiky(Canvas& c, int id) {
 void paintSaucer(Canvas& c, int frame) {
     paintShape(c, ellipse(28, 12, 13, 9), mix(kSkyPale, kWhite, 0.4f));
     paintShape(c, ellipse(28, 17, 26, 7), kStone);
-    for (int i = 0; i < 4; ++i) paintDisc(c, 10.0f + i * 12, 18, 2, (i + frame) % 3 == 0 ? kGold : kCrimson);
+    // The rim's bands turn from frame to frame.
+    for (int x = 3; x < 54; ++x)
+        for (int y = 13; y < 22; ++y)
+            if (c.at(x, y).a > 0.9f && (x + frame * 6) % 18 < 6 && std::abs(y - 17) < 4) c.set(x, y, kIndigo);
+    for (int i = 0; i < 4; ++i) paintDisc(c, 10.0f + i * 12, 18, 2.5f, (i + frame) % 3 == 0 ? kGold : kCrimson);
 }
 
 void paintBird(Canvas& c, int variant, int frame) {

@@ -89,7 +89,7 @@ const char* const kCredits =
     "^CB0D0FF^^L03^Art\n"
     "^C000000^^L18^Bram Okonedo\n"
     "^CB0D0FF^^L03^Music\n"
-    "^C000000^^L18^Cora Vintersol (cora.example.com)\n"
+    "^C000000^^L18^Cora Lind (example.com)\n"
     "^CB0D0FF^^L03^Audio Compression Library\n"
     "^C000000^^L18^Ogg Vorbis: Xiph.Org Foundation\n"
     "^CB0D0FF^^L03^Special Thanks\n"

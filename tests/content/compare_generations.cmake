@@ -1,7 +1,12 @@
-# Generates the data folder a second time into SCRATCH and fails unless every
-# file matches the one in REFERENCE byte for byte.
+# Generates the data folder a second time into SCRATCH (on THREADS threads
+# when given) and fails unless every file matches the one in REFERENCE byte
+# for byte.
 file(REMOVE_RECURSE ${SCRATCH})
-execute_process(COMMAND ${GENERATOR} ${SCRATCH} RESULT_VARIABLE result)
+if(DEFINED THREADS)
+  execute_process(COMMAND ${GENERATOR} --threads ${THREADS} ${SCRATCH} RESULT_VARIABLE result)
+else()
+  execute_process(COMMAND ${GENERATOR} ${SCRATCH} RESULT_VARIABLE result)
+endif()
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "the generator failed: ${result}")
 endif()

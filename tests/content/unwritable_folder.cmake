@@ -1,0 +1,22 @@
+# Points the generator at a data folder whose course folders are files, so
+# no course file can be written: it must exit non-zero, name the files it
+# could not write, and leave no half-written file under a final name.
+file(REMOVE_RECURSE ${SCRATCH})
+file(MAKE_DIRECTORY ${SCRATCH}/data)
+file(WRITE ${SCRATCH}/data/TileSets "not a folder")
+file(WRITE ${SCRATCH}/data/Levels "not a folder")
+execute_process(COMMAND ${GENERATOR} ${SCRATCH}/data RESULT_VARIABLE result ERROR_VARIABLE errors OUTPUT_QUIET)
+if(result EQUAL 0)
+  message(FATAL_ERROR "the generator reported success")
+endif()
+foreach(name TileSets/StageA.KGT Levels/null.kgl)
+  string(FIND "${errors}" "${name}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "the error output does not name ${name}:\n${errors}")
+  endif()
+endforeach()
+file(GLOB_RECURSE left RELATIVE ${SCRATCH}/data ${SCRATCH}/data/*.partial)
+if(left)
+  message(FATAL_ERROR "half-written files left behind: ${left}")
+endif()
+file(REMOVE_RECURSE ${SCRATCH})
