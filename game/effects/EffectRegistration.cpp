@@ -3,6 +3,7 @@
 #include "engine/core/KGraphicsEngine.h"
 #include "game/effects/Logo.h"
 #include "game/effects/ScreenTint.h"
+#include "game/effects/WindArrow.h"
 #include "game/shell/GameState.h"
 
 namespace {
@@ -24,6 +25,7 @@ struct EffectTypeRow {
 // In ascending id; the effects that exist so far.
 constexpr EffectTypeRow kEffectTypes[] = {
     {KEffectScreenTint, &Register<KScreenTintDirect3DType>},
+    {KEffectWindArrow, &Register<KWindArrowDirect3DType>},
     {KEffectLogo, &Register<KLogoDirect3DType>},
 };
 
