@@ -86,6 +86,9 @@ struct GameState {
   int TimeLimit = 60;
   bool RunOver = false;
   bool RunTimedOut = false;
+  int CourseRow = 1;
+  // Play-instance id of the thunder ambience (sound 401), -1 for none.
+  int ThunderInstance = -1;
 
   // Frame driver.
   std::uint32_t LastFrameTime = 0;

@@ -10,6 +10,7 @@
 #include "game/input/KInputEngine.h"
 #include "game/play/Actor.h"
 #include "game/play/BonePickup.h"
+#include "game/play/CourseSetUp.h"
 #include "game/play/EffectSprite.h"
 #include "game/play/Enemy.h"
 #include "game/play/ObjectTemplates.h"
@@ -248,6 +249,7 @@ bool InitializeGame(bool reinitialise) {
 }
 
 void ShutdownGame(bool keepAudio) {
+  ForgetCourseSetUp();
   if (Game.Engine != nullptr) Game.Engine->CreateGammaFade(0.0f, nullptr);
   DeleteAndClear(Game.InputEngine);
   Game.AltHeld = false;
