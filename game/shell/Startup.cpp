@@ -13,6 +13,7 @@
 #include "game/play/CourseSetUp.h"
 #include "game/play/EffectSprite.h"
 #include "game/play/Enemy.h"
+#include "game/play/Hero.h"
 #include "game/play/ObjectTemplates.h"
 #include "game/play/Sprites.h"
 #include "game/play/TileSets.h"
@@ -254,6 +255,7 @@ void ShutdownGame(bool keepAudio) {
   Game.AltHeld = false;
   Game.EnterHeld = false;
   if (!keepAudio) DeleteAndClear(Game.AudioEngine);
+  DeleteAndClear(Game.CurrentHero);
   DeleteAndClear(Game.ScreenHero);
   DeleteMarkerLists();
   DeleteAndClear(Game.BoneList);
