@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/game_window.h"
 #include "engine/core/KGViewPort.h"
 #include "engine/core/KGraphicsEngine.h"
 #include "game/play/BonePickup.h"
@@ -27,11 +28,7 @@
 #include "game/play/MarkerRecords.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/GameState.h"
-#include "game/shell/MainWindow.h"
-#include "game/shell/ProgramResources.h"
 #include "game/shell/Startup.h"
-#include "platform/program_entry.h"
-#include "platform/resources.h"
 
 namespace {
 
@@ -43,17 +40,6 @@ std::vector<double> stepMs;
 double heroMoveNs = 0;
 float climbedPixels = 0;
 double setUpMs = 0;
-
-void OpenWindow() {
-  if (Game.MainWindow != nullptr) return;
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  RegisterWindhoundResources();
-  LoadStringA(instance, kWindowTitleString, Game.WindowTitle, sizeof Game.WindowTitle);
-  LoadStringA(instance, kWindowClassString, Game.WindowClassName, sizeof Game.WindowClassName);
-  RegisterMainWindowClass(instance);
-  CreateMainWindow(instance, 1);
-  Game.FullScreen = false;
-}
 
 bool StartRunOnCourseZero() {
   delete Game.CurrentHero;
@@ -178,7 +164,7 @@ int main(int argc, char** argv) {
   sched_setaffinity(0, sizeof one, &one);
   std::filesystem::current_path(WINDHOUND_GAME_DIR);
   OpenLog();
-  OpenWindow();
+  OpenGameWindow();
   if (!InitializeGame(false)) {
     std::printf("start-up failed; see ErrorLog.txt\n");
     return 1;

@@ -14,15 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/game_window.h"
 #include "engine/core/KGraphicsEngine.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/GameState.h"
-#include "game/shell/MainWindow.h"
-#include "game/shell/ProgramResources.h"
 #include "game/shell/Startup.h"
 #include "game/shell/StartupSteps.h"
-#include "platform/program_entry.h"
-#include "platform/resources.h"
 
 namespace {
 
@@ -38,17 +35,6 @@ double firstStartSeconds = 0;
 double switchSeconds = 0;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-void OpenWindow() {
-  if (Game.MainWindow != nullptr) return;
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  RegisterWindhoundResources();
-  LoadStringA(instance, kWindowTitleString, Game.WindowTitle, sizeof Game.WindowTitle);
-  LoadStringA(instance, kWindowClassString, Game.WindowClassName, sizeof Game.WindowClassName);
-  RegisterMainWindowClass(instance);
-  CreateMainWindow(instance, 1);
-  Game.FullScreen = false;
-}
 
 // InitializeGame's steps one by one, each timed; then the first frame.
 bool TimedFirstStart() {
@@ -67,7 +53,7 @@ bool TimedFirstStart() {
 }
 
 void FirstStart(benchmark::State& state) {
-  OpenWindow();
+  OpenGameWindow();
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     if (!TimedFirstStart()) {
@@ -85,7 +71,7 @@ void FirstStart(benchmark::State& state) {
 }
 
 void BackEndSwitch(benchmark::State& state) {
-  OpenWindow();
+  OpenGameWindow();
   if (!InitializeGame(false)) {
     state.SkipWithError("start-up failed; see ErrorLog.txt");
     return;

@@ -1,6 +1,5 @@
 #include "game/play/CourseFlow.h"
 
-#include <cstdio>
 #include <new>
 
 #include "engine/core/KGLevel.h"
@@ -30,11 +29,7 @@ constexpr int kIconSurface = 40;
 // The top 64 rows of a course continue into the bottom of the next.
 constexpr float kJoinRows = 64.0f;
 
-void LogAudioFailure() {
-  char message[512];
-  std::snprintf(message, sizeof(message), "Audio Engine: %s", TextOrEmpty(Game.AudioEngine->GetErrorText()));
-  WriteLog(message);
-}
+void LogAudioFailure() { LogError(KGError("Audio Engine: %s", TextOrEmpty(Game.AudioEngine->GetErrorText()))); }
 
 void PlayLogged(unsigned int soundId, unsigned int* instance, bool ownPath) {
   if (Game.AudioEngine != nullptr && !Game.AudioEngine->Play(soundId, instance, ownPath, 1.0f)) LogAudioFailure();

@@ -24,7 +24,7 @@
 #include "game/shell/GameState.h"
 #include "game/shell/SourceGraphics.h"
 #include "tests/support/case_names.h"
-#include "tests/support/game_engine_fixture.h"
+#include "tests/game/play/course_set_fixture.h"
 
 namespace {
 
@@ -70,19 +70,14 @@ TEST(CourseBackColor, FollowsTheLayerZeroTileSet) {
   EXPECT_EQ(CourseBackColor(99), 0x0094FFu);
 }
 
-class CourseFlowTest : public game_test::GameEngineTest {
+class CourseFlowTest : public play_test::CourseSetTest {
  protected:
   void SetUp() override {
-    GameEngineTest::SetUp();
-    MirrorData();
-    StartEngine();
-    RegisterEffectTypes(true);
+    CourseSetTest::SetUp();
     ASSERT_TRUE(LoadSourceGraphics());
     ASSERT_TRUE(DefineSprites());
     ASSERT_TRUE(DefineObjectTemplates());
-    ASSERT_TRUE(LoadTileSets());
     ASSERT_FALSE(Engine()->LoadBitmapToSurface("data\\source\\icons.png", 40, 0, 0, 0xFFFFFFFE).IsError());
-    ForgetCourseSetUp();
     Game.TileCollisionManager = new KTileCollisionManager(Game.Engine);
     Actor::SetServices(Game.Engine, Game.TileCollisionManager);
     Game.BoneList = new KTLinkedP<BonePickup*>(DefaultDeleteObject, false, true);
@@ -99,9 +94,7 @@ class CourseFlowTest : public game_test::GameEngineTest {
     delete Game.TileEffectList;
     delete Game.TileCollisionManager;
     Actor::SetServices(nullptr, nullptr);
-    DeleteMarkerLists();
-    ForgetCourseSetUp();
-    GameEngineTest::TearDown();
+    CourseSetTest::TearDown();
   }
 
   KGViewPort* View() { return Engine()->GetViewPort(0); }

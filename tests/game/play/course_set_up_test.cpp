@@ -16,27 +16,12 @@
 #include "game/play/MarkerRecords.h"
 #include "game/play/TileSets.h"
 #include "game/shell/GameState.h"
-#include "tests/support/game_engine_fixture.h"
+#include "tests/game/play/course_set_fixture.h"
 
 namespace {
 
-class CourseSetUpTest : public game_test::GameEngineTest {
+class CourseSetUpTest : public play_test::CourseSetTest {
  protected:
-  void SetUp() override {
-    GameEngineTest::SetUp();
-    MirrorData();
-    StartEngine();
-    RegisterEffectTypes(true);
-    ASSERT_TRUE(LoadTileSets());
-    ForgetCourseSetUp();
-  }
-
-  void TearDown() override {
-    DeleteMarkerLists();
-    ForgetCourseSetUp();
-    GameEngineTest::TearDown();
-  }
-
   int Arrows() {
     KTLinkedP<KGBaseObject*>* list = Engine()->GetCustomObjectList(KEffectWindArrow);
     return list != nullptr ? list->count : 0;
