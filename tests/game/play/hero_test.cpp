@@ -4,7 +4,10 @@
 
 #include <cmath>
 
+#include "engine/core/KGFont.h"
 #include "engine/core/KGSpriteInstances.h"
+#include "engine/core/KGTextArea.h"
+#include "game/shell/ScreenObjects.h"
 #include "tests/game/play/hero_fixture.h"
 
 namespace {
@@ -214,6 +217,34 @@ TEST_F(HeroTest, TheCameraKeepsTheHeroBetweenItsTwoLines) {
     const double expected = c.line < 0 ? y - 36 - 192 : c.line > 0 ? y + 22 - (view->viewHeight - 160) : 600.0;
     EXPECT_NEAR(view->cameraY, expected, 1e-3);
   }
+}
+
+TEST_F(HeroTest, TheHudWritesTheShownNumbers) {
+  engine_.AddImage("digits.png", headless::Image(80, 8, 0xFFFFFFFF));
+  KGFont* font = nullptr;
+  ASSERT_FALSE(engine_.LoadFont(&font, "digits.png", nullptr, 8, 8, KGFontDigits, KGFontFixedWidth, 0).IsError());
+  Screens.ScoreFont = font;
+  Hero& shown = NewHero();
+  Screens.ScoreFont = nullptr;
+  ASSERT_NE(shown.GetBonesText(), nullptr);
+  ASSERT_NE(shown.GetSecondsText(), nullptr);
+  EXPECT_STREQ(shown.GetBonesText()->GetText(0), "0");
+  EXPECT_STREQ(shown.GetSecondsText()->GetText(0), "60");
+  shown.SetButtonDown(true);
+  Steps(60);
+  EXPECT_STREQ(shown.GetSecondsText()->GetText(0), "59");
+}
+
+TEST_F(HeroTest, AirDragStopsForTheStepOfAWallBounce) {
+  Put(12, 3, kFullTile);  // a wall at x 384
+  Hero& hero = NewHero();
+  hero.SetPosition(372.0f, 120.0f);  // box right at 382
+  hero.SetVx(0.2);
+  Steps(1);
+  EXPECT_DOUBLE_EQ(hero.GetVx(), -0.2) << "bounced, no drag this step";
+  Steps(1);
+  EXPECT_NEAR(hero.GetVx(), -0.2 + 0.0035, 1e-9) << "drag again the next";
+  EXPECT_EQ(audio_.Started(201), 1);
 }
 
 }  // namespace
