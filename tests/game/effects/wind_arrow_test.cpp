@@ -11,6 +11,8 @@
 #include "engine/direct3d/KGDirect3DResources.h"
 #include "game/effects/EffectRegistration.h"
 #include "game/effects/WindArrow.h"
+#include "game/shell/ScreenObjects.h"
+#include "platform/direct3d9/device_controls.h"
 #include "tests/engine/direct3d/recording_device.h"
 #include "tests/support/game_engine_fixture.h"
 
@@ -234,6 +236,72 @@ TEST_F(WindArrowTest, EveryQuadIsDrawnOnceWithThreeStagesAndTwiceWithTwo) {
   StartUp();
   ASSERT_FALSE(CreateWindArrows(kLevel, 1, {{0, 200, 4, true}}).IsError());
   EXPECT_EQ(DrawCallsOfFrame(), 12) << "pattern pass, then picture pass";
+}
+
+// Uniform arrow textures: opaque black shapes, a red pattern and pictures
+// of the given colour (transparent by default).
+class WindArrowPixelTest : public WindArrowTest {
+ protected:
+  void MakeTextures(std::uint32_t picture) {
+    for (int k = 0; k < 7; ++k) {
+      const std::uint32_t colour = k == 3 ? 0xFFFF0000u : k >= 4 ? 0xFF000000u : picture;
+      D3DLOCKED_RECT locked{};
+      KGDirect3DTexture* texture =
+          Objects().CreateAndLockTexture(64, 32, &locked, 0, 0, D3DFMT_A8R8G8B8, static_cast<D3DPOOL>(-1));
+      ASSERT_NE(texture, nullptr);
+      for (int y = 0; y < 32; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(locked.pBits) + y * locked.Pitch);
+        for (int x = 0; x < 64; ++x) row[x] = colour;
+      }
+      Objects().UnlockTexture(texture);
+      Screens.ArrowTextures[k] = texture;
+    }
+  }
+
+  void TearDown() override {
+    for (KGDirect3DTexture*& texture : Screens.ArrowTextures) texture = nullptr;
+    WindArrowTest::TearDown();
+  }
+
+  platform::d3d::Pixels DrawArrow() {
+    EXPECT_FALSE(CreateWindArrows(kLevel, 1, {{64, 64, 2, true}}).IsError());
+    DrawFrame();
+    return platform::d3d::ReadFrontBuffer(Objects().GetDevice());
+  }
+
+  static int Red(std::uint32_t pixel) { return (pixel >> 16) & 0xFF; }
+  static int Green(std::uint32_t pixel) { return (pixel >> 8) & 0xFF; }
+};
+
+// The pattern shows inside the shape at 192/255 over the black frame: head
+// (64, 64)-(112, 96), tail (112, 80)-(128, 96).
+TEST_F(WindArrowPixelTest, ThePatternShowsInsideTheShapeAtThreeQuarters) {
+  MakeTextures(0x00000000u);
+  const platform::d3d::Pixels frame = DrawArrow();
+  ASSERT_EQ(frame.width, 640);
+  EXPECT_NEAR(Red(frame.At(80, 70)), 192, 2) << "head";
+  EXPECT_NEAR(Red(frame.At(120, 88)), 192, 2) << "tail";
+  EXPECT_EQ(frame.At(120, 70) & 0xFFFFFF, 0u) << "above the tail";
+  EXPECT_EQ(frame.At(20, 20) & 0xFFFFFF, 0u) << "beside the arrow";
+}
+
+TEST_F(WindArrowPixelTest, TwoStagesDrawTheSamePatternInTwoPasses) {
+  delete Game.Engine;
+  Game.Engine = nullptr;
+  platform::d3d::Adapter().caps.MaxSimultaneousTextures = 2;
+  StartUp();
+  MakeTextures(0x00000000u);
+  const platform::d3d::Pixels frame = DrawArrow();
+  EXPECT_NEAR(Red(frame.At(80, 70)), 192, 2);
+  EXPECT_NEAR(Red(frame.At(120, 88)), 192, 2);
+  EXPECT_EQ(frame.At(20, 20) & 0xFFFFFF, 0u);
+}
+
+TEST_F(WindArrowPixelTest, AnOpaquePictureCoversThePattern) {
+  MakeTextures(0xFF00FF00u);
+  const platform::d3d::Pixels frame = DrawArrow();
+  EXPECT_NEAR(Green(frame.At(80, 70)), 192, 2);
+  EXPECT_NEAR(Red(frame.At(80, 70)), 0, 2);
 }
 
 }  // namespace
