@@ -135,7 +135,10 @@ TEST_F(HeroContactsTest, ABoneGivesPointsTimeEffectsAndASound) {
   EXPECT_EQ(audio_.Started(202), 1);
   ASSERT_NE(Game.EffectList->GetFirst(), nullptr);
   EXPECT_EQ(Game.EffectList->GetFirst()->GetObjectId(), 600);
-  EXPECT_GE(Count(Game.EffectList), 1 + 8) << "a glint, then crumbs and a fan of at least eight";
+  // A glint, perhaps a flake, n crumbs (0 to 2) and a fan of 2 (4 - n) to
+  // 2 (4 - n) + 3: 7 to 15 effects.
+  EXPECT_GE(Count(Game.EffectList), 7);
+  EXPECT_LE(Count(Game.EffectList), 15);
 }
 
 TEST_F(HeroContactsTest, TwoTouchingBonesAreBothCollectedWithinTwoSteps) {
@@ -161,6 +164,7 @@ TEST_F(HeroContactsTest, AHitCostsTenSecondsAndProtectsForTwo) {
   EXPECT_EQ(hero.GetProtectionTimer(), 2000);
   EXPECT_EQ(audio_.Started(203), 1);
   EXPECT_GE(Count(Game.EffectList), 3 + 5);
+  EXPECT_LE(Count(Game.EffectList), 3 + 10);
   hero.CheckEnemyHits();
   EXPECT_EQ(hero.GetTimeLeft(), 50000) << "protected";
   Game.RunOver = true;  // keep the clock still
