@@ -40,9 +40,6 @@ class KWindArrowInitData : public KGCustomObjectInitData {
 class KWindArrow : public KGCustomObject {
  public:
   int GetSegments() const { return segments_; }
-  int GetX() const { return x_; }
-  int GetY() const { return y_; }
-  bool IsHeadAtLeft() const { return headAtLeft_ != 0; }
 
  protected:
   KWindArrow(KGraphicsEngine* engine, int typeId, int instanceId) : KGCustomObject(engine, typeId, instanceId) {}

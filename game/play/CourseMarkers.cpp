@@ -100,9 +100,10 @@ void SpawnMarkerActor(const ActorMarker& marker, int courseIndex) {
   }
 }
 
-}  // namespace
-
+// The first actor-marker tile: course 0's tile set places them apart.
 int MarkerTileBase(int courseIndex) { return courseIndex == 0 ? 271 : 51; }
+
+}  // namespace
 
 bool FindMarkerTiles(int levelId) {
   KGLevel* level = Game.Engine->GetLevel(levelId);

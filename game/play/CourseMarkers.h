@@ -10,9 +10,6 @@ inline constexpr int kWindRightTile = 1;
 inline constexpr unsigned int kPushLeftCell = 0xFFFF8000u;
 inline constexpr unsigned int kPushRightCell = 0xFFFFC000u;
 
-// The first actor-marker tile: course 0's tile set places them apart.
-int MarkerTileBase(int courseIndex);
-
 // False when the level, its primary layer, its marker vectors or its marker
 // layer is missing; the scan changes the level's cells and hides the marker
 // layer, so a level is scanned once per load.

@@ -54,7 +54,6 @@ class Hero : public Actor {
   int GetProtectionTimer() const { return protectionTimer_; }
   int GetBonesCollected() const { return bonesCollected_; }
   int GetBonesAvailable() const { return bonesAvailable_; }
-  int GetFallAwayTimer() const { return fallAwayTimer_; }
   KGTextArea* GetBonesText() const { return bonesText_; }
   KGTextArea* GetSecondsText() const { return secondsText_; }
 
