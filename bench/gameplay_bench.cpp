@@ -7,13 +7,10 @@
 // Run on one core.
 //   goal: the play step's median under 0.1 ms
 #include <benchmark/benchmark.h>
-#include <sched.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <vector>
 
 #include "bench/game_window.h"
@@ -156,13 +153,7 @@ void PrintReport() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(sched_getcpu(), &one);
-  sched_setaffinity(0, sizeof one, &one);
-  std::filesystem::current_path(WINDHOUND_GAME_DIR);
+  StartHeadlessOnOneCore(WINDHOUND_GAME_DIR);
   OpenLog();
   OpenGameWindow();
   if (!InitializeGame(false)) {

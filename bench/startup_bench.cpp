@@ -4,12 +4,9 @@
 // shutdown and re-initialisation that keeps the audio. Run on one core.
 //   goals: the first start under 1 s, the re-initialisation under 0.3 s
 #include <benchmark/benchmark.h>
-#include <sched.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -112,14 +109,7 @@ void PrintReport() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  // The goals hold on one core.
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(sched_getcpu(), &one);
-  sched_setaffinity(0, sizeof one, &one);
-  std::filesystem::current_path(WINDHOUND_GAME_DIR);
+  StartHeadlessOnOneCore(WINDHOUND_GAME_DIR);
   OpenLog();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
