@@ -273,9 +273,9 @@ std::vector<std::string> checkDataFolder(const std::string& dataFolder) {
     checkMenuFont(report, dataFolder);
     checkSounds(report, dataFolder);
     std::vector<std::string> problems = report.take();
-    for (std::string& problem : checkLetterBoxes(dataFolder)) problems.push_back(std::move(problem));
     for (auto more : {checkCourseFiles(dataFolder),
-                      checkSpriteSheets(dataFolder, sprite_layout::kSpriteLayout, sprite_layout::kSpriteSheets)})
+                      checkSpriteSheets(dataFolder, sprite_layout::kSpriteLayout, sprite_layout::kSpriteSheets),
+                      checkLetterBoxes(dataFolder)})
         problems.insert(problems.end(), more.begin(), more.end());
     return problems;
 }

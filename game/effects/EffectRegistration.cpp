@@ -11,6 +11,7 @@
 #include "game/effects/StarFieldBackground.h"
 #include "game/effects/TextureScroller.h"
 #include "game/effects/UnderwaterDistortion.h"
+#include "game/effects/WindArrow.h"
 #include "game/shell/GameState.h"
 
 namespace {
@@ -32,6 +33,7 @@ struct EffectTypeRow {
 // In ascending id; the effects that exist so far.
 constexpr EffectTypeRow kEffectTypes[] = {
     {KEffectScreenTint, &Register<KScreenTintDirect3DType>},
+    {KEffectWindArrow, &Register<KWindArrowDirect3DType>},
     {KEffectStarField, &Register<KStarFieldDirect3DType>},
     {KEffectStarFieldBackground, &Register<KStarFieldBackgroundType>},
     {KEffectPlanet, &Register<KJupiterType>},

@@ -22,6 +22,15 @@ class BonePickup;
 class Enemy;
 class EffectSprite;
 class AmbientActor;
+class KGOverlay;
+
+// The motion of one letter of the run-end display, pixels and ms.
+struct LetterMotion {
+  float y = 0.0f;
+  float speed = 0.0f;
+  float acceleration = 0.0f;
+  float limit = 0.0f;
+};
 
 struct GameState {
   static constexpr int kSmoothingSamples = 20;
@@ -86,6 +95,22 @@ struct GameState {
   int TimeLimit = 60;
   bool RunOver = false;
   bool RunTimedOut = false;
+  int CourseRow = 1;
+  // Play-instance ids of the course music and the thunder ambience (sound
+  // 401), -1 for none.
+  int CurrentMusicInstance = -1;
+  int ThunderInstance = -1;
+  int TallyTime = 0;
+  // The route map of the run: an icon and a frame per position, one marker.
+  KGOverlay* RouteMapIcons[15] = {};
+  KGOverlay* RouteMapFrames[15] = {};
+  KGOverlay* RouteMapMarker = nullptr;
+  LetterMotion CompletionLetters[9];
+  // The summary of the ended run.
+  int RunBones = 0;
+  int RunSeconds = 0;
+  std::uint32_t RunRoute = 0;
+  int RunCoursesDone = 0;
 
   // Frame driver.
   std::uint32_t LastFrameTime = 0;

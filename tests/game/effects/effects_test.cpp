@@ -126,8 +126,8 @@ TEST_F(GameEffectsTest, TheDirect3DSetTakesEveryEffectIdButTheArrows) {
 TEST_F(GameEffectsTest, OnlyTheTypesThatExistAreRegistered) {
   KGCustomObject* object = nullptr;
   KGCustomObjectInitData data(0, 0xFFFFFFFF, 0xFFFFFFFF, 0, true, true);
-  const KGError error = Engine()->CreateCustomObject(&object, 2, &data);
-  EXPECT_EQ(Message(error), "Custom Object Type Not Registered\nObject Type ID: 2");
+  const KGError error = Engine()->CreateCustomObject(&object, 99, &data);
+  EXPECT_EQ(Message(error), "Custom Object Type Not Registered\nObject Type ID: 99");
 }
 
 TEST_F(GameEffectsTest, TheTintRecordBindsBehindTheViewportHidden) {
