@@ -114,13 +114,13 @@ TEST_F(GameEffectsTest, ACloneStartsCountingAgainWithTheSameId) {
 
 // An id is taken when another type can no longer register under it. The
 // wind arrows (type 2) register where their classes are built.
-TEST_F(GameEffectsTest, TheDirect3DSetTakesEveryEffectIdButTheArrows) {
+TEST_F(GameEffectsTest, TheDirect3DSetTakesEveryEffectId) {
   std::vector<int> taken;
   for (int id = 1; id <= 13; ++id) {
     KEffectCreatorType<OtherEffect> probe(id);
     if (!Engine()->RegisterCustomObjectType(&probe)) taken.push_back(id);
   }
-  EXPECT_EQ(taken, (std::vector<int>{1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  EXPECT_EQ(taken, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
 TEST_F(GameEffectsTest, OnlyTheTypesThatExistAreRegistered) {
