@@ -30,6 +30,9 @@ void Enter(int state) {
   Game.TransitionTime = 0;
 }
 
+// The machine goes idle with the clamped time kept.
+void Finish() { Game.TransitionState = kTransitionIdle; }
+
 float FadeCurve(int t) {
   return std::sin(static_cast<float>(t) / 1000.0f * std::numbers::pi_v<float> / 2.0f);
 }
@@ -85,7 +88,7 @@ void FinishOptionsChange(KGTextArea* leaving, int page) {
   Game.HiddenModeCounter = 0;
   Game.MenuCursor = 0;
   Game.MenuPage = page;
-  Enter(kTransitionIdle);
+  Finish();
 }
 
 void ReturnToTitleKeepingLetters() {
@@ -113,17 +116,17 @@ void StepShortState(int state, int t, bool last) {
     case kTransitionTitleToMenu:
       SetShown(Screens.ScreenTint, Byte(a * 128.0f));
       Screens.MainMenuText->SetDefaultAlpha(Byte(a * 255.0f));
-      if (last) Enter(kTransitionIdle);
+      if (last) Finish();
       break;
     case kTransitionBackToMenu:
       Screens.MainMenuText->SetDefaultAlpha(Byte(a * 255.0f));
-      if (last) Enter(kTransitionIdle);
+      if (last) Finish();
       break;
     case kTransitionToCredits:
       Screens.MainMenuText->SetDefaultAlpha(Byte(255.0f - a * 255.0f));
       if (last) {
         ShowCredits(true);
-        Enter(kTransitionIdle);
+        Finish();
       }
       break;
     case kTransitionTitleToCourseSelect:
@@ -141,13 +144,13 @@ void StepShortState(int state, int t, bool last) {
         Enter(kTransitionCourseSelectIn);
         ShowCourseSelect(true);
       } else if (last) {
-        Enter(kTransitionIdle);
+        Finish();
       }
       break;
     case kTransitionCourseSelectIn:
       PlaceCourseSelectPictures(t);
       SetCourseSelectTextAlpha(static_cast<float>(t) / 500.0f - 0.5f);
-      if (last) Enter(kTransitionIdle);
+      if (last) Finish();
       break;
     case kTransitionCourseSelectOut:
       PlaceCourseSelectPictures(kSlideMilliseconds - t);
@@ -160,17 +163,17 @@ void StepShortState(int state, int t, bool last) {
     case kTransitionBackToTitle:
       Screens.TitleText->SetAlpha(Byte(a * 255.0f));
       SetShown(Screens.ScreenTint, static_cast<std::uint8_t>(kMenuTint - Byte(a * 128.0f)));
-      if (last) Enter(kTransitionIdle);
+      if (last) Finish();
       break;
     case kTransitionInitialsDone: {
       const std::uint8_t shown = Byte((1.0f - static_cast<float>(t) / 500.0f) * 255.0f);
       Screens.InitialsHeader->SetDefaultAlpha(shown);
       Screens.InitialsPrompt->SetDefaultAlpha(shown);
-      if (last) Enter(kTransitionIdle);
+      if (last) Finish();
       break;
     }
     default:
-      Enter(kTransitionIdle);
+      Finish();
       break;
   }
 }
