@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
+#include "game/audio/KAudioEngine.h"
 #include "game/input/KInputTypes.h"
 #include "game/shell/FrameDriver.h"
 #include "game/shell/GameState.h"
@@ -56,6 +57,12 @@ class ScreensTest : public GameTest {
     event.kind = KIControlAxis;
     event.value = value;
     OnInputAction(&event);
+  }
+
+  // How many times the sound has been started so far.
+  static unsigned int TimesPlayed(unsigned int sound) {
+    const KAResource* resource = Game.AudioEngine->FindResource(sound);
+    return resource != nullptr ? resource->nextInstanceId : 0;
   }
 
   // The screen fade the device draws, as an amount: 0 normal, 1 black.
