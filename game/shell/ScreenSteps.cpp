@@ -68,12 +68,14 @@ SettingsOutcome ApplyChangedSettings(KGError* failure) {
   if (Game.TransitionState != kTransitionOptionsToMain || Game.Acceleration3D == Game.Acceleration3DOption) {
     return SettingsOutcome::kContinue;
   }
-  Game.Acceleration3D = Game.Acceleration3DOption;
+  const bool asked = Game.Acceleration3DOption;
+  Game.Acceleration3D = asked;
   ShutdownGame(true);
+  // A failed attempt flips `Acceleration3D`; the message names the one asked for.
   if (!InitializeGame(true)) {
     ShutdownGame(false);
     PostQuitMessage(0);
-    *failure = KGError("Failed to Switch to %s Acceleration Mode", Game.Acceleration3D ? "3D" : "2D");
+    *failure = KGError("Failed to Switch to %s Acceleration Mode", asked ? "3D" : "2D");
     return SettingsOutcome::kFailed;
   }
   ShowMenuAfterRebuild();
