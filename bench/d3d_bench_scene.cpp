@@ -1,8 +1,10 @@
 // The device, SDL and timing halves the Direct3D benchmarks share.
 #include "d3d_bench_scene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/win_user.h"
 
@@ -48,6 +50,11 @@ DeviceWindow::~DeviceWindow() {
   device_->Release();
   direct3d_->Release();
   DestroyWindow(window_);
+}
+
+void DeviceWindow::UseReferencePath(bool reference) {
+  platform::d3d::SetRasterPath(device_, reference ? platform::d3d::RasterPath::kReference
+                                                  : platform::d3d::RasterPath::kFast);
 }
 
 void DeviceWindow::BeginFrame() {
@@ -139,51 +146,119 @@ std::string Name(const char* renderer, const char* scene) {
   return std::string(renderer) + "/" + scene;
 }
 
+std::string ThreadsRun(int threads) { return "Threads" + std::to_string(threads); }
+
+std::vector<int> TakeThreadCounts(int& argc, char** argv) {
+  static const char kFlag[] = "--threads=";
+  std::vector<int> counts;
+  if (platform::d3d::UsableBandThreads() > 1) {
+    counts.push_back(platform::d3d::UsableBandThreads());
+  }
+  int kept = 1;
+  for (int index = 1; index < argc; ++index) {
+    if (std::strncmp(argv[index], kFlag, sizeof kFlag - 1) != 0) {
+      argv[kept++] = argv[index];
+      continue;
+    }
+    for (const char* text = argv[index] + sizeof kFlag - 1; *text != '\0';) {
+      char* end = nullptr;
+      const long count = std::strtol(text, &end, 10);
+      if (end == text) break;
+      if (count > 1 && std::find(counts.begin(), counts.end(), count) == counts.end()) {
+        counts.push_back(static_cast<int>(count));
+      }
+      text = *end == ',' ? end + 1 : end;
+    }
+  }
+  argc = kept;
+  argv[argc] = nullptr;
+  return counts;
+}
+
 void TimeCollector::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
     if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+    if (run.error_occurred) {
+      wrongPictures_.insert(run.run_name.function_name);
+      continue;
+    }
     // Every benchmark here reports in milliseconds.
-    milliseconds_[run.run_name.str()] = run.GetAdjustedRealTime();
+    times_[run.run_name.function_name] = Times{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
   }
   ConsoleReporter::ReportRuns(runs);
 }
 
-void TimeCollector::PrintRatio(const char* scene, double goal) const {
-  const auto ours = milliseconds_.find(Name("Device", scene));
-  const auto sdl = milliseconds_.find(Name("Sdl", scene));
-  if (ours == milliseconds_.end() || sdl == milliseconds_.end()) return;
-  const double ratio = sdl->second / ours->second;
-  std::printf("  %-*s device %8.3f ms   SDL %8.3f ms   SDL / device %6.2f", sceneColumnWidth_,
-              scene, ours->second, sdl->second, ratio);
-  const auto oneCore = milliseconds_.find(Name("OneCore", scene));
-  if (oneCore != milliseconds_.end()) {
-    std::printf(" (one core %6.2f)", sdl->second / oneCore->second);
+const TimeCollector::Times* TimeCollector::Find(const char* renderer, const char* scene) const {
+  const auto found = times_.find(Name(renderer, scene));
+  return found == times_.end() ? nullptr : &found->second;
+}
+
+const char* TimeCollector::PictureVerdict(const char* scene) const {
+  for (const std::string& run : wrongPictures_) {
+    if (run.substr(run.find('/') + 1) == scene) return "   PICTURE WRONG";
   }
+  return "";
+}
+
+void TimeCollector::PrintThreadedBeside(const char* scene) const {
+  const int threads = platform::d3d::UsableBandThreads();
+  const Times* threaded = Find(ThreadsRun(threads).c_str(), scene);
+  if (threaded == nullptr) return;
+  std::printf("   [%d threads: %.3f ms, CPU %.3f ms]", threads, threaded->wallMs, threaded->cpuMs);
+}
+
+bool TimeCollector::PrintedWrongPicture(const char* scene) const {
+  if (wrongPictures_.count(Name("OneCore", scene)) == 0) return false;
+  std::printf("  %-*s PICTURE WRONG: no verdict\n", sceneColumnWidth_, scene);
+  return true;
+}
+
+void TimeCollector::PrintRatio(const char* scene, double goal) const {
+  if (PrintedWrongPicture(scene)) return;
+  const Times* ours = Find("OneCore", scene);
+  const Times* sdl = Find("Sdl", scene);
+  if (ours == nullptr || sdl == nullptr) return;
+  const double ratio = sdl->wallMs / ours->wallMs;
+  std::printf("  %-*s one core %8.3f ms   SDL %8.3f ms   SDL / one core %6.2f", sceneColumnWidth_,
+              scene, ours->wallMs, sdl->wallMs, ratio);
   if (goal > 0) std::printf("   (goal %.1f: %s)", goal, ratio >= goal ? "met" : "MISSED");
-  std::printf("\n");
+  PrintThreadedBeside(scene);
+  std::printf("%s\n", PictureVerdict(scene));
 }
 
 void TimeCollector::PrintTime(const char* scene, double limitMs) const {
-  const auto ours = milliseconds_.find(Name("Device", scene));
-  if (ours == milliseconds_.end()) return;
-  std::printf("  %-*s device %8.3f ms on %d threads", sceneColumnWidth_, scene, ours->second,
-              platform::d3d::DefaultBandThreads());
-  const auto oneCore = milliseconds_.find(Name("OneCore", scene));
-  if (oneCore != milliseconds_.end()) {
-    std::printf(", %8.3f ms on one", oneCore->second);
-  }
+  if (PrintedWrongPicture(scene)) return;
+  const Times* ours = Find("OneCore", scene);
+  if (ours == nullptr) return;
+  std::printf("  %-*s one core %8.3f ms", sceneColumnWidth_, scene, ours->wallMs);
   if (limitMs > 0) {
-    std::printf("   (goal under %.1f ms: %s)", limitMs, ours->second < limitMs ? "met" : "MISSED");
+    std::printf("   (goal at most %.1f ms: %s)", limitMs, ours->wallMs <= limitMs ? "met" : "MISSED");
   }
-  std::printf("\n");
+  PrintThreadedBeside(scene);
+  std::printf("%s\n", PictureVerdict(scene));
 }
 
-int RunHeadless(int argc, char** argv, const std::function<void()>& session) {
+void TimeCollector::PrintThreads(const char* scene) const {
+  const Times* one = Find("OneCore", scene);
+  if (one == nullptr) return;
+  std::printf("  %-*s 1: %7.3f ms (CPU %7.3f)", sceneColumnWidth_, scene, one->wallMs, one->cpuMs);
+  for (int threads = 2; threads <= 64; ++threads) {
+    const Times* times = Find(ThreadsRun(threads).c_str(), scene);
+    if (times == nullptr) continue;
+    const bool pays = times->wallMs <= one->wallMs && times->cpuMs <= kMostThreadCost * one->cpuMs;
+    std::printf("   %d: %7.3f ms (CPU %7.3f, %s)", threads, times->wallMs, times->cpuMs,
+                pays ? "pays" : "does not pay");
+  }
+  std::printf("   default %d\n", platform::d3d::DefaultBandThreads());
+}
+
+int RunHeadless(int argc, char** argv, const std::function<void(const std::vector<int>&)>& session) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::vector<int> threadCounts = TakeThreadCounts(argc, argv);
   benchmark::Initialize(&argc, argv);
   SDL_Init(SDL_INIT_VIDEO);
-  session();
+  session(threadCounts);
   benchmark::Shutdown();
   SDL_Quit();
   return 0;

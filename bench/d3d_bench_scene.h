@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,9 @@ class DeviceWindow {
 
   IDirect3DDevice9* Device() const { return device_; }
   void UseThreads(int threads) { platform::d3d::SetBandThreads(device_, threads); }
+  // Every pixel through the reference rasteriser, or the fast paths again.
+  void UseReferencePath(bool reference);
+  platform::d3d::Pixels Picture() const { return platform::d3d::ReadBackBuffer(device_); }
   void BeginFrame();
   void EndFrame();
 
@@ -103,13 +107,20 @@ struct SceneSet {
 };
 
 std::string Name(const char* renderer, const char* scene);
+// "Threads<n>", the renderer name of a run on n threads.
+std::string ThreadsRun(int threads);
+
+template <class Scene>
+void DrawFrame(Scene& scene, const SceneDrawing<Scene>& draw) {
+  scene.BeginFrame();
+  draw(scene);
+  scene.EndFrame();
+}
 
 template <class Scene>
 void Measure(benchmark::State& state, Scene& scene, const SceneDrawing<Scene>& draw) {
   for (auto _ : state) {
-    scene.BeginFrame();
-    draw(scene);
-    scene.EndFrame();
+    DrawFrame(scene, draw);
     benchmark::ClobberMemory();
   }
 }
@@ -126,26 +137,71 @@ void RegisterScenes(const char* renderer, Scene& scene,
   }
 }
 
-// Our device's scenes twice: as "Device/…" on as many threads as it draws
-// with by default, and as "OneCore/…" on the calling thread alone. The
-// scene forwards UseThreads to its window.
+// Whether the device's last picture of a scene is the one the reference
+// rasteriser draws, so that a fast path that skips work cannot win a
+// ratio. The reference picture of each scene is drawn once, on one thread.
+class PictureCheck {
+ public:
+  template <class Scene>
+  bool Matches(const char* sceneName, Scene& scene, const SceneDrawing<Scene>& draw) {
+    DeviceWindow& window = scene.Window();
+    const platform::d3d::Pixels picture = window.Picture();
+    auto reference = references_.find(sceneName);
+    if (reference == references_.end()) {
+      window.UseReferencePath(true);
+      window.UseThreads(1);
+      DrawFrame(scene, draw);
+      reference = references_.emplace(sceneName, window.Picture()).first;
+      window.UseReferencePath(false);
+    }
+    return picture.width == reference->second.width && picture.argb == reference->second.argb;
+  }
+
+ private:
+  std::map<std::string, platform::d3d::Pixels> references_;
+};
+
+// The thread counts the device's scenes are timed on besides one: as many
+// as the usable processors allow, and those of --threads=2,4,8 (taken out
+// of the arguments).
+std::vector<int> TakeThreadCounts(int& argc, char** argv);
+
+// Our device's scenes as "OneCore/…" on the calling thread alone and as
+// "Threads<n>/…" on each further count. Wall time decides the iterations
+// and CPU time counts every thread of the process. Each run checks its
+// picture once. The scene's Window() is its DeviceWindow.
 template <class Scene>
-void RegisterDeviceScenes(Scene& scene, const std::vector<SceneSet<Scene>>& scenes) {
-  const std::pair<const char*, int> runs[] = {{"Device", platform::d3d::DefaultBandThreads()},
-                                              {"OneCore", 1}};
+void RegisterDeviceScenes(Scene& scene, const std::vector<SceneSet<Scene>>& scenes,
+                          const std::vector<int>& threadCounts) {
+  static PictureCheck check;
+  std::vector<std::pair<std::string, int>> runs = {{"OneCore", 1}};
+  for (int threads : threadCounts) {
+    runs.emplace_back(ThreadsRun(threads), threads);
+  }
   for (const auto& [renderer, threads] : runs) {
     for (const SceneSet<Scene>& set : scenes) {
-      benchmark::RegisterBenchmark(Name(renderer, set.name).c_str(),
-                                   [&scene, draw = set.draw, threads = threads](benchmark::State& state) {
-                                     scene.UseThreads(threads);
-                                     Measure(state, scene, draw);
-                                   })->Unit(benchmark::kMillisecond);
+      const std::string name = Name(renderer.c_str(), set.name);
+      benchmark::RegisterBenchmark(
+          name.c_str(),
+          [&scene, set, name, threads = threads](benchmark::State& state) {
+            static std::set<std::string> checked;
+            scene.Window().UseThreads(threads);
+            Measure(state, scene, set.draw);
+            if (checked.insert(name).second && !check.Matches(set.name, scene, set.draw)) {
+              state.SkipWithError("the picture differs from the reference rasteriser's");
+            }
+          })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime()
+          ->MeasureProcessCPUTime();
     }
   }
 }
 
-// Keeps each benchmark's time per frame, the median when repeated, and
-// prints our device's time beside SDL's.
+// Keeps each benchmark's wall and CPU time per frame, the medians when
+// repeated, and prints our device's times beside SDL's. Every verdict is
+// that of the one-thread run; the threaded run is shown beside it with the
+// CPU time of all its threads.
 class TimeCollector : public benchmark::ConsoleReporter {
  public:
   explicit TimeCollector(int sceneColumnWidth) : sceneColumnWidth_(sceneColumnWidth) {}
@@ -154,18 +210,36 @@ class TimeCollector : public benchmark::ConsoleReporter {
 
   // With a goal of 0 there is no goal.
   void PrintRatio(const char* scene, double goal = 0) const;
-  // Our device's time on its threads and on one core; with a limit of 0
-  // there is no goal.
+  // With a limit of 0 there is no goal.
   void PrintTime(const char* scene, double limitMs) const;
+  // The scene's times on every thread count it ran on, each with whether
+  // it is no slower than one thread and costs at most kMostThreadCost
+  // times its CPU time (what a default of that many threads must meet).
+  void PrintThreads(const char* scene) const;
+
+  static constexpr double kMostThreadCost = 1.3;
 
  private:
+  struct Times {
+    double wallMs;
+    double cpuMs;
+  };
+  const Times* Find(const char* renderer, const char* scene) const;
+  // Whether the one-thread run drew a wrong picture, which leaves its
+  // scene without a verdict (and says so).
+  bool PrintedWrongPicture(const char* scene) const;
+  // Flags a threaded run's wrong picture.
+  const char* PictureVerdict(const char* scene) const;
+  void PrintThreadedBeside(const char* scene) const;
+
   int sceneColumnWidth_;
-  std::map<std::string, double> milliseconds_;
+  std::map<std::string, Times> times_;
+  std::set<std::string> wrongPictures_;
 };
 
 // Runs the session between setting up the benchmark library and SDL on its
-// dummy drivers and shutting both down; what the session creates is gone
-// before SDL quits.
-int RunHeadless(int argc, char** argv, const std::function<void()>& session);
+// dummy drivers and shutting both down, handing it the further thread
+// counts asked for; what the session creates is gone before SDL quits.
+int RunHeadless(int argc, char** argv, const std::function<void(const std::vector<int>&)>& session);
 
 }  // namespace d3d_bench

@@ -51,16 +51,33 @@ std::vector<std::uint32_t> Opaque(std::vector<std::uint32_t> texels) {
 
 struct Sprite {
   float x, y, scale, angle;
+  std::uint8_t alpha;
 };
 
-// The same sprite placements for both renderers.
+constexpr std::uint8_t kSpriteAlpha = 0xE0;
+
+// The same sprite placements for both renderers, each turned and scaled.
 std::vector<Sprite> SpritePlacements(int count, unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   std::vector<Sprite> sprites(count);
   for (Sprite& sprite : sprites) {
     sprite = Sprite{unit(random) * (kScreenWidth - 64) + 32, unit(random) * (kScreenHeight - 64) + 32,
-                    0.75f + unit(random) * 1.5f, unit(random) * 6.2831853f};
+                    0.75f + unit(random) * 1.5f, unit(random) * 6.2831853f, kSpriteAlpha};
+  }
+  return sprites;
+}
+
+// A busy course's sprites: of each fifty, ten turned, ten scaled, ten at
+// half alpha and the rest drawn as they are.
+std::vector<Sprite> CourseSpritePlacements(int count, unsigned seed) {
+  std::vector<Sprite> sprites = SpritePlacements(count, seed);
+  for (int index = 0; index < count; ++index) {
+    Sprite& sprite = sprites[index];
+    const int kind = index % 50 / 10;
+    sprite.alpha = kind == 2 ? 0x80 : 0xFF;
+    if (kind != 0) sprite.angle = 0;
+    if (kind != 1) sprite.scale = 1;
   }
   return sprites;
 }
@@ -103,8 +120,8 @@ class DeviceScene {
     buffer_ = window_.MakeVertexBuffer(4096 * sizeof(TwoSetVertex));
   }
 
+  DeviceWindow& Window() { return window_; }
   void BeginFrame() { window_.BeginFrame(); }
-  void UseThreads(int threads) { window_.UseThreads(threads); }
   void EndFrame() { window_.EndFrame(); }
 
   void FullScreenQuad(bool blended) {
@@ -113,13 +130,13 @@ class DeviceScene {
     DrawRectangles({{0, 0, kScreenWidth, kScreenHeight, 0, 0, 1, 1}});
   }
 
-  // 300 tiles from a 4 × 4 atlas, offset by the camera.
-  void TileLayer(float cameraX, float cameraY) {
+  // Tiles from a 4 × 4 atlas, offset by the camera.
+  void TileLayer(float cameraX, float cameraY, int columns, int rows) {
     UseTextureStage(true);
     device_->SetTexture(0, tiles_);
     std::vector<Rectangle> tiles;
-    for (int row = 0; row < kScreenHeight / kTile; ++row) {
-      for (int column = 0; column < kScreenWidth / kTile; ++column) {
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
         const int atlas = (row * 7 + column * 3) % 16;
         const float u = float(atlas % 4) / 4, v = float(atlas / 4) / 4;
         tiles.push_back({column * kTile - cameraX, row * kTile - cameraY, kTile, kTile, u, v,
@@ -134,7 +151,6 @@ class DeviceScene {
     UseTextureStage(true);
     device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
     device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR);
-    device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0xE0000000);
     device_->SetTexture(0, sprite_);
     WriteVertices(buffer_, std::vector<TexturedVertex>{{-0.5f, -0.5f, 0, 0, 0},
                                                        {0.5f, -0.5f, 0, 1, 0},
@@ -143,6 +159,7 @@ class DeviceScene {
     device_->SetFVF(kTexturedFvf);
     device_->SetStreamSource(0, buffer_, 0, sizeof(TexturedVertex));
     for (const Sprite& sprite : sprites) {
+      device_->SetRenderState(D3DRS_TEXTUREFACTOR, DWORD{sprite.alpha} << 24);
       D3DXMATRIX scaling, rotation, translation, scaled, world;
       D3DXMatrixScaling(&scaling, kSpriteSize * sprite.scale, kSpriteSize * sprite.scale, 1);
       D3DXMatrixRotationZ(&rotation, sprite.angle);
@@ -283,9 +300,9 @@ class SdlScene {
     SDL_RenderCopy(renderer_, screen_, nullptr, nullptr);
   }
 
-  void TileLayer(float cameraX, float cameraY) {
-    for (int row = 0; row < kScreenHeight / kTile; ++row) {
-      for (int column = 0; column < kScreenWidth / kTile; ++column) {
+  void TileLayer(float cameraX, float cameraY, int columns, int rows) {
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
         const int atlas = (row * 7 + column * 3) % 16;
         const SDL_Rect source{atlas % 4 * kTile, atlas / 4 * kTile, kTile, kTile};
         const SDL_FRect target{column * kTile - cameraX, row * kTile - cameraY, kTile, kTile};
@@ -295,8 +312,8 @@ class SdlScene {
   }
 
   void Sprites(const std::vector<Sprite>& sprites) {
-    SDL_SetTextureAlphaMod(sprite_, 0xE0);
     for (const Sprite& sprite : sprites) {
+      SDL_SetTextureAlphaMod(sprite_, sprite.alpha);
       const float size = kSpriteSize * sprite.scale;
       const SDL_FRect target{sprite.x - size / 2, sprite.y - size / 2, size, size};
       SDL_RenderCopyExF(renderer_, sprite_, nullptr, &target, sprite.angle * 57.29578, nullptr,
@@ -338,26 +355,51 @@ class SdlScene {
   SDL_Texture* font_ = nullptr;
 };
 
+constexpr int kScreenColumns = kScreenWidth / kTile;
+constexpr int kScreenRows = kScreenHeight / kTile;
+
+// A layer of a busy course covering the whole screen: one tile more each
+// way for the camera's offset, every other layer at a fraction of a pixel
+// as smooth scrolling leaves it.
+template <class Scene>
+void CourseLayer(Scene& scene, int layer) {
+  const float fraction = layer % 2 == 0 ? 0.375f + 0.0625f * float(layer) : 0;
+  scene.TileLayer(float(layer * 5) + fraction, float(layer * 3) + fraction / 2, kScreenColumns + 1,
+                  kScreenRows + 1);
+}
+
 template <class Scene>
 std::vector<SceneSet<Scene>> Scenes() {
   static const std::vector<Sprite> sprites = SpritePlacements(200, 6);
   static const std::vector<Sprite> busySprites = SpritePlacements(50, 7);
+  static const std::vector<Sprite> courseSprites = CourseSpritePlacements(50, 7);
   static const std::vector<Glyph> glyphs = GlyphPlacements(400);
   return {
       {"1a_FullScreenOpaque", [](Scene& s) { s.FullScreenQuad(false); }},
       {"1b_FullScreenBlended", [](Scene& s) { s.FullScreenQuad(true); }},
-      {"2a_TilesInteger", [](Scene& s) { s.TileLayer(0, 0); }},
-      {"2b_TilesFractional", [](Scene& s) { s.TileLayer(13.25f, 7.625f); }},
+      {"2a_TilesInteger", [](Scene& s) { s.TileLayer(0, 0, kScreenColumns, kScreenRows); }},
+      {"2b_TilesFractional",
+       [](Scene& s) { s.TileLayer(13.25f, 7.625f, kScreenColumns, kScreenRows); }},
       {"3_RotatedSprites", [](Scene& s) { s.Sprites(sprites); }},
       {"4_TwoStageQuad", [](Scene& s) { s.TwoStageQuad(); }},
+      // The light frame, kept as it was so that its history stays comparable.
       {"5_BusyFrame",
        [](Scene& s) {
          for (int layer = 0; layer < 12; ++layer) {
-           s.TileLayer(float(layer * 5), float(layer * 3));
+           s.TileLayer(float(layer * 5), float(layer * 3), kScreenColumns, kScreenRows);
          }
          s.Sprites(busySprites);
          s.Glyphs(glyphs);
          s.Tint(0x40000000);
+       }},
+      {"6_BusyFrameHeavy",
+       [](Scene& s) {
+         for (int layer = 0; layer < 12; ++layer) {
+           CourseLayer(s, layer);
+         }
+         s.Sprites(courseSprites);
+         s.Glyphs(glyphs);
+         s.TwoStageQuad();
        }},
   };
 }
@@ -365,21 +407,26 @@ std::vector<SceneSet<Scene>> Scenes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunHeadless(argc, argv, [] {
+  return RunHeadless(argc, argv, [](const std::vector<int>& threadCounts) {
     DeviceScene device;
     SdlScene sdl;
-    RegisterDeviceScenes(device, Scenes<DeviceScene>());
+    RegisterDeviceScenes(device, Scenes<DeviceScene>(), threadCounts);
     RegisterScenes("Sdl", sdl, Scenes<SdlScene>());
     TimeCollector reporter(22);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nEach scene beside SDL's software renderer:\n");
+    std::printf("\nEach scene on one core beside SDL's software renderer:\n");
     const std::pair<const char*, double> goals[] = {
         {"1a_FullScreenOpaque", 0}, {"1b_FullScreenBlended", 0}, {"2a_TilesInteger", 2.0},
-        {"2b_TilesFractional", 2.0}, {"3_RotatedSprites", 2.0},  {"4_TwoStageQuad", 0},
-        {"5_BusyFrame", 0}};
+        {"2b_TilesFractional", 2.5}, {"3_RotatedSprites", 3.0},  {"4_TwoStageQuad", 0},
+        {"5_BusyFrame", 0},         {"6_BusyFrameHeavy", 0}};
     for (const auto& [scene, goal] : goals) {
       reporter.PrintRatio(scene, goal);
     }
-    reporter.PrintTime("5_BusyFrame", 4.0);
+    reporter.PrintTime("5_BusyFrame", 0);
+    reporter.PrintTime("6_BusyFrameHeavy", 4.0);
+    std::printf("\nEach scene by threads (wall time, CPU time of all threads):\n");
+    for (const auto& [scene, goal] : goals) {
+      reporter.PrintThreads(scene);
+    }
   });
 }

@@ -94,8 +94,8 @@ class DeviceScene {
     buffer_ = window_.MakeVertexBuffer(4 * kGlitterCount * sizeof(FullVertex));
   }
 
+  DeviceWindow& Window() { return window_; }
   void BeginFrame() { window_.BeginFrame(); }
-  void UseThreads(int threads) { window_.UseThreads(threads); }
   void EndFrame() { window_.EndFrame(); }
 
   // The distortion's capture: the screen stretched over the whole texture.
@@ -247,6 +247,7 @@ class DeviceScene {
 
   void DrawPointList(const std::vector<Flake>& flakes) {
     std::vector<PointVertex> points;
+    points.reserve(flakes.size());
     for (const Flake& flake : flakes) {
       points.push_back({flake.x, flake.y, 0, flake.colour});
     }
@@ -379,22 +380,26 @@ std::vector<SceneSet<DeviceScene>> DeviceOnlyScenes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return RunHeadless(argc, argv, [] {
+  return RunHeadless(argc, argv, [](const std::vector<int>& threadCounts) {
     DeviceScene device;
     SdlScene sdl;
     std::vector<SceneSet<DeviceScene>> deviceScenes = DeviceOnlyScenes();
     for (const auto& scene : CommonScenes<DeviceScene>()) {
       deviceScenes.push_back(scene);
     }
-    RegisterDeviceScenes(device, deviceScenes);
+    RegisterDeviceScenes(device, deviceScenes, threadCounts);
     RegisterScenes("Sdl", sdl, CommonScenes<SdlScene>());
     TimeCollector reporter(20);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\nEach scene beside SDL's software renderer where it draws it:\n");
-    for (const char* scene : {"2_ThreeStageQuad", "3_Points10000", "4_PointSprites2000"}) {
-      reporter.PrintRatio(scene);
-    }
+    std::printf("\nEach scene on one core beside SDL's software renderer where it draws it:\n");
+    reporter.PrintRatio("2_ThreeStageQuad");
+    reporter.PrintRatio("3_Points10000", 1.0);
+    reporter.PrintRatio("4_PointSprites2000", 2.0);
     reporter.PrintTime("1_BumpMappedApply", 0);
     reporter.PrintTime("5_WaterFrame", 8.0);
+    std::printf("\nEach scene by threads (wall time, CPU time of all threads):\n");
+    for (const SceneSet<DeviceScene>& scene : deviceScenes) {
+      reporter.PrintThreads(scene.name);
+    }
   });
 }

@@ -269,10 +269,10 @@ std::vector<std::string> checkDataFolder(const std::string& dataFolder) {
     checkMenuFont(report, dataFolder);
     checkSounds(report, dataFolder);
     std::vector<std::string> problems = report.take();
+    for (std::string& problem : checkLetterBoxes(dataFolder)) problems.push_back(std::move(problem));
     for (auto more : {checkCourseFiles(dataFolder),
                       checkSpriteSheets(dataFolder, sprite_layout::kSpriteLayout, sprite_layout::kSpriteSheets)})
         problems.insert(problems.end(), more.begin(), more.end());
-    for (std::string& problem : checkLetterBoxes(dataFolder)) problems.push_back(std::move(problem));
     return problems;
 }
 

@@ -636,7 +636,7 @@ std::vector<Role> rolesFor(int course) {
         case 3: return {R::Scenery, R::Clouds, R::Ridge, R::Sparse, R::Clouds, R::Ridge, R::Clouds, R::Sky};
         case 4: return {R::Scenery, R::Ridge, R::Sparse, R::Clouds, R::Sky};
         case 5: return {R::Scenery, R::Ridge, R::Sparse, R::Clouds, R::Sky};
-        case 6: return {R::Scenery, R::Clouds, R::Ridge, R::Sparse, R::Clouds, R::Ridge, R::Sparse, R::Clouds, R::Ridge, R::Sky};
+        case 6: return {R::Scenery, R::Clouds, R::Ridge, R::Sparse, R::Clouds, R::Sparse, R::Sparse, R::Clouds, R::Ridge, R::Sky};
         case 7: return {R::Scenery, R::Sparse, R::Skyline, R::Clouds, R::Clouds, R::Sky};
         case 8:
             return {R::Clouds, R::Scenery, R::Clouds, R::Sparse, R::Clouds, R::Sparse, R::Clouds, R::Scenery,
@@ -647,7 +647,7 @@ std::vector<Role> rolesFor(int course) {
         case 12: return {R::Scenery, R::Ridge, R::Clouds, R::Sparse, R::Clouds, R::Clouds, R::Clouds, R::Sparse, R::StormSky};
         case 13: return {R::Scenery, R::Sparse, R::Sparse, R::Ridge, R::Sparse, R::Silhouette, R::Sky};
         default:
-            return {R::Columns, R::Sparse, R::Clouds, R::Strips, R::Columns, R::Columns, R::Sparse, R::Clouds, R::Ridge,
+            return {R::Sparse, R::Sparse, R::Clouds, R::Strips, R::Columns, R::Columns, R::Sparse, R::Clouds, R::Ridge,
                     R::Sky};
     }
 }
@@ -719,13 +719,8 @@ void buildLayer(LayerPlan& plan, Role role, const Placing& p) {
             break;
         }
         case Role::Columns: {
-            const Canvas column = paintColumn(p.theme, 3 * kT, plan.height * kT, seed);
-            if (p.layer == 2) {
-                stamp(plan, p.bank, column, 0, 0);
-                stamp(plan, p.bank, column, 17, 0);
-            } else {
-                stamp(plan, p.bank, column.crop(0, 0, kT, plan.height * kT), p.layer == 6 ? 4 : 12, 0);
-            }
+            // Kelp that climbs the whole layer, so it repeats seamlessly upwards.
+            stamp(plan, p.bank, paintColumn(p.theme, kT, plan.height * kT, seed), p.layer == 6 ? 4 : 12, 0);
             break;
         }
         case Role::Strips:

@@ -89,6 +89,17 @@ std::pair<int, int> widestFloor(const std::vector<Gap>& gaps) {
     return {bestFirst, bestCount};
 }
 
+// Plants, stones and the animated decoration on a slab's top, never over a gap.
+void decorate(Grid& grid, int row, const std::vector<Gap>& gaps, int tier) {
+    const int kinds[] = {cr::kDecorationFirst, t::kPlant, t::kRock, t::kPost, cr::kFreeFirst, cr::kFreeFirst + 1,
+                         cr::kFreeFirst + 2};
+    for (int k = 0; k < 3; ++k) {
+        const int column = (tier * 7 + k * 6 + 3) % cr::kPrimaryColumns;
+        if (inGap(gaps, column) || !grid.empty(column, row - 1)) continue;
+        grid.at(column, row - 1) = cellOf(kinds[(tier + k * 3) % 7]);
+    }
+}
+
 struct Difficulty {
     int windLength;
     int windEvery;  // tiers
@@ -144,9 +155,13 @@ LevelPlan planCourseLevel(int course, int difficulty, const CourseArt& art) {
         placeSlab(primary, row, gaps);
         const auto [floorFirst, floorCount] = widestFloor(gaps);
         if (tier > 0 && floorCount >= 8 && tier % 2 == 1) placeStep(primary, row, floorFirst + 1);
-        const int decoration = tier % 3 == 0 ? cr::kDecorationFirst : t::kPlant + tier % 3;
-        const int decoColumn = floorFirst + floorCount - 1;
-        if (tier > 0 && primary.empty(decoColumn, row - 1)) primary.at(decoColumn, row - 1) = cellOf(decoration);
+        if (tier > 0) {
+            // A wall on one side frames the tier; the open side alternates.
+            const int wallColumn = tier % 2 == 0 ? 0 : cr::kPrimaryColumns - 1;
+            for (int r = row - kTierRows + 1; r < row; ++r)
+                primary.at(wallColumn, r) = cellOf(wallColumn == 0 ? t::kWallRight : t::kWallLeft);
+            decorate(primary, row, gaps, tier);
+        }
 
         // Wind toward the far side of the widest floor, two rows above it.
         if (tier > 0 && tier % d.windEvery == 0) {
@@ -159,7 +174,7 @@ LevelPlan planCourseLevel(int course, int difficulty, const CourseArt& art) {
         if (tier == 0) continue;  // the exits and the next-area signs stay clear
 
         const int nearGap = gaps.front().first;
-        for (int b = 0; b < d.bonesPerTier; ++b) mark(markers, (floorFirst + 2 + b * 3) % cr::kPrimaryColumns, row - 2, rows, base, cr::kBone);
+        for (int b = 0; b < d.bonesPerTier; ++b) mark(markers, (floorFirst + 2 + b * 3) % 18 + 1, row - 2, rows, base, cr::kBone);
         if (tier % d.staticEvery == 0) mark(markers, (nearGap + 6 + tier) % 16 + 2, row - 5, rows, base, cr::kStaticEnemy);
         for (int k = 0; k < d.crittersPerTier; ++k) {
             const int c = floorFirst + floorCount - 2 - k * 4;

@@ -123,30 +123,13 @@ const std::vector<std::uint32_t>& summitPattern() {
 }
 
 std::vector<LayerNeed> layerNeeds(int internalId) {
-    const auto driftX = [](int layer) { return LayerNeed{layer, true}; };
-    const auto driftY = [](int layer) { return LayerNeed{layer, false, true}; };
     switch (internalId) {
-        case 21: return {driftX(7)};
-        case 22: return {driftX(3), driftX(4)};
-        case 23: return {driftX(5), driftX(6)};
-        case 24: return {driftX(3), driftX(5), driftX(7), driftY(4)};
-        case 25: return {driftX(5), driftX(6)};
-        case 26: return {driftX(2), driftX(5), {3, true, true}};
-        case 27: return {driftX(6), driftX(8), driftX(9), {5, false, false, false, true, 2 * kScreenHeight}};
-        case 28:
-            return {{2, false, false, false, false, 1450}, driftX(3), driftX(4), {5, false, false, false, false, 712},
-                    driftY(6), driftY(7), driftX(8), driftX(9), driftX(10)};
-        case 29: return {driftX(3), driftX(6), driftX(10), driftY(11)};
-        case 30: return {driftX(5)};
-        case 31: return {driftX(8), {4, false, false, true, true, 1100}};
-        case 32: return {driftX(6), driftX(7)};
-        case 33: return {driftX(4), driftX(6), {3, false, false, false, false, 1952}};
-        case 34:
-            return {driftX(2), driftX(3), driftX(4), driftX(5), driftX(6), driftX(8), driftX(9), driftX(10),
-                    driftX(13), {7, false, false, false, true}, {12, false, false, false, true}};
-        case 35:
-            return {driftX(4), driftX(6), driftX(7), driftX(8), driftX(9),
-                    {10, false, false, false, true, 1441, true}};
+        case 27: return {{5, 2 * kScreenHeight}};  // the drifters rise through two screens
+        case 28: return {{2, 1450}, {5, 712}};     // bubble emitters and scenery rows
+        case 31: return {{4, 1100, true}};         // the arc flyers' sky
+        case 33: return {{3, 1952}};               // the three fountains
+        case 34: return {{7, 864}, {12, 704}};     // the streakers' bands
+        case 35: return {{10, 1441, false, true}}; // the flash layer
         default: return {};
     }
 }

@@ -85,14 +85,12 @@ int requiredTileCount(int course);
 // The summit pattern S, kSummitRows rows of kPrimaryColumns cells.
 const std::vector<std::uint32_t>& summitPattern();
 
-// How a layer of an internal id must be built.
+// What the game's effects need of a layer of an internal id beyond the
+// layer count (the drifting layers only need to tile seamlessly).
 struct LayerNeed {
     int layer;
-    bool driftsX = false;
-    bool driftsY = false;
-    bool fixedY = false;       // scroll type 0 on y
-    bool noWrap = false;       // the game switches its wrapping off
-    int minHeightPx = 0;       // 0: no bound
+    int minHeightPx = 0;   // 0: no bound
+    bool fixedY = false;   // scroll type 0 on y
     bool mostlyOpaque = false;
 };
 std::vector<LayerNeed> layerNeeds(int internalId);

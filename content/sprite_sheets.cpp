@@ -30,55 +30,70 @@ InsideTest star(float cx, float cy, float outer, float inner, int points, float 
 // ---- the hound -------------------------------------------------------------
 
 void paintLowerBody(Canvas& c, int id) {
-    // Origin (14, 2) is the hound's position; the feet stand on row 24.
+    // Origin (14, 2) is the hound's position; the paws stand on row 24.
     const int frame = id % 10, family = id / 10;
-    float stride = 0, lift = 0, lean = 0;
-    if (family == 2) stride = std::sin(frame * kPi / 2) * 5;
+    float swing = 0, lift = 0, lean = 0;
+    if (family == 2) swing = std::sin(frame * kPi / 2) * 5;
     if (family == 1) lift = frame == 1 ? 2 : 0;
     if (family == 3) lean = frame == 0 ? -4 : 4;  // looking about shifts the weight
-    paintShape(c, ellipse(14 + lean, 6 + lift, 11, 7), kFur);
-    const float legs[][2] = {{-7, -stride}, {-2, stride}, {4, -stride}, {9, stride}};
-    for (const auto& leg : legs) {
-        const float x = 14 + leg[0] + lean * 0.5f, dx = leg[1] + lean * 0.3f;
-        paintShape(c, polygon({{x - 2, 8}, {x + 2, 8}, {x + 2 + dx, 23}, {x - 2 + dx, 23}}), kFurDark);
-        paintShape(c, ellipse(x + dx, 23, 3, 1.8f), kFurDark);
+    const float wag = family == 1 ? (frame == 0 ? -3.0f : 3.0f) : family == 2 ? swing * 0.4f : 0.0f;
+    paintShape(c, polygon({{5 + lean, 5 + lift}, {1 + wag, -1.0f + lift}, {3 + wag, 4 + lift}, {7 + lean, 9 + lift}}), kFurDark);
+    for (float side : {-1.0f, 1.0f}) {
+        const float hip = 14 + lean + side * 5, paw = hip + side * 1.5f + swing * side;
+        paintShape(c, polygon({{hip - 3, 6 + lift}, {hip + 3, 6 + lift}, {paw + 2.5f, 22}, {paw - 2.5f, 22}}),
+                   side < 0 ? kFurDark : kFur);
+        paintShape(c, ellipse(paw + 1.5f, 22.5f, 4, 2), kCream);
     }
-    if (family == 4) paintShape(c, star(14, 8, 6, 3, 5, 0), kGold);
-    else paintShape(c, polygon({{25 + lean, 4}, {29.5f, 1 + frame % 2 * 3.0f}, {26 + lean, 9}}), kFurDark);  // tail
+    paintShape(c, ellipse(14 + lean, 5 + lift, 10, 6), kFur);
+    if (family == 4) paintShape(c, star(14, 10, 7, 3, 5, 0.3f), kGold);
 }
 
 void paintUpperBody(Canvas& c, int id) {
     // Origin (15, 42): the body rises from the position, the head on top.
     const bool turned = id == 101 || (id >= 110 && id <= 116) || id == 130;
     const float d = turned ? -1.0f : 1.0f;
-    paintShape(c, ellipse(15, 34, 10, 11), kFur);
     const int munch = id >= 110 && id <= 116 ? id - 110 : -1;
     const int yawn = id >= 120 && id <= 124 ? id - 120 : -1;
-    const float headX = 15 + 3 * d, headY = 14 - std::max(0, yawn) * 1.5f;  // the head tips back as the yawn grows
-    paintShape(c, ellipse(headX, headY, 10, 9), kFur);
-    paintShape(c, polygon({{headX - 6 * d, headY - 6}, {headX - 9 * d, headY + 8}, {headX - 2 * d, headY}}), kFurDark);
+    paintShape(c, ellipse(15, 33, 9, 12), kFur);
+    paintShape(c, ellipse(15 + 2 * d, 34, 5, 8), kCream, 0);
+    paintShape(c, ellipse(15 + 7 * d, 36, 3, 4), kFurDark);  // a fore paw
+    paintShape(c, rectangle(8, 21, 14, 3), kCrimson, 0);       // the collar
+    paintDisc(c, 15 + 2 * d, 24.5f, 1.5f, kGold);
+    const float headX = 15 + 2 * d, headY = 13 - std::max(0, yawn) * 1.5f;  // the head tips back as the yawn grows
+    paintShape(c, ellipse(headX, headY, 9, 8), kFur);
+    paintShape(c, polygon({{headX - 5 * d, headY - 6}, {headX - 9 * d, headY + 7}, {headX - 2 * d, headY + 1}}), kFurDark);
     const float mouth = munch >= 0 ? (munch % 2) * 3.0f + 1 : yawn >= 0 ? yawn * 2.2f : 0;
-    paintShape(c, ellipse(headX + 8 * d, headY + 3, 5, 3.5f + mouth * 0.5f), kFur);
+    paintShape(c, ellipse(headX + 8 * d, headY + 3, 5, 3.5f + mouth * 0.5f), kCream);
     if (mouth > 0) paintShape(c, ellipse(headX + 9 * d, headY + 5, 3, mouth * 0.6f), kCrimson, 0);
-    paintDisc(c, headX + 10 * d + 2 * d, headY + 1, 1.6f, kInk);
+    paintDisc(c, headX + 12 * d, headY + 1, 1.8f, kInk);
     if (id == 130) {
-        paintShape(c, rectangle(headX - 1, headY - 5, 5, 2), kInk, 0);
+        paintShape(c, rectangle(headX + 2 * d - 2, headY - 4, 5, 2), kInk, 0);
     } else if (yawn >= 3) {
-        paintShape(c, rectangle(headX + 2 * d - 2, headY - 3, 4, 1), kInk, 0);
+        paintShape(c, rectangle(headX + 3 * d - 2, headY - 3, 4, 1), kInk, 0);
     } else {
-        paintDisc(c, headX + 3 * d, headY - 2, 1.5f, kInk);
+        paintDisc(c, headX + 3 * d, headY - 2, 1.6f, kInk);
+        paintDisc(c, headX + 3.5f * d, headY - 2.6f, 0.6f, kWhite);
     }
     if (munch >= 0) paintBone(c, headX + 11 * d, headY + 7, 10, munch * 0.5f, kCream);
 }
 
 void paintWings(Canvas& c, int id) {
-    // Origin (33, 37): the shoulder; 200 folded, 201-205 one beat.
-    const float angles[] = {0.2f, -1.1f, -0.5f, 0.3f, 0.9f, 0.5f};
-    const float a = angles[id - 200];
+    // Origin (33, 37): the shoulders; 200 folded, 201-205 one beat from
+    // raised to level and back.
+    const float degrees[] = {70, 82, 55, 28, 6, 40};
+    const float a = degrees[id - 200] * kPi / 180, length = id == 200 ? 16.0f : 30.0f;
     for (float side : {-1.0f, 1.0f}) {
-        const float tipX = 33 + side * 30 * std::cos(a), tipY = 30 + 30 * std::sin(a) * 0.9f - 10;
-        paintShape(c, polygon({{33, 36}, {tipX, tipY}, {33 + side * 22 * std::cos(a + 0.3f), tipY + 8}, {33 + side * 10, 36}}),
-             mix(kWhite, kSkyPale, 0.4f));
+        const Point root{33 + side * 3, 36};
+        const Point tip{root.x + side * length * std::cos(a), root.y - length * std::sin(a)};
+        // The trailing edge: three feather tips between the tip and the root.
+        const Point normal{side * std::sin(a), std::cos(a)};
+        std::vector<Point> outline = {root, tip};
+        for (int f = 1; f <= 3; ++f) {
+            const float t = 1 - f * 0.25f, depth = 13.0f - 2 * f;
+            outline.push_back({root.x + (tip.x - root.x) * t + normal.x * depth, root.y + (tip.y - root.y) * t + normal.y * depth});
+            outline.push_back({root.x + (tip.x - root.x) * (t - 0.12f) + normal.x * 6, root.y + (tip.y - root.y) * (t - 0.12f) + normal.y * 6});
+        }
+        paintShape(c, polygon(outline), mix(kWhite, kSkyPale, 0.35f));
     }
 }
 
@@ -246,8 +261,9 @@ void paintSprite(Canvas& c, int id) {
     }
     if (id >= 11000 && id < 11100) {
         const int frame = id % 10;
+        // A glinting flyer: its rays grow and turn through the five frames.
         paintGlow(c, 12, 12, 12, kSkyPale, 0.5f + frame * 0.1f);
-        paintShape(c, star(12, 12, 6 + frame % 3, 3, 4, frame * 0.4f), (id / 10) % 3 == 0 ? kLemon : kSkyPale, 0);
+        paintShape(c, star(12, 12, 5 + frame * 1.4f, 2.5f, 4, frame * 0.35f), (id / 10) % 3 == 0 ? kLemon : kSkyPale, 0);
         return;
     }
     if (id >= 12000 && id < 12100) return paintSparkle(c, id % 10, id < 12010 ? kSkyPale : kWhite);
@@ -315,7 +331,7 @@ RawImage paintSpriteSheet(int surfaceId) {
     for (int y = 0; y < sheet->height; ++y)
         for (int x = 0; x < sheet->width; ++x) {
             const Rgba& c = canvas.at(x, y);
-            const bool background = png ? c.a < 1.0f / 255 : c.a < 0.5f;
+            const bool background = png ? c.a < 1.0f / 255 : c.a < 0.2f;
             std::uint8_t rgb[3] = {static_cast<std::uint8_t>(clamp01(c.r) * 255 + 0.5f),
                                    static_cast<std::uint8_t>(clamp01(c.g) * 255 + 0.5f),
                                    static_cast<std::uint8_t>(clamp01(c.b) * 255 + 0.5f)};

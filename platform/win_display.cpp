@@ -1,6 +1,8 @@
 // Display modes from SDL's first display, and the cursor's display counter.
 #include "platform/win_display.h"
 
+#include <utility>
+
 #include "platform/resources.h"
 #include "platform/user_interface.h"
 #include "platform/window_state.h"
@@ -9,13 +11,24 @@ namespace platform {
 namespace {
 
 int cursorCount = 0;
+DWORD reportedDesktopBits = 0;
+bool failNextCurrentSettings = false;
+
+bool TakeCurrentSettingsFailure() { return std::exchange(failNextCurrentSettings, false); }
+
+DWORD ReportedBitsPerPixel(DWORD modeNumber, const SDL_DisplayMode& mode) {
+  if (modeNumber == ENUM_CURRENT_SETTINGS && reportedDesktopBits != 0) {
+    return reportedDesktopBits;
+  }
+  return BitsPerPixelOfFormat(mode.format);
+}
 
 bool ReadDisplayMode(DWORD modeNumber, SDL_DisplayMode* mode) {
   if (!UserInterface::Instance().EnsureVideo()) {
     return false;
   }
   if (modeNumber == ENUM_CURRENT_SETTINGS) {
-    return SDL_GetCurrentDisplayMode(0, mode) == 0;
+    return !TakeCurrentSettingsFailure() && SDL_GetCurrentDisplayMode(0, mode) == 0;
   }
   const int index = static_cast<int>(modeNumber);
   return index >= 0 && index < SDL_GetNumDisplayModes(0) && SDL_GetDisplayMode(0, index, mode) == 0;
@@ -25,6 +38,10 @@ bool ReadDisplayMode(DWORD modeNumber, SDL_DisplayMode* mode) {
 
 int CursorDisplayCount() { return cursorCount; }
 
+void ReportDesktopBitsPerPixel(DWORD bitsPerPixel) { reportedDesktopBits = bitsPerPixel; }
+
+void FailNextCurrentSettingsQuery() { failNextCurrentSettings = true; }
+
 }  // namespace platform
 
 BOOL EnumDisplaySettingsA(LPCSTR, DWORD modeNumber, DEVMODEA* mode) {
@@ -33,7 +50,7 @@ BOOL EnumDisplaySettingsA(LPCSTR, DWORD modeNumber, DEVMODEA* mode) {
     return FALSE;
   }
   mode->dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
-  mode->dmBitsPerPel = platform::BitsPerPixelOfFormat(display.format);
+  mode->dmBitsPerPel = platform::ReportedBitsPerPixel(modeNumber, display);
   mode->dmPelsWidth = static_cast<DWORD>(display.w);
   mode->dmPelsHeight = static_cast<DWORD>(display.h);
   mode->dmDisplayFlags = 0;

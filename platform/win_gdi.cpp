@@ -9,6 +9,7 @@
 
 #include "platform/user_interface.h"
 #include "platform/win_messages.h"
+#include "platform/win_region.h"
 
 namespace platform {
 namespace {
@@ -149,7 +150,9 @@ HGDIOBJ SelectObject(HDC deviceContext, HGDIOBJ object) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-  return platform::LiveBrushes().colors.erase(object) > 0 ? TRUE : FALSE;
+  const bool deleted = platform::LiveBrushes().colors.erase(object) > 0 ||
+                       platform::DeleteRegion(object);
+  return deleted ? TRUE : FALSE;
 }
 
 BOOL PatBlt(HDC deviceContext, int x, int y, int width, int height, DWORD rasterOperation) {

@@ -40,8 +40,8 @@ HBRUSH CreateSolidBrush(COLORREF color);
 // Returns the object selected before (a stock white brush at first).
 HGDIOBJ SelectObject(HDC deviceContext, HGDIOBJ object);
 
-// A device context keeps the colour of its brush, so deleting a brush that is
-// still selected leaves nothing dangling.
+// Frees brushes and regions. A device context keeps the colour of its brush,
+// so deleting a brush that is still selected leaves nothing dangling.
 BOOL DeleteObject(HGDIOBJ object);
 
 // Fills the rectangle with the selected brush (PATCOPY), black or white.

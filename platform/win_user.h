@@ -10,5 +10,6 @@
 #include "platform/win_display.h"
 #include "platform/win_gdi.h"
 #include "platform/win_messages.h"
+#include "platform/win_region.h"
 #include "platform/win_types.h"
 #include "platform/win_window.h"

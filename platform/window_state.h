@@ -38,6 +38,12 @@ enum class WindowEvent { kFocusGained, kFocusLost, kExposed, kCloseRequested };
 // PeekMessage turns it into messages. False for a window that does not exist.
 bool PushWindowEvent(HWND window, WindowEvent event);
 
+// What EnumDisplaySettingsA reports for the current settings: the desktop's
+// bits per pixel (0, the default, reports those of the stored pixel), and a
+// failure of the next query alone.
+void ReportDesktopBitsPerPixel(DWORD bitsPerPixel);
+void FailNextCurrentSettingsQuery();
+
 // The largest rectangle of the frame's proportions that fits the screen,
 // centred on it (halves truncated).
 RECT ScaledCentredFrame(int frameWidth, int frameHeight, int screenWidth, int screenHeight);

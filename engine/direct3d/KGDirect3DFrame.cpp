@@ -2,6 +2,7 @@
 // presenting, the state caches, the screen fade and screen capture.
 #include <cmath>
 
+#include "engine/core/BackEndWindowQueries.h"
 #include "engine/core/KGViewPort.h"
 #include "engine/direct3d/KGDirect3DObjects.h"
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
@@ -14,22 +15,9 @@ namespace {
 D3DXMATRIX g_projection;
 }  // namespace
 
-RECT KGDirect3DObjects::GetClientArea() {
-  RECT client{0, 0, 0, 0};
-  if (window != nullptr) GetClientRect(window, &client);
-  return client;
-}
+RECT KGDirect3DObjects::GetClientArea() { return ClientAreaOf(window); }
 
-RECT KGDirect3DObjects::GetClientScreenArea() {
-  RECT client = GetClientArea();
-  POINT topLeft{client.left, client.top};
-  POINT bottomRight{client.right, client.bottom};
-  if (window != nullptr) {
-    ClientToScreen(window, &topLeft);
-    ClientToScreen(window, &bottomRight);
-  }
-  return RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
-}
+RECT KGDirect3DObjects::GetClientScreenArea() { return ClientScreenAreaOf(window); }
 
 void KGDirect3DObjects::BeginFrame() {
   if (!initialized || !ready) return;

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "engine/core/BackEndWindowQueries.h"
 #include "engine/core/KGViewPort.h"
 #include "engine/direct3d/KGLevelDirect3D.h"
 #include "engine/direct3d/KGSpriteDirect3D.h"
@@ -52,7 +53,7 @@ bool KGraphicsEngineDirect3D::ResolutionSupported(int w, int h) {
   return quotient == 4 && difference % remainder == 0 && difference / remainder == 3;
 }
 
-bool KGraphicsEngineDirect3D::ColorDepthSupported(int depth) { return depth == 32; }
+bool KGraphicsEngineDirect3D::ColorDepthSupported(int depth) { return BackEndColorDepthSupported(depth); }
 
 KGViewPort* KGraphicsEngineDirect3D::NewViewPort(int id) { return new KGViewPortDirect3D(this, id); }
 

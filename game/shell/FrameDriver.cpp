@@ -5,6 +5,7 @@
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
 #include "game/audio/KAudioEngine.h"
 #include "game/effects/ScreenTint.h"
+#include "game/shell/Direct3DEngine.h"
 #include "game/input/KInputEngine.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/GameState.h"
@@ -20,11 +21,8 @@ constexpr std::uint32_t kLongestFrame = 1000;
 // A logic step that takes longer than this was a load or a stall, not play.
 constexpr std::uint32_t kLongestChargedStep = 100;
 
-KGraphicsEngineDirect3D* Direct3DEngine() { return dynamic_cast<KGraphicsEngineDirect3D*>(Game.Engine); }
-
 bool DeviceReady() {
-  if (!Game.Acceleration3D) return true;
-  KGraphicsEngineDirect3D* engine = Direct3DEngine();
+  KGraphicsEngineDirect3D* engine = RunningDirect3DEngine();
   return engine == nullptr || engine->RecoverD3DDevice();
 }
 
@@ -68,8 +66,7 @@ bool RunDueSteps(KGError* failure) {
 }  // namespace
 
 bool EnsureSphere() {
-  if (!Game.Acceleration3D) return true;
-  KGraphicsEngineDirect3D* engine = Direct3DEngine();
+  KGraphicsEngineDirect3D* engine = RunningDirect3DEngine();
   if (engine == nullptr) return true;
   KGDirect3DVertexBuffer* sphere = Game.SphereBuffer;
   if (sphere != nullptr && !sphere->lost && sphere->buffer != nullptr) return true;

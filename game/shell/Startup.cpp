@@ -13,6 +13,7 @@
 #include "game/play/TileSets.h"
 #include "engine/core/KGTextArea.h"
 #include "game/shell/CourseSelect.h"
+#include "game/shell/Direct3DEngine.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/GameState.h"
 #include "game/shell/InputActions.h"
@@ -61,8 +62,6 @@ KGDirect3DInit Direct3DSettings() {
   return settings;
 }
 
-KGraphicsEngineDirect3D* Direct3DEngine() { return dynamic_cast<KGraphicsEngineDirect3D*>(Game.Engine); }
-
 // One attempt with the back end `Game.Acceleration3D` names. The DirectDraw
 // back end does not exist yet, so its attempt fails at once.
 KGError TryCreateEngine() {
@@ -110,7 +109,7 @@ bool DeviceSupportsBumpMapping(KGraphicsEngineDirect3D* engine) {
 
 bool DetectBumpMapping(bool) {
   Game.BumpMappingSupported = false;
-  if (KGraphicsEngineDirect3D* engine = Game.Acceleration3D ? Direct3DEngine() : nullptr) {
+  if (KGraphicsEngineDirect3D* engine = RunningDirect3DEngine()) {
     Game.BumpMappingSupported = DeviceSupportsBumpMapping(engine);
   }
   return true;
@@ -188,7 +187,7 @@ bool CancelGammaFade(bool) {
 
 // The textures keep their own copies, so the memory surfaces can go.
 bool CreateTextures(bool) {
-  KGraphicsEngineDirect3D* engine = Game.Acceleration3D ? Direct3DEngine() : nullptr;
+  KGraphicsEngineDirect3D* engine = RunningDirect3DEngine();
   if (engine == nullptr) return true;
   if (CheckFatal(CreateEffectTextures())) return false;
   engine->FreeAllSurfaces();

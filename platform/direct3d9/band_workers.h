@@ -2,7 +2,8 @@
 // call with the scissor narrowed to its band of rows, so every pixel is
 // still shaded once, by one thread, in call order, and the picture is the
 // one a single thread draws. Small draws stay on the calling thread, where
-// waking the others would cost more than it saves.
+// waking the others would cost more than it saves. Idle threads sleep on a
+// condition variable; nothing spins.
 #pragma once
 
 #include <atomic>
@@ -17,15 +18,25 @@
 
 namespace platform::d3d {
 
-// The threads a device draws with when nothing asks otherwise: all the
-// processors but one, which the game's sound and the system keep, and at
-// most eight.
+// The threads a device draws with when nothing asks otherwise: one. Drawn
+// in bands, a frame's many small draws each repeat their set-up per band
+// and wait for the slowest thread, which on a loaded machine cost more than
+// the threads give back (the device benchmarks measure it).
 int DefaultBandThreads();
+
+// The most threads worth drawing with on the processors this process may
+// run on: all of them but one, which the game's sound and the system keep,
+// at most eight, and one (no workers) where one processor is usable.
+int UsableBandThreads();
 
 class BandWorkers {
  public:
-  // `threads` counts the calling thread; 1 makes no workers.
-  explicit BandWorkers(int threads);
+  // Below this many pixels a draw is not shared out.
+  static constexpr int kPixelsPerBand = 32768;
+
+  // `threads` counts the calling thread; 1 makes no workers. A draw is
+  // shared out in bands of at least `pixelsPerBand` pixels.
+  explicit BandWorkers(int threads, int pixelsPerBand = kPixelsPerBand);
   ~BandWorkers();
   BandWorkers(const BandWorkers&) = delete;
   BandWorkers& operator=(const BandWorkers&) = delete;
@@ -41,28 +52,28 @@ class BandWorkers {
   static constexpr int kMostBands = 64;
 
   void Run(int bands, const std::function<void(int)>& task);
-  // Runs the bands of `round` that are left, starting with those of
-  // `participant` (0 being the caller).
-  void TakeBands(std::uint64_t round, int participant);
-  bool Take(int band, std::uint64_t generation);
-  void Work(int participant);
+  // Runs bands of the round of `generation` until none is left.
+  void TakeBands(std::uint32_t generation, int bands, const std::function<void(int)>& task);
+  // The next band of the round of `generation`, or -1 when all are taken
+  // (or that round is over).
+  int Take(std::uint32_t generation, int bands);
+  void Finish(int done);
+  void Work();
 
+  const int pixelsPerBand_;
   std::vector<std::thread> workers_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  int sleeping_ = 0;
+  std::condition_variable finished_;
   bool stopping_ = false;
-  // The round's generation and band count in one word, so that a thread
-  // never pairs one round's generation with another's bands.
-  std::atomic<std::uint64_t> round_{0};
-  // The generation that last took each band, a cache line each as
-  // threads take them at once.
-  struct alignas(64) Claim {
-    std::atomic<std::uint64_t> generation{0};
-  };
-  Claim claims_[kMostBands];
-  std::atomic<int> unfinished_{0};
+  // Of the current round, guarded by the mutex.
+  std::uint32_t generation_ = 0;
+  int bands_ = 0;
+  int unfinished_ = 0;
   const std::function<void(int)>* task_ = nullptr;
+  // The round's generation and its next band in one word, so that a thread
+  // late for one round never takes a band of the next.
+  std::atomic<std::uint64_t> next_{0};
 };
 
 }  // namespace platform::d3d

@@ -228,8 +228,10 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND destWindowOverride, const
     return D3DERR_DEVICELOST;
   }
   frontBuffer_->CopyFrom(*backBuffer_);
-  presenter_.Show(destWindowOverride != nullptr ? destWindowOverride : window_, *frontBuffer_,
-                  parameters_.PresentationInterval);
+  const FrameView frame{frontBuffer_->Row(0), frontBuffer_->width(), frontBuffer_->height(),
+                        frontBuffer_->pitch()};
+  presenter_.Show(destWindowOverride != nullptr ? destWindowOverride : window_, frame,
+                  parameters_.PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE);
   return D3D_OK;
 }
 
@@ -419,7 +421,9 @@ void Device::FillRect(const PixelRect& rect, D3DCOLOR color) {
   });
 }
 
-void Device::SetBandThreads(int threads) { workers_ = std::make_unique<BandWorkers>(threads); }
+void Device::SetBandThreads(int threads, int pixelsPerBand) {
+  workers_ = std::make_unique<BandWorkers>(threads, pixelsPerBand);
+}
 
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
   if (!IsTransformSlot(state) || matrix == nullptr) {

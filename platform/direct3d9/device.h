@@ -10,7 +10,7 @@
 #include "platform/direct3d9/band_workers.h"
 #include "platform/direct3d9/device_controls.h"
 #include "platform/direct3d9/device_state.h"
-#include "platform/direct3d9/presenter.h"
+#include "platform/presenter.h"
 #include "platform/direct3d9/primitive_drawer.h"
 #include "platform/direct3d9/resources.h"
 
@@ -76,7 +76,7 @@ class Device final : public ComObject<IDirect3DDevice9> {
 
   void SetCondition(DeviceCondition condition) { condition_ = condition; }
   void SetRasterPath(RasterPath path) { path_ = path; }
-  void SetBandThreads(int threads);
+  void SetBandThreads(int threads, int pixelsPerBand);
   const PixelBuffer& backBuffer() const { return *backBuffer_; }
   const PixelBuffer& frontBuffer() const { return *frontBuffer_; }
 

@@ -2,6 +2,7 @@
 #include "platform/direct3d9/device_controls.h"
 
 #include "platform/direct3d9/device.h"
+#include "platform/one_shot_faults.h"
 
 namespace platform::d3d {
 namespace {
@@ -50,8 +51,8 @@ D3DCAPS9 DefaultCaps() {
   return caps;
 }
 
-std::map<Fault, HRESULT>& PendingFaults() {
-  static std::map<Fault, HRESULT> faults;
+OneShotFaults<Fault>& PendingFaults() {
+  static OneShotFaults<Fault> faults;
   return faults;
 }
 
@@ -86,20 +87,11 @@ void WithoutPointSprites(AdapterSettings& settings) {
 
 bool BumpMappingReported() { return (Adapter().caps.TextureOpCaps & D3DTEXOPCAPS_BUMPENVMAP) != 0; }
 
-void FailNext(Fault point, HRESULT result) { PendingFaults()[point] = result; }
+void FailNext(Fault point, HRESULT result) { PendingFaults().FailNext(point, result); }
 
-void ClearFaults() { PendingFaults().clear(); }
+void ClearFaults() { PendingFaults().Clear(); }
 
-HRESULT TakeFault(Fault point) {
-  auto& faults = PendingFaults();
-  const auto found = faults.find(point);
-  if (found == faults.end()) {
-    return D3D_OK;
-  }
-  const HRESULT result = found->second;
-  faults.erase(found);
-  return result;
-}
+HRESULT TakeFault(Fault point) { return PendingFaults().Take(point); }
 
 bool SetDeviceCondition(IDirect3DDevice9* device, DeviceCondition condition) {
   Device* ours = AsDevice(device);
@@ -117,10 +109,10 @@ bool SetRasterPath(IDirect3DDevice9* device, RasterPath path) {
   return ours != nullptr;
 }
 
-bool SetBandThreads(IDirect3DDevice9* device, int threads) {
+bool SetBandThreads(IDirect3DDevice9* device, int threads, int pixelsPerBand) {
   Device* ours = AsDevice(device);
   if (ours != nullptr) {
-    ours->SetBandThreads(threads);
+    ours->SetBandThreads(threads, pixelsPerBand);
   }
   return ours != nullptr;
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/direct3d9/band_workers.h"
 #include "platform/direct3d9/direct3d9.h"
 
 namespace platform::d3d {
@@ -79,8 +80,11 @@ enum class RasterPath {
 bool SetRasterPath(IDirect3DDevice9* device, RasterPath path);
 
 // How many threads (the caller's among them) share out the device's large
-// draws; the picture is the same whatever the number.
-bool SetBandThreads(IDirect3DDevice9* device, int threads);
+// draws, and how many pixels make a band (tests lower it, so that their
+// small screens are shared out as a full one is); the picture is the same
+// whatever the numbers.
+bool SetBandThreads(IDirect3DDevice9* device, int threads,
+                    int pixelsPerBand = BandWorkers::kPixelsPerBand);
 
 struct Pixels {
   int width = 0;

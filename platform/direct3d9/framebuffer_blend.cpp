@@ -66,4 +66,15 @@ bool BlendKeepsTarget(const BlendSetup& blend, Rgba source) {
   return targetKept && nothingAdded;
 }
 
+bool BlendReplacesTarget(const BlendSetup& blend, Rgba source) {
+  if (!blend.enabled) {
+    return true;
+  }
+  const bool sourceWhole = blend.source == D3DBLEND_ONE ||
+                           (blend.source == D3DBLEND_SRCALPHA && source.a == 255);
+  const bool targetDropped = blend.dest == D3DBLEND_ZERO ||
+                             (blend.dest == D3DBLEND_INVSRCALPHA && source.a == 255);
+  return sourceWhole && targetDropped;
+}
+
 }  // namespace platform::d3d

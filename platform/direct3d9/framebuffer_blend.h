@@ -14,4 +14,8 @@ Rgba BlendPixel(const BlendSetup& blend, Rgba source, Rgba target);
 // so the pixel need not be read or written.
 bool BlendKeepsTarget(const BlendSetup& blend, Rgba source);
 
+// Whether the blend gives the source itself whatever the target, so the
+// target need not be read.
+bool BlendReplacesTarget(const BlendSetup& blend, Rgba source);
+
 }  // namespace platform::d3d

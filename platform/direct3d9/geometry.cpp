@@ -12,13 +12,6 @@ namespace {
 // keeps the rasteriser's fixed-point arithmetic exact.
 constexpr float kGuardBandPixels = 8192.0f;
 
-void Transform4(const float (&in)[4], const D3DMATRIX& matrix, float (&out)[4]) {
-  for (int column = 0; column < 4; ++column) {
-    out[column] = in[0] * matrix.m[0][column] + in[1] * matrix.m[1][column] +
-                  in[2] * matrix.m[2][column] + in[3] * matrix.m[3][column];
-  }
-}
-
 void StageCoordinates(const Vertex& vertex, const StageSetup& stage, float (&uv)[2]) {
   const int set = stage.texCoordSet < kMaxTexCoordSets ? stage.texCoordSet : 0;
   const float u = vertex.texCoords[set][0];
@@ -37,10 +30,8 @@ void StageCoordinates(const Vertex& vertex, const StageSetup& stage, float (&uv)
 // Signed distance inside a clip plane: >= 0 is kept.
 struct Plane {
   float x, y, z, w;
-  float Distance(const ClipVertex& vertex) const {
-    const float* p = vertex.position;
-    return x * p[0] + y * p[1] + z * p[2] + w * p[3];
-  }
+  float Distance(const ClipVertex& vertex) const { return Distance(vertex.position); }
+  float Distance(const float (&p)[4]) const { return x * p[0] + y * p[1] + z * p[2] + w * p[3]; }
 };
 
 ClipVertex Lerp(const ClipVertex& from, const ClipVertex& to, float t) {
@@ -97,23 +88,17 @@ struct ClipPlanes {
       : guardX(x), guardY(y),
         planes{{0, 0, 1, 0}, {0, 0, -1, 1}, {1, 0, 0, x}, {-1, 0, 0, x}, {0, 1, 0, y}, {0, -1, 0, y}} {}
 
-  bool Inside(const ClipVertex& vertex) const {
-    const float* p = vertex.position;
+  bool Inside(const ClipVertex& vertex) const { return Inside(vertex.position); }
+  bool Inside(const float (&p)[4]) const {
     if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]) || !std::isfinite(p[3])) {
       return std::all_of(std::begin(planes), std::end(planes),
-                         [&](const Plane& plane) { return plane.Distance(vertex) >= 0.0f; });
+                         [&](const Plane& plane) { return plane.Distance(p) >= 0.0f; });
     }
     return InsideFinite(p, guardX, guardY);
   }
 
-  // The planes' sums without their zero terms, which change nothing where
-  // every coordinate is finite (elsewhere a zero term can make a sum NaN, so
-  // the planes decide).
   static bool InsideFinite(const float* p, float guardX, float guardY) {
-    const float x = guardX * p[3];
-    const float y = guardY * p[3];
-    return p[2] >= 0.0f && -p[2] + p[3] >= 0.0f && p[0] + x >= 0.0f && -p[0] + x >= 0.0f && p[1] + y >= 0.0f &&
-           -p[1] + y >= 0.0f;
+    return InsideFiniteClipVolume(p, guardX, guardY);
   }
 };
 
@@ -127,15 +112,10 @@ float NearestTurn(float value, float reference) {
 }  // namespace
 
 void ToWindow(const ClipVertex& vertex, const D3DVIEWPORT9& viewport, ScreenVertex& result) {
-  const float w = vertex.position[3];
-  // Orthographic projections keep w at 1, where dividing changes nothing.
-  const bool divide = w != 1.0f && w != 0.0f;
-  const float x = divide ? vertex.position[0] / w : vertex.position[0];
-  const float y = divide ? vertex.position[1] / w : vertex.position[1];
-  const float z = divide ? vertex.position[2] / w : vertex.position[2];
-  result.x = viewport.X + (1.0f + x) * 0.5f * viewport.Width;
-  result.y = viewport.Y + (1.0f - y) * 0.5f * viewport.Height;
-  result.z = viewport.MinZ + z * (viewport.MaxZ - viewport.MinZ);
+  const WindowPosition position = ToWindowPosition(vertex.position, viewport);
+  result.x = position.x;
+  result.y = position.y;
+  result.z = position.z;
   result.attributes = vertex.attributes;
 }
 
@@ -162,8 +142,7 @@ VertexTransform MakeVertexTransform(const DeviceState& state) {
 
 void TransformVertex(const Vertex& vertex, const VertexTransform& transform,
                      const ShadingSetup& shading, ClipVertex& result) {
-  const float position[4] = {vertex.position[0], vertex.position[1], vertex.position[2], 1.0f};
-  Transform4(position, transform.worldViewProjection, result.position);
+  TransformPosition(vertex.position, transform.worldViewProjection, result.position);
   const Rgba diffuse = Rgba::FromArgb(vertex.diffuse);
   result.attributes.diffuse[0] = diffuse.b;
   result.attributes.diffuse[1] = diffuse.g;
@@ -220,17 +199,16 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
   }
 }
 
+bool InsideClipPlanes(const float (&clip)[4], const VertexTransform& transform) {
+  return ClipPlanes(transform).Inside(clip);
+}
+
 bool InsideClipVolume(const ClipVertex& vertex, const VertexTransform& transform) {
-  const float* p = vertex.position;
-  if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) && std::isfinite(p[3])) {
-    // Without setting up the planes, which only the rest need.
-    return ClipPlanes::InsideFinite(p, transform.guardX, transform.guardY);
-  }
-  return ClipPlanes(transform).Inside(vertex);
+  return InsideClipVolume(vertex.position, transform);
 }
 
 bool PointToWindow(const ClipVertex& vertex, const VertexTransform& transform, ScreenVertex& point) {
-  if (!ClipPlanes(transform).Inside(vertex)) {
+  if (!InsideClipVolume(vertex, transform)) {
     return false;
   }
   ToWindow(vertex, transform.viewport, point);

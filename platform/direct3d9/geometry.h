@@ -8,6 +8,8 @@
 // limited to the viewport by the rasteriser's scissor, not by clipping.
 #pragma once
 
+#include <cmath>
+
 #include "platform/direct3d9/device_state.h"
 #include "platform/direct3d9/shading_setup.h"
 #include "platform/direct3d9/vertex_format.h"
@@ -38,6 +40,15 @@ struct VertexTransform {
 
 VertexTransform MakeVertexTransform(const DeviceState& state);
 
+// A position through World × View × Projection, as TransformVertex moves it.
+inline void TransformPosition(const float (&position)[3], const D3DMATRIX& matrix, float (&clip)[4]) {
+  const float in[4] = {position[0], position[1], position[2], 1.0f};
+  for (int column = 0; column < 4; ++column) {
+    clip[column] = in[0] * matrix.m[0][column] + in[1] * matrix.m[1][column] +
+                   in[2] * matrix.m[2][column] + in[3] * matrix.m[3][column];
+  }
+}
+
 // Results are written in place: returned by value, a vertex would be copied
 // from stores of another width, which the processor cannot forward.
 void TransformVertex(const Vertex& vertex, const VertexTransform& transform,
@@ -57,6 +68,43 @@ void ClipTriangle(const ClipVertex& a, const ClipVertex& b, const ClipVertex& c,
 // Whether a vertex lies inside the depth range and the guard band, so that
 // triangles of such vertices need no clipping.
 bool InsideClipVolume(const ClipVertex& vertex, const VertexTransform& transform);
+
+// The clip planes' sums without their zero terms, which change nothing where
+// every coordinate is finite (elsewhere a zero term can make a sum NaN, so
+// the planes decide: InsideClipPlanes).
+inline bool InsideFiniteClipVolume(const float* p, float guardX, float guardY) {
+  const float x = guardX * p[3];
+  const float y = guardY * p[3];
+  return p[2] >= 0.0f && -p[2] + p[3] >= 0.0f && p[0] + x >= 0.0f && -p[0] + x >= 0.0f &&
+         p[1] + y >= 0.0f && -p[1] + y >= 0.0f;
+}
+
+bool InsideClipPlanes(const float (&clip)[4], const VertexTransform& transform);
+
+// Inlined: points test one position each.
+inline bool InsideClipVolume(const float (&clip)[4], const VertexTransform& transform) {
+  const float* p = clip;
+  if (std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]) && std::isfinite(p[3])) {
+    return InsideFiniteClipVolume(p, transform.guardX, transform.guardY);
+  }
+  return InsideClipPlanes(clip, transform);
+}
+
+struct WindowPosition {
+  float x, y, z;
+};
+
+inline WindowPosition ToWindowPosition(const float (&clip)[4], const D3DVIEWPORT9& viewport) {
+  const float w = clip[3];
+  // Orthographic projections keep w at 1, where dividing changes nothing.
+  const bool divide = w != 1.0f && w != 0.0f;
+  const float x = divide ? clip[0] / w : clip[0];
+  const float y = divide ? clip[1] / w : clip[1];
+  const float z = divide ? clip[2] / w : clip[2];
+  return WindowPosition{viewport.X + (1.0f + x) * 0.5f * viewport.Width,
+                        viewport.Y + (1.0f - y) * 0.5f * viewport.Height,
+                        viewport.MinZ + z * (viewport.MaxZ - viewport.MinZ)};
+}
 
 void ToWindow(const ClipVertex& vertex, const D3DVIEWPORT9& viewport, ScreenVertex& result);
 

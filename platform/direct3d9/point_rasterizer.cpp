@@ -21,35 +21,54 @@ int TexelPositionOf(float coordinate, int size) {
   return static_cast<int>(clamped + (clamped < 0 ? -0.5 : 0.5));
 }
 
-void DrawFlatPoint(const RenderTarget& target, const ShadingSetup& shading,
-                   const ScreenVertex& point, float size) {
-  const float half = 0.5f * size;
-  const int left = std::max(target.scissor.left, FirstPixelFrom(Snap(point.x - half)));
-  const int right = std::min(target.scissor.right, FirstPixelFrom(Snap(point.x + half)));
-  const int top = std::max(target.scissor.top, FirstPixelFrom(Snap(point.y - half)));
-  const int bottom = std::min(target.scissor.bottom, FirstPixelFrom(Snap(point.y + half)));
-  if (left >= right || top >= bottom) {
-    return;
-  }
+// What each stage reads at the point's coordinates, the same for every
+// pixel of its square.
+void SamplePointTexels(const ShadingSetup& shading, const ScreenVertex& point,
+                       Rgba (&texels)[kStageCount]) {
   int positions[kStageCount][2] = {};
   const bool minifying[kStageCount] = {};
   for (int stage = 0; stage < shading.stageCount; ++stage) {
-    const PixelBuffer* texels = shading.stages[stage].sampler.texels;
-    if (texels != nullptr) {
-      positions[stage][0] = TexelPositionOf(point.attributes.uv[stage][0], texels->width());
-      positions[stage][1] = TexelPositionOf(point.attributes.uv[stage][1], texels->height());
+    texels[stage] = kWhite;
+    const PixelBuffer* stageTexels = shading.stages[stage].sampler.texels;
+    if (stageTexels != nullptr) {
+      positions[stage][0] = TexelPositionOf(point.attributes.uv[stage][0], stageTexels->width());
+      positions[stage][1] = TexelPositionOf(point.attributes.uv[stage][1], stageTexels->height());
     }
   }
-  Rgba texels[kStageCount];
   SampleStages(shading, positions, minifying, texels);
-  const Rgba diffuse{static_cast<std::uint8_t>(point.attributes.diffuse[0]),
-                     static_cast<std::uint8_t>(point.attributes.diffuse[1]),
-                     static_cast<std::uint8_t>(point.attributes.diffuse[2]),
-                     static_cast<std::uint8_t>(point.attributes.diffuse[3])};
+}
+
+Rgba PointDiffuse(const ScreenVertex& point) {
+  return Rgba{static_cast<std::uint8_t>(point.attributes.diffuse[0]),
+              static_cast<std::uint8_t>(point.attributes.diffuse[1]),
+              static_cast<std::uint8_t>(point.attributes.diffuse[2]),
+              static_cast<std::uint8_t>(point.attributes.diffuse[3])};
+}
+
+// The reference shades and blends every pixel on its own (the definition);
+// the fast path shades the point's one source once, and stores it without
+// reading the target where the blend replaces it.
+void DrawFlatPoint(const RenderTarget& target, const ShadingSetup& shading,
+                   const ScreenVertex& point, float size, RasterPath path) {
+  const PixelRect square = PointSquare(target.scissor, point.x, point.y, size);
+  if (square.left >= square.right || square.top >= square.bottom) {
+    return;
+  }
+  Rgba texels[kStageCount];
+  SamplePointTexels(shading, point, texels);
+  const Rgba diffuse = PointDiffuse(point);
+  if (path == RasterPath::kFast) {
+    const Rgba source = CombineStages(shading, diffuse, texels);
+    if (!BlendKeepsTarget(shading.blend, source)) {
+      FillPointSquare(target, shading.blend, square, source,
+                      BlendReplacesTarget(shading.blend, source));
+    }
+    return;
+  }
   const bool opaqueTarget = target.pixels->opaque();
-  for (int y = top; y < bottom; ++y) {
+  for (int y = square.top; y < square.bottom; ++y) {
     std::uint32_t* row = target.pixels->Row(y);
-    for (int x = left; x < right; ++x) {
+    for (int x = square.left; x < square.right; ++x) {
       WriteShadedPixel(shading, diffuse, texels, row[x], opaqueTarget);
     }
   }
@@ -87,12 +106,32 @@ void DrawSprite(const RenderTarget& target, const ShadingSetup& shading, const S
 
 }  // namespace
 
+void FillPointSquare(const RenderTarget& target, const BlendSetup& blend, const PixelRect& square,
+                     Rgba source, bool replaces) {
+  const std::uint32_t sourceArgb = source.ToArgb();
+  const bool opaqueTarget = target.pixels->opaque();
+  for (int y = square.top; y < square.bottom; ++y) {
+    std::uint32_t* row = target.pixels->Row(y);
+    for (int x = square.left; x < square.right; ++x) {
+      if (replaces) {
+        row[x] = sourceArgb;
+        continue;
+      }
+      Rgba old = Rgba::FromArgb(row[x]);
+      if (opaqueTarget) {
+        old.a = 255;
+      }
+      row[x] = BlendPixel(blend, source, old).ToArgb();
+    }
+  }
+}
+
 void DrawPoint(const RenderTarget& target, const ShadingSetup& shading, const ScreenVertex& point,
                float size, bool sprite, RasterPath path) {
   if (sprite) {
     DrawSprite(target, shading, point, size, path);
   } else {
-    DrawFlatPoint(target, shading, point, size);
+    DrawFlatPoint(target, shading, point, size, path);
   }
 }
 

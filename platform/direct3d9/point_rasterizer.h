@@ -7,10 +7,28 @@
 // and is drawn as two triangles through the rasterisers.
 #pragma once
 
+#include <algorithm>
+
 #include "platform/direct3d9/device_controls.h"
 #include "platform/direct3d9/render_target.h"
 
 namespace platform::d3d {
+
+// The pixels of the square of a point at window position (x, y) within the
+// scissor; empty when none.
+inline PixelRect PointSquare(const PixelRect& scissor, float x, float y, float size) {
+  const float half = 0.5f * size;
+  return PixelRect{std::max(scissor.left, FirstPixelFrom(Snap(x - half))),
+                   std::max(scissor.top, FirstPixelFrom(Snap(y - half))),
+                   std::min(scissor.right, FirstPixelFrom(Snap(x + half))),
+                   std::min(scissor.bottom, FirstPixelFrom(Snap(y + half)))};
+}
+
+// Blends one source into every pixel of `square`; `replaces` is whether
+// the blend gives the source itself (BlendReplacesTarget), so that the
+// target need not be read.
+void FillPointSquare(const RenderTarget& target, const BlendSetup& blend, const PixelRect& square,
+                     Rgba source, bool replaces);
 
 void DrawPoint(const RenderTarget& target, const ShadingSetup& shading, const ScreenVertex& point,
                float size, bool sprite, RasterPath path);

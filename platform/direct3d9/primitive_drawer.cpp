@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/direct3d9/attribute_planes.h"
+#include "platform/direct3d9/point_list_fast_path.h"
 #include "platform/direct3d9/point_rasterizer.h"
 #include "platform/direct3d9/rectangle_fast_path.h"
 #include "platform/direct3d9/reference_rasterizer.h"
@@ -126,6 +127,13 @@ HRESULT PrimitiveDrawer::Draw(const DeviceState& state,
   const std::uint8_t* data = stream.bytes->data() + first;
   const RenderTarget renderTarget{&target, Scissor(state.viewport, target)};
   if (call.type == D3DPT_POINTLIST) {
+    const bool sprites = state.render[D3DRS_POINTSPRITEENABLE] != FALSE;
+    if (path == RasterPath::kFast && !sprites && IsFlatPointList(shading, layout)) {
+      const float size = PointSize(state, DecodeVertex(data, layout), layout);
+      DrawFlatPointList(renderTarget, shading, transform,
+                        PointList{data, stream.stride, vertexCount, &layout, size});
+      return D3D_OK;
+    }
     vertices_.resize(vertexCount);
     pointSizes_.resize(vertexCount);
     for (UINT index = 0; index < vertexCount; ++index) {
@@ -134,8 +142,7 @@ HRESULT PrimitiveDrawer::Draw(const DeviceState& state,
       pointSizes_[index] = PointSize(state, vertex, layout);
     }
     // Points stay on the calling thread: each band would place every point.
-    DrawPoints(shading, transform, renderTarget, state.render[D3DRS_POINTSPRITEENABLE] != FALSE,
-               path);
+    DrawPoints(shading, transform, renderTarget, sprites, path);
     return D3D_OK;
   }
   const PixelRect covered = PrepareVertices(data, stream.stride, layout, vertexCount, shading,

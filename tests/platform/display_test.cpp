@@ -48,6 +48,30 @@ TEST(DisplaySettingsTest, BitsPerPixelAreThoseThePixelOccupies) {
   }
 }
 
+DWORD CurrentBitsPerPixel() {
+  DEVMODEA mode{};
+  mode.dmSize = sizeof(DEVMODEA);
+  EXPECT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+  return mode.dmBitsPerPel;
+}
+
+TEST(DisplaySettingsTest, DesktopDepthCanBeReportedOtherwiseForTheCurrentSettingsOnly) {
+  platform::ReportDesktopBitsPerPixel(16);
+  EXPECT_EQ(CurrentBitsPerPixel(), 16u);
+  DEVMODEA listed{};
+  ASSERT_TRUE(EnumDisplaySettingsA(nullptr, 0, &listed));
+  EXPECT_EQ(listed.dmBitsPerPel, 32u);
+  platform::ReportDesktopBitsPerPixel(0);
+  EXPECT_EQ(CurrentBitsPerPixel(), 32u);
+}
+
+TEST(DisplaySettingsTest, CurrentSettingsQueryFailsOnceWhenAsked) {
+  platform::FailNextCurrentSettingsQuery();
+  DEVMODEA mode{};
+  EXPECT_FALSE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+  EXPECT_TRUE(EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+}
+
 bool CursorShowing() {
   CURSORINFO info{};
   info.cbSize = sizeof(CURSORINFO);

@@ -13,6 +13,7 @@
 #include "game/shell/GameState.h"
 #include "game/shell/MainWindow.h"
 #include "game/shell/ProgramResources.h"
+#include "game/shell/ScreenObjects.h"
 #include "game/shell/Startup.h"
 #include "platform/direct3d9/device_controls.h"
 #include "platform/program_entry.h"
@@ -23,6 +24,16 @@
 #include "tests/game/shell/shell_fixture.h"
 
 namespace shell_test {
+
+// How many of the effect textures start-up makes exist.
+inline int EffectTextureCount() {
+  int count = (Screens.SnowflakeTexture != nullptr ? 1 : 0) + (Screens.LightBeamTexture != nullptr ? 1 : 0);
+  for (auto* texture : Screens.ArrowTextures) count += texture != nullptr ? 1 : 0;
+  for (auto* texture : Screens.PlanetTextures) count += texture != nullptr ? 1 : 0;
+  for (auto* texture : Screens.StarTextures) count += texture != nullptr ? 1 : 0;
+  for (auto* texture : Screens.CausticsTextures) count += texture != nullptr ? 1 : 0;
+  return count;
+}
 
 inline HINSTANCE ProgramInstance() { return GetModuleHandleA(nullptr); }
 
@@ -71,10 +82,13 @@ class GameTest : public ShellTest {
     ASSERT_EQ(CreateMainWindow(ProgramInstance(), 1), 1);
   }
 
-  // A first start in a window, with the log open.
-  bool StartGame() {
+  // A first start in a window, with the log open. Without sound unless asked:
+  // loading the sounds is the slowest step, and most tests do not hear them.
+  enum class Sound { kOff, kOn };
+  bool StartGame(Sound sound = Sound::kOff) {
     OpenLog();
     Game.FullScreen = false;
+    if (sound == Sound::kOff) Game.SoundOff = true;
     OpenMainWindow();
     return InitializeGame(false);
   }

@@ -19,21 +19,12 @@ using shell_test::GameTest;
 
 bool WindowVisible() { return (GetWindowLongA(Game.MainWindow, GWL_STYLE) & WS_VISIBLE) != 0; }
 
-bool AnyTextureLeft() {
-  bool left = Screens.SnowflakeTexture != nullptr || Screens.LightBeamTexture != nullptr;
-  for (auto* texture : Screens.ArrowTextures) left = left || texture != nullptr;
-  for (auto* texture : Screens.PlanetTextures) left = left || texture != nullptr;
-  for (auto* texture : Screens.StarTextures) left = left || texture != nullptr;
-  for (auto* texture : Screens.CausticsTextures) left = left || texture != nullptr;
-  return left;
-}
-
 class ShutdownTest : public GameTest {};
 
 TEST_F(ShutdownTest, AfterAFullStartEveryOwnedObjectIsGone) {
   ASSERT_TRUE(StartGame());
   ASSERT_TRUE(WindowVisible());
-  ASSERT_TRUE(AnyTextureLeft());
+  ASSERT_EQ(shell_test::EffectTextureCount(), 52);
   Game.AltHeld = true;
   Game.EnterHeld = true;
   ShutdownGame(false);
@@ -41,7 +32,7 @@ TEST_F(ShutdownTest, AfterAFullStartEveryOwnedObjectIsGone) {
   EXPECT_EQ(Game.AudioEngine, nullptr);
   EXPECT_EQ(Game.InputEngine, nullptr);
   EXPECT_EQ(Game.SphereBuffer, nullptr);
-  EXPECT_FALSE(AnyTextureLeft());
+  EXPECT_EQ(shell_test::EffectTextureCount(), 0);
   EXPECT_FALSE(Game.AltHeld);
   EXPECT_FALSE(Game.EnterHeld);
   EXPECT_EQ(Game.ScreenMode, 11);
@@ -55,6 +46,7 @@ TEST_F(ShutdownTest, TwiceInARowAndBeforeAnyStartDoNoHarm) {
   ShutdownGame(false);
   EXPECT_FALSE(WindowVisible());
   Game.ScreenMode = 0;
+  Game.SoundOff = true;
   ShowWindow(Game.MainWindow, SW_SHOWNORMAL);
   ASSERT_TRUE(InitializeGame(false));
   ShutdownGame(false);
@@ -68,7 +60,7 @@ TEST_F(ShutdownTest, ABackEndSwitchKeepsTheAudioAndRebuildsTheRest) {
   for (const bool fullScreen : {false, true}) {
     SCOPED_TRACE(fullScreen ? "full screen" : "windowed");
     TakeDown();
-    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(StartGame(Sound::kOn));
     if (fullScreen) {
       ASSERT_FALSE(Game.Engine->ToggleFullScreenMode().IsError());
     }

@@ -23,16 +23,6 @@ using shell_test::GameTest;
 
 KGraphicsEngineDirect3D* Direct3D() { return dynamic_cast<KGraphicsEngineDirect3D*>(Game.Engine); }
 
-int TextureCount() {
-  int count = Screens.SnowflakeTexture != nullptr ? 1 : 0;
-  count += Screens.LightBeamTexture != nullptr ? 1 : 0;
-  for (auto* texture : Screens.ArrowTextures) count += texture != nullptr ? 1 : 0;
-  for (auto* texture : Screens.PlanetTextures) count += texture != nullptr ? 1 : 0;
-  for (auto* texture : Screens.StarTextures) count += texture != nullptr ? 1 : 0;
-  for (auto* texture : Screens.CausticsTextures) count += texture != nullptr ? 1 : 0;
-  return count;
-}
-
 std::vector<int> MemorySurfaceIds() {
   std::vector<int> ids;
   KTVectorP<KGDirect3DMemorySurface*>* surfaces = Direct3D()->GetD3DObjects()->memorySurfaces;
@@ -61,7 +51,7 @@ TEST_F(StartupTest, AFirstStartBuildsTheEngineAndWhatTheScreensUse) {
   ASSERT_NE(Screens.LogoEffect, nullptr);
   EXPECT_TRUE(Screens.LogoEffect->GetVisibility());
 
-  EXPECT_EQ(TextureCount(), 52);
+  EXPECT_EQ(shell_test::EffectTextureCount(), 52);
   EXPECT_EQ(MemorySurfaceIds(), std::vector<int>{40}) << "every surface but the icons freed once the textures exist";
 
   for (int id = 0; id < 15; ++id) EXPECT_NE(Game.Engine->GetTileSet(id), nullptr) << "tile set " << id;
@@ -73,7 +63,7 @@ TEST_F(StartupTest, AFirstStartBuildsTheEngineAndWhatTheScreensUse) {
 }
 
 TEST_F(StartupTest, TheSoundsAreAddedInTheTableOrder) {
-  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(StartGame(Sound::kOn));
   KAudioEngine* audio = Game.AudioEngine;
   ASSERT_NE(audio, nullptr);
   EXPECT_TRUE(audio->IsInitialized());
@@ -91,8 +81,7 @@ TEST_F(StartupTest, TheSoundsAreAddedInTheTableOrder) {
 }
 
 TEST_F(StartupTest, WithoutSoundTheAudioEngineExistsButLoadsNothing) {
-  Game.SoundOff = true;
-  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(StartGame(Sound::kOff));
   ASSERT_NE(Game.AudioEngine, nullptr);
   EXPECT_FALSE(Game.AudioEngine->IsInitialized());
   EXPECT_EQ(Game.AudioEngine->NumResources(), 0);
@@ -164,7 +153,7 @@ TEST_F(StartupTest, EachSetterShowsItsValue) {
 }
 
 TEST_F(StartupTest, TheSettersApplyVolumesAndSmoothScrolling) {
-  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(StartGame(Sound::kOn));
   SetMusicVolumeOption(30);
   SetSoundVolumeOption(60);
   SetSmoothScrollingOption(false);
@@ -177,7 +166,7 @@ TEST_F(StartupTest, TheSettersApplyVolumesAndSmoothScrolling) {
 }
 
 TEST_F(StartupTest, ARefusedVolumeIsLoggedAndStillShown) {
-  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(StartGame(Sound::kOn));
   SetMusicVolumeOption(250);
   EXPECT_EQ(OptionLine(7), "250%");
   EXPECT_EQ(Game.MusicVolume, 250);

@@ -31,7 +31,7 @@ std::uint32_t FrontPixel(int x, int y) {
 class WindowTest : public GameTest {};
 
 TEST_F(WindowTest, DeactivationStopsTheGameAndMutesOneLevel) {
-  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(StartGame(Sound::kOn));
   SetMusicVolumeOption(80);
   SendMessageA(Game.MainWindow, WM_ACTIVATEAPP, FALSE, 0);
   EXPECT_FALSE(Game.AppActive);
@@ -46,7 +46,7 @@ TEST_F(WindowTest, DeactivationStopsTheGameAndMutesOneLevel) {
 }
 
 TEST_F(WindowTest, TheSoundReturnsOnlyWhenEveryMutingLevelIsGone) {
-  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(StartGame(Sound::kOn));
   MuteAudio();
   MuteAudio();
   UnmuteAudio();

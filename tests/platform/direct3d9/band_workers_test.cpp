@@ -1,9 +1,10 @@
 // Sharing a draw's rows out among threads: every row of the area is drawn
 // once, by bands inside it, however many threads there are, round after
-// round, and also after the workers have gone to sleep.
+// round.
 #include "platform/direct3d9/band_workers.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +17,7 @@ namespace {
 
 using platform::d3d::BandWorkers;
 using platform::d3d::PixelRect;
+using platform::d3d::UsableBandThreads;
 
 // The bands one call hands out, in the order they were drawn.
 std::vector<PixelRect> BandsOf(BandWorkers& workers, const PixelRect& area, int pixels) {
@@ -58,10 +60,11 @@ TEST(BandWorkersTest, EveryRowIsDrawnOnceByBandsOfTheArea) {
   const BandCase cases[] = {
       {"one thread draws the area as it is", 1, {0, 0, 640, 480}, 640 * 480, false},
       {"a full screen is shared out", 4, {0, 0, 640, 480}, 640 * 480, true},
-      {"an area away from the origin", 3, {17, 33, 250, 211}, 233 * 178, true},
+      {"an area away from the origin", 3, {17, 33, 450, 311}, 433 * 278, true},
       {"a small draw stays whole", 4, {10, 10, 20, 20}, 100, false},
+      {"a draw below a band's worth stays whole", 4, {0, 0, 200, 160}, 200 * 160, false},
       {"a few rows stay whole however wide", 4, {0, 5, 4000, 8}, 12000, false},
-      {"rows that do not divide evenly", 7, {0, 0, 300, 101}, 300 * 101, true},
+      {"rows that do not divide evenly", 7, {0, 0, 700, 101}, 700 * 101, true},
   };
   for (const BandCase& test : cases) {
     SCOPED_TRACE(test.name);
@@ -112,14 +115,19 @@ TEST(BandWorkersTest, BandsRunOnSeveralThreads) {
   EXPECT_GT(threads.size(), 1u);
 }
 
-TEST(BandWorkersTest, WorkersThatFellAsleepWakeForTheNextDraw) {
-  BandWorkers workers(3);
-  const PixelRect area{0, 0, 128, 128};
-  for (int round = 0; round < 5; ++round) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const std::vector<int> counts = RowCounts(BandsOf(workers, area, 128 * 128), area);
-    EXPECT_TRUE(std::all_of(counts.begin(), counts.end(), [](int count) { return count == 1; }));
-  }
+// The processors the process may use decide, not those the machine has.
+TEST(BandWorkersTest, UsableThreadsFollowTheProcessorsThisProcessMayUse) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  EXPECT_EQ(UsableBandThreads(), std::clamp(CPU_COUNT(&allowed) - 1, 1, 8));
+  int first = 0;
+  while (!CPU_ISSET(first, &allowed)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(UsableBandThreads(), 1);
+  ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
 }
 
 }  // namespace

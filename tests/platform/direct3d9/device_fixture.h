@@ -44,6 +44,7 @@ class DeviceTest : public ::testing::Test {
  protected:
   static constexpr int kWidth = 64;
   static constexpr int kHeight = 48;
+  static constexpr int kPixelsPerTestBand = 256;
 
   void SetUp() override {
     platform::d3d::RestoreDefaultAdapter();
@@ -61,10 +62,10 @@ class DeviceTest : public ::testing::Test {
     ASSERT_EQ(direct3d_->CreateDevice(0, D3DDEVTYPE_HAL, window_, D3DCREATE_FPU_PRESERVE,
                                       &parameters_, &device_),
               D3D_OK);
-    // Fast draws shared out among threads, as on any machine with a few
-    // processors; the reference path draws on one, so comparing the two
+    // Fast draws shared out among threads in bands as small as this small
+    // screen needs; the reference path draws on one, so comparing the two
     // also compares bands against a single thread.
-    platform::d3d::SetBandThreads(device_, 4);
+    platform::d3d::SetBandThreads(device_, 4, kPixelsPerTestBand);
   }
 
   void TearDown() override {

@@ -2,6 +2,7 @@
 // the stage operations and arguments of several stages, Gouraud colour,
 // points and point sprites, rendering into a texture within a frame,
 // cylindrical wrapping, bump mapping and the capabilities that report them.
+#include <limits>
 #include <random>
 
 #include "device_fixture.h"
@@ -797,6 +798,77 @@ TEST_F(EffectsTest, FastPathsMatchTheReferenceOnEffectScenes) {
         device_->SetRenderState(D3DRS_POINTSPRITEENABLE, sprite);
         ASSERT_EQ(device_->DrawPrimitive(D3DPT_POINTLIST, 0, UINT(sprites.size())), D3D_OK);
       }
+      results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
+    }
+    ASSERT_EQ(results[0], results[1]);
+  }
+}
+
+// Plain point lists of one size, as glitter draws them: positions anywhere
+// (on pixel boundaries, outside the viewport, beyond the guard band, not
+// finite, divided by a w other than 1),
+// colours from palettes small and large (more than the fast path keeps
+// shaded at once), every alpha class, the blends and stage set-ups effects
+// use, with and without blending; and points of a textured stage, which
+// leave the list path. The fast path must give the reference's pixels.
+TEST_F(EffectsTest, PointListsMatchTheReferencePixelForPixel) {
+  std::mt19937 random(31);
+  auto pick = [&](int limit) { return int(random() % unsigned(limit)); };
+  const DWORD blends[][2] = {{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                             {D3DBLEND_ONE, D3DBLEND_ZERO},
+                             {D3DBLEND_ONE, D3DBLEND_ONE}};
+  const DWORD colourArguments[] = {D3DTA_DIFFUSE, D3DTA_TFACTOR, D3DTA_TEXTURE};
+  const float sizes[] = {1.0f, 1.0f, 2.0f, 3.5f};
+  for (int scene = 0; scene < 40; ++scene) {
+    SCOPED_TRACE(scene);
+    std::vector<D3DCOLOR> palette(pick(2) == 0 ? 1 + pick(8) : 100 + pick(100));
+    for (D3DCOLOR& colour : palette) {
+      const int alphaClass = pick(3);
+      colour = D3DCOLOR(random());
+      colour = alphaClass == 0 ? colour | 0xFF000000 : alphaClass == 1 ? colour & 0x00FFFFFF : colour;
+    }
+    std::vector<PointVertex> points(50 + pick(400));
+    for (PointVertex& point : points) {
+      const float whole = float(pick(kWidth + 20) - 10), fraction = float(pick(5)) / 4;
+      const float beyond[] = {1e6f, std::numeric_limits<float>::infinity(),
+                              std::numeric_limits<float>::quiet_NaN()};
+      const float far = pick(40) == 0 ? beyond[pick(3)] : 0.0f;
+      point = PointVertex{whole + fraction + far, float(pick(kHeight + 20) - 10) + fraction, 0,
+                          palette[pick(int(palette.size()))]};
+    }
+    IDirect3DTexture9* texture = MakeTexture(4, 4, [&](int, int) { return D3DCOLOR(random()); });
+    const auto& blend = blends[pick(3)];
+    const BOOL blending = pick(4) != 0;
+    const DWORD colourArgument = colourArguments[pick(3)];
+    const DWORD alphaOp = pick(2) == 0 ? D3DTOP_SELECTARG1 : D3DTOP_MODULATE;
+    const float size = sizes[pick(4)];
+    const D3DCOLOR factor = D3DCOLOR(random());
+    const D3DCOLOR background = D3DCOLOR(random());
+    // A world that moves w off 1 (each point's by its x) makes positions
+    // divide by it.
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    if (pick(3) == 0) {
+      world._14 = 0.002f * float(pick(5));
+      world._44 = 0.75f + 0.25f * float(pick(3));
+    }
+    std::vector<std::uint32_t> results[2];
+    for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
+      platform::d3d::SetRasterPath(device_, path);
+      ClipToRect(3, 2, 50, 40);
+      device_->SetTransform(D3DTS_WORLD, &world);
+      ClearTo(background);
+      device_->SetTexture(0, texture);
+      device_->SetRenderState(D3DRS_ALPHABLENDENABLE, blending);
+      device_->SetRenderState(D3DRS_SRCBLEND, blend[0]);
+      device_->SetRenderState(D3DRS_DESTBLEND, blend[1]);
+      device_->SetRenderState(D3DRS_TEXTUREFACTOR, factor);
+      device_->SetRenderState(D3DRS_POINTSPRITEENABLE, FALSE);
+      device_->SetRenderState(D3DRS_POINTSIZE, FloatBits(size));
+      SetStage(0, D3DTOP_SELECTARG1, colourArgument, D3DTA_CURRENT, alphaOp, D3DTA_DIFFUSE,
+               D3DTA_TFACTOR);
+      device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+      DrawPoints(points, kPointFvf);
       results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
     }
     ASSERT_EQ(results[0], results[1]);

@@ -1,5 +1,5 @@
 // Presentation through the SDL window surface.
-#include "platform/direct3d9/presenter.h"
+#include "platform/presenter.h"
 
 #include <SDL.h>
 
@@ -9,7 +9,7 @@
 #include "platform/sdl_window.h"
 #include "platform/window_state.h"
 
-namespace platform::d3d {
+namespace platform {
 namespace {
 
 bool DummyVideo() {
@@ -30,8 +30,13 @@ SDL_Rect Destination(HWND window, const SDL_Surface& screen) {
 
 }  // namespace
 
-void Presenter::Show(HWND window, const PixelBuffer& frame, UINT presentationInterval) {
+void Presenter::Show(HWND window, const FrameView& frame, bool waitForRefresh,
+                     const ChannelLookup* lookup) {
   NoteFramePresented();
+  const FrameView shown = lookup != nullptr ? LookUp(frame, *lookup) : frame;
+  if (lookup == nullptr) {
+    lookedUp_.clear();
+  }
   SDL_Window* sdl = SdlWindowOf(window);
   SDL_Surface* screen = sdl != nullptr ? SDL_GetWindowSurface(sdl) : nullptr;
   if (screen == nullptr || DummyVideo()) {
@@ -39,27 +44,45 @@ void Presenter::Show(HWND window, const PixelBuffer& frame, UINT presentationInt
   }
   // SDL only reads the source of a blit.
   SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<std::uint32_t*>(frame.Row(0)), frame.width(), frame.height(), 32, frame.pitch(),
+      const_cast<std::uint32_t*>(shown.pixels), shown.width, shown.height, 32, shown.pitch,
       SDL_PIXELFORMAT_ARGB8888);
   if (source == nullptr) {
     return;
   }
   SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
   SDL_Rect destination = Destination(window, *screen);
-  if (destination.w == frame.width() && destination.h == frame.height()) {
+  if (destination.w == shown.width && destination.h == shown.height) {
     SDL_BlitSurface(source, nullptr, screen, &destination);
   } else {
     SDL_BlitScaled(source, nullptr, screen, &destination);
   }
   SDL_FreeSurface(source);
-  if (presentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE) {
+  if (waitForRefresh) {
     WaitForRefresh(window);
   }
   SDL_UpdateWindowSurface(sdl);
 }
 
+FrameView Presenter::LookUp(const FrameView& frame, const ChannelLookup& lookup) {
+  mapper_.Prepare(lookup);
+  lookedUp_.resize(static_cast<std::size_t>(frame.width) * frame.height);
+  std::uint32_t* out = lookedUp_.data();
+  for (int y = 0; y < frame.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(
+        reinterpret_cast<const std::uint8_t*>(frame.pixels) +
+        static_cast<std::ptrdiff_t>(y) * frame.pitch);
+    mapper_.MapRow(row, out, frame.width);
+    out += frame.width;
+  }
+  return FrameView{lookedUp_.data(), frame.width, frame.height,
+                   static_cast<int>(frame.width * sizeof(std::uint32_t))};
+}
+
 void Presenter::WaitForRefresh(HWND window) {
   SDL_DisplayMode mode;
+  if (DummyVideo()) {
+    return;
+  }
   if (SDL_GetWindowDisplayMode(SdlWindowOf(window), &mode) != 0 || mode.refresh_rate <= 0) {
     return;
   }
@@ -77,4 +100,4 @@ void Presenter::WaitForRefresh(HWND window) {
   lastShown_ = now;
 }
 
-}  // namespace platform::d3d
+}  // namespace platform

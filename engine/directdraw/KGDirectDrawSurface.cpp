@@ -1,0 +1,5 @@
+#include "engine/directdraw/KGDirectDrawSurface.h"
+
+KGDirectDrawSurface::~KGDirectDrawSurface() {
+  if (surface != nullptr) surface->Release();
+}
