@@ -21,6 +21,8 @@ using shell_test::ScreensTest;
 
 class CourseSelectTest : public ScreensTest {
  protected:
+  Sound Sounds() const override { return Sound::kOn; }
+
   // The screen as the slide-in leaves it.
   void OpenSlidIn(int difficulty) {
     Game.Difficulty = difficulty;

@@ -21,10 +21,13 @@ class ScreensTest : public GameTest {
  protected:
   void SetUp() override {
     GameTest::SetUp();
-    ASSERT_TRUE(StartGame());
+    ASSERT_TRUE(StartGame(Sounds()));
     Game.VerticalSync = false;
     ASSERT_FALSE(RunFrame().IsError());
   }
+
+  // The tests that count the sounds started turn them on.
+  virtual Sound Sounds() const { return Sound::kOff; }
 
   // One frame of exactly one logic step.
   KGError Step() {
