@@ -630,18 +630,18 @@ enum class Role { Sky, StormSky, Ridge, Skyline, Scenery, Clouds, Sparse, Founta
 std::vector<Role> rolesFor(int course) {
     using R = Role;
     switch (course) {
-        case 0: return {R::Scenery, R::Sparse, R::Ridge, R::Clouds, R::Ridge, R::Sky};
+        case 0: return {R::Scenery, R::Sparse, R::Ridge, R::Clouds, R::Sparse, R::Sky};
         case 1: return {R::Scenery, R::Clouds, R::Sky};
         case 2: return {R::Clouds, R::Sparse, R::Scenery, R::Sky};
-        case 3: return {R::Scenery, R::Clouds, R::Ridge, R::Sparse, R::Clouds, R::Ridge, R::Clouds, R::Sky};
+        case 3: return {R::Scenery, R::Clouds, R::Ridge, R::Sparse, R::Clouds, R::Sparse, R::Clouds, R::Sky};
         case 4: return {R::Scenery, R::Ridge, R::Sparse, R::Clouds, R::Sky};
         case 5: return {R::Scenery, R::Ridge, R::Sparse, R::Clouds, R::Sky};
-        case 6: return {R::Scenery, R::Clouds, R::Ridge, R::Sparse, R::Clouds, R::Sparse, R::Sparse, R::Clouds, R::Ridge, R::Sky};
+        case 6: return {R::Scenery, R::Clouds, R::Ridge, R::Sparse, R::Clouds, R::Sparse, R::Sparse, R::Clouds, R::Sparse, R::Sky};
         case 7: return {R::Scenery, R::Sparse, R::Skyline, R::Clouds, R::Clouds, R::Sky};
         case 8:
             return {R::Clouds, R::Scenery, R::Clouds, R::Sparse, R::Clouds, R::Sparse, R::Clouds, R::Scenery,
                     R::Clouds, R::Ridge, R::Sparse, R::Sky};
-        case 9: return {R::Scenery, R::Sparse, R::Skyline, R::Clouds, R::Sparse, R::Ridge, R::Sky};
+        case 9: return {R::Scenery, R::Sparse, R::Skyline, R::Clouds, R::Sparse, R::Sparse, R::Sky};
         case 10: return {R::Scenery, R::Fountains, R::Clouds, R::Sparse, R::Sky};
         case 11: return {R::Scenery, R::Clouds, R::Sparse, R::Clouds, R::Ridge, R::Sky};
         case 12: return {R::Scenery, R::Ridge, R::Clouds, R::Sparse, R::Clouds, R::Clouds, R::Clouds, R::Sparse, R::StormSky};
@@ -679,10 +679,19 @@ void buildLayer(LayerPlan& plan, Role role, const Placing& p) {
     const std::uint32_t seed = 1000u * p.course + 17u * p.layer;
     const int bottomRow = plan.height;
     switch (role) {
-        case Role::Sky:
-            stamp(plan, p.bank, paintSkyPicture(p.theme, plan.height * kT, seed), 0, 0);
+        case Role::Sky: {
+            // The farthest hills belong to the sky picture: a separate layer
+            // would cover the same pixels twice in every frame.
+            Canvas sky = paintSkyPicture(p.theme, plan.height * kT, seed);
+            if (p.theme.sky != Sky::Space && p.theme.sky != Sky::Storm) {
+                const int bandHeight = 4 * kT;
+                sky.draw(paintRidge(p.theme, bandHeight, mix(p.theme.far, p.theme.skyBottom, 0.45f), 0.8f, seed + 1, false), 0,
+                         sky.height() - bandHeight);
+            }
+            stamp(plan, p.bank, sky, 0, 0);
             plan.opaque = true;
             break;
+        }
         case Role::StormSky: {
             const Canvas wall = paintStormWall(p.theme, seed);
             for (int r = 0; r < plan.height; r += 4)

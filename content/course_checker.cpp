@@ -246,6 +246,13 @@ void checkGeometry(const LevelContext& c, const std::vector<std::uint32_t>& cell
             if (at(column, rows - 2 - cr::kArrivalRows + r) != summit[r * cr::kPrimaryColumns + column])
                 c.problems.add(c.file, cellName(cr::kPrimaryLayer, column, rows - 2 - cr::kArrivalRows + r) +
                                            " differs from summit row " + std::to_string(r));
+    // The next-area signs hover at (128, 704 +- 48) and (480, 704 +- 48).
+    for (int column : {128 / cr::kTileSide, 480 / cr::kTileSide})
+        for (int r = 600 / cr::kTileSide; r <= 800 / cr::kTileSide && r < rows; ++r) {
+            const unsigned tile = tileOf(at(column, r));
+            if (!openTile(c, at(column, r)) || (tile >= cr::kLedgeFirst && tile <= cr::kLedgeLast))
+                c.problems.add(c.file, cellName(cr::kPrimaryLayer, column, r) + " blocks a next-area sign's place");
+        }
     checkWindRuns(c, cells, rows);
     const ClimbResult climb = searchClimb(climbMapOf(cells, cr::kPrimaryColumns, rows, c.solidity));
     if (!climb.reachesLeft) c.problems.add(c.file, "the climb search finds no way to the summit's left half");

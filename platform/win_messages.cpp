@@ -6,6 +6,7 @@
 #include "platform/event_script.h"
 #include "platform/message_queue.h"
 #include "platform/user_interface.h"
+#include "platform/win_controls.h"
 
 namespace platform {
 namespace {
@@ -16,6 +17,7 @@ void TakeDisplayEvents() {
   UserInterface& ui = UserInterface::Instance();
   PlayDueScriptedEvents();
   SDL_PumpEvents();
+  TakeControlInput();
   HWND active = ui.active;
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0) {

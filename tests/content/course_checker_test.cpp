@@ -126,6 +126,8 @@ const LevelBreak kLevelBreaks[] = {
          primaryOf(l).SetTile(19, 0, empty ? cellOf(cr::kJunctionFirst) : cr::kEmptyCell);
      },
      "layer 1 cell (19, 0) differs from the summit pattern"},
+    {"NextAreaSignPlaceBlocked", kTropicIsle, [](KLevel& l) { primaryOf(l).SetTile(15, 24, cellOf(31)); },
+     "layer 1 cell (15, 24) blocks a next-area sign's place"},
     {"TooFewLayersForTheId", kTropicIsle, [](KLevel& l) { l.GetLayers()->Remove(l.GetLayers()->GetNumLayers() - 1); },
      "4 layers, level id 22 needs 5"},
     {"LevelIdDiffersFromItsTileSet", kTropicIsle, [](KLevel& l) { l.GetHeader()->ChangeID(40); },
