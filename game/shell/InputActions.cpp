@@ -55,15 +55,6 @@ constexpr const char* kActionNames[] = {"The Button", "Quit",  "Screen Capture",
                                         "Right",      "Up",    "Down",           "Alt",  "Enter",
                                         "Pause",      "Left/Right Axis", "Up/Down Axis"};
 
-bool Idle() { return Game.TransitionState == kTransitionIdle; }
-
-void StartTransition(int state) {
-  Game.TransitionState = state;
-  Game.TransitionTime = 0;
-}
-
-void LogAudioFailure() { LogError(KGError("Audio Engine: %s", TextOrEmpty(Game.AudioEngine->GetErrorText()))); }
-
 void AssignBindings(KInputEngine* engine, const int controllerOfType[4]) {
   for (const Binding& b : kBindings) {
     const int controller = controllerOfType[b.controller];
@@ -121,10 +112,10 @@ void OnButton(bool pressed) {
   if (pressed) Game.ButtonHeldTime = 0;
   switch (Game.ScreenMode) {
     case kScreenLogo:
-      if (!pressed && Idle()) StartTransition(kTransitionToTitle);
+      if (!pressed && TransitionIdle()) StartTransition(kTransitionToTitle);
       break;
     case kScreenTitle:
-      if (!pressed && Idle()) {
+      if (!pressed && TransitionIdle()) {
         Game.MarathonMode = false;
         StartTransition(kTransitionTitleToCourseSelect);
       }
@@ -137,10 +128,10 @@ void OnButton(bool pressed) {
       }
       break;
     case kScreenCourseSelect:
-      if (pressed && Idle()) StartRunFromCourseSelect();
+      if (pressed && TransitionIdle()) StartRunFromCourseSelect();
       break;
     case kScreenHighScores:
-      if (pressed && Idle()) OnButtonOnHighScores();
+      if (pressed && TransitionIdle()) OnButtonOnHighScores();
       break;
     default:
       break;
@@ -153,7 +144,7 @@ void OnQuitPressed() {
     PostQuitMessage(0);
     return;
   }
-  if (!Idle()) return;
+  if (!TransitionIdle()) return;
   switch (Game.ScreenMode) {
     case kScreenTitle:
       StartTransition(kTransitionQuit);
@@ -176,7 +167,7 @@ void OnQuitPressed() {
 
 // The screens that "The Button" and "Quit" both leave.
 void OnLeaveAnyway() {
-  if (!Idle()) return;
+  if (!TransitionIdle()) return;
   switch (Game.ScreenMode) {
     case kScreenCredits:
       ShowOptionsMenu(true);

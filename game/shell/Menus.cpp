@@ -12,7 +12,6 @@
 #include "game/effects/Logo.h"
 #include "game/effects/ScreenTint.h"
 #include "game/shell/CourseSelect.h"
-#include "game/shell/ErrorLog.h"
 #include "game/shell/FrameDriver.h"
 #include "game/shell/GameState.h"
 #include "game/shell/ScreenModes.h"
@@ -44,13 +43,6 @@ enum OptionRow : int {
   kBackToMainRow,
 };
 
-bool Idle() { return Game.TransitionState == kTransitionIdle; }
-
-void StartTransition(int state) {
-  Game.TransitionState = state;
-  Game.TransitionTime = 0;
-}
-
 bool MarathonLocked() { return std::none_of(std::begin(Game.CompletionFlags), std::end(Game.CompletionFlags), std::identity()); }
 
 KGTextArea* PageText(int page) { return page == kMainPage ? Screens.MainMenuText : Screens.OptionsText; }
@@ -69,18 +61,10 @@ void HideOtherScreensObjects() {
   Screens.InitialsPrompt->SetVisibility(false);
 }
 
-void DeleteLogo() {
-  if (Screens.LogoEffect == nullptr) return;
-  Game.Engine->DeleteCustomObject(Screens.LogoEffect);
-  Screens.LogoEffect = nullptr;
-}
-
 void StartTitleMusic() {
   if (Game.AudioEngine == nullptr) return;
   unsigned int instance = 0xFFFFFFFFu;
-  if (!Game.AudioEngine->Play(kTitleMusicSound, &instance, true, 1.0f)) {
-    LogError(KGError("Audio Engine: %s", TextOrEmpty(Game.AudioEngine->GetErrorText())));
-  }
+  if (!Game.AudioEngine->Play(kTitleMusicSound, &instance, true, 1.0f)) LogAudioFailure();
   if (instance != 0xFFFFFFFFu) Game.CurrentMusicInstance = instance;
 }
 
@@ -122,7 +106,7 @@ void WriteRowColours() {
 }
 
 void AdvanceAccessibleHighlight(int ms) {
-  if (Game.AutoAdvanceDelay != 0 || !Idle() || Game.ButtonHeld || !Game.AccessibleMenus) {
+  if (Game.AutoAdvanceDelay != 0 || !TransitionIdle() || Game.ButtonHeld || !Game.AccessibleMenus) {
     Game.AutoAdvanceTime = 0;
     return;
   }
@@ -259,6 +243,12 @@ void MoveMenuScreenCursor(int direction) {
 
 }  // namespace
 
+void DeleteLogoEffect() {
+  if (Screens.LogoEffect == nullptr) return;
+  Game.Engine->DeleteCustomObject(Screens.LogoEffect);
+  Screens.LogoEffect = nullptr;
+}
+
 int StepOption(int value, int d, int step, int last) {
   const int next = value + (d < 0 ? -step : step);
   if (d != 0) return std::clamp(next, 0, last);
@@ -283,7 +273,7 @@ int TitlePulseAlpha(int time) {
 
 void ShowMainMenu(bool show) {
   if (show) {
-    DeleteLogo();
+    DeleteLogoEffect();
     ShowOptionsMenu(false);
     ShowCourseSelect(false);
     HideOtherScreensObjects();
@@ -325,7 +315,7 @@ void ShowOptionsMenu(bool show) {
 void PulseOverlayAlpha(int ms) {
   Game.ScreenTime += ms;
   Screens.TitleText->SetAlpha(static_cast<std::uint8_t>(TitlePulseAlpha(Game.ScreenTime)));
-  if (Game.ScreenTime > kAttractAfter && Idle()) StartTransition(kTransitionToHighScores);
+  if (Game.ScreenTime > kAttractAfter && TransitionIdle()) StartTransition(kTransitionToHighScores);
 }
 
 void AnimateTitleLetters(int ms) {
@@ -341,7 +331,7 @@ void ColourMenuRows(int ms) {
 }
 
 void ActivateMenuItem(int d) {
-  if (!Idle()) return;
+  if (!TransitionIdle()) return;
   if (d == 0) PlayGameSound(kMenuSelectSound);
   if (Game.MenuPage == kMainPage) {
     if (d == 0) ChooseMainRow();

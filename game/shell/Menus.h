@@ -4,6 +4,8 @@
 #pragma once
 
 void ShowMainMenu(bool show);
+// The maker logo is gone once the title has been shown.
+void DeleteLogoEffect();
 void ShowOptionsMenu(bool show);
 
 // Per-step functions of the title and menu screens.

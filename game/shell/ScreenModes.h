@@ -60,3 +60,9 @@ inline constexpr unsigned int kHoundHitSound = 203;
 
 // Plays a sound once at full volume; a failure is logged.
 void PlayGameSound(unsigned int id);
+// Logs the audio engine's last failure.
+void LogAudioFailure();
+
+bool TransitionIdle();
+// Starts a transition from its beginning.
+void StartTransition(int state);

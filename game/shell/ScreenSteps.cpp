@@ -1,7 +1,6 @@
 #include "game/shell/ScreenSteps.h"
 
 #include "engine/core/KGraphicsEngine.h"
-#include "game/effects/Logo.h"
 #include "game/effects/ScreenTint.h"
 #include "game/input/KInputEngine.h"
 #include "game/shell/CourseSelect.h"
@@ -39,10 +38,7 @@ void ShowMenuAfterRebuild() {
   Game.TransitionState = kTransitionIdle;
   Game.MenuPage = kMainPage;
   Game.MenuCursor = 0;
-  if (Screens.LogoEffect != nullptr) {
-    Game.Engine->DeleteCustomObject(Screens.LogoEffect);
-    Screens.LogoEffect = nullptr;
-  }
+  DeleteLogoEffect();
   ShowOptionsMenu(true);
   SetShown(Screens.ScreenTint, kMenuTint);
 }

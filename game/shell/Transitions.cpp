@@ -25,11 +25,6 @@ constexpr int kShortMilliseconds = 500;
 constexpr int kSlideMilliseconds = 1000;
 constexpr std::uint8_t kMenuTint = 128;
 
-void Enter(int state) {
-  Game.TransitionState = state;
-  Game.TransitionTime = 0;
-}
-
 // The machine goes idle with the clamped time kept.
 void Finish() { Game.TransitionState = kTransitionIdle; }
 
@@ -66,7 +61,7 @@ void EndFadeOut(int state) {
     default:
       break;
   }
-  Enter(kTransitionFadeIn);
+  StartTransition(kTransitionFadeIn);
 }
 
 void PlaceCourseSelectPictures(int s) {
@@ -133,7 +128,7 @@ void StepShortState(int state, int t, bool last) {
       SetShown(Screens.ScreenTint, Byte(a * 128.0f));
       Screens.TitleText->SetAlpha(static_cast<std::uint8_t>(255 - Byte(a * 255.0f)));
       if (last) {
-        Enter(kTransitionCourseSelectIn);
+        StartTransition(kTransitionCourseSelectIn);
         ShowCourseSelect(true);
       }
       break;
@@ -141,7 +136,7 @@ void StepShortState(int state, int t, bool last) {
     case kTransitionToInstructions:
       Screens.MainMenuText->SetDefaultAlpha(Byte(255.0f - a * 255.0f));
       if (last && state == kTransitionMenuToCourseSelect) {
-        Enter(kTransitionCourseSelectIn);
+        StartTransition(kTransitionCourseSelectIn);
         ShowCourseSelect(true);
       } else if (last) {
         Finish();
@@ -156,7 +151,7 @@ void StepShortState(int state, int t, bool last) {
       PlaceCourseSelectPictures(kSlideMilliseconds - t);
       SetCourseSelectTextAlpha(1.0f - static_cast<float>(t) / 500.0f);
       if (last) {
-        Enter(kTransitionBackToTitle);
+        StartTransition(kTransitionBackToTitle);
         ReturnToTitleKeepingLetters();
       }
       break;
@@ -211,7 +206,7 @@ void ApplyHoldRule() {
       Game.TransitionState == kTransitionIdle) {
     Game.ButtonHeld = false;
     Game.ButtonHeldTime = 0;
-    Enter(kTransitionTitleToMenu);
+    StartTransition(kTransitionTitleToMenu);
     ShowOptionsMenu(true);
   }
 }
