@@ -8,6 +8,7 @@
 
 #include "engine/core/KGOverlay.h"
 #include "engine/core/KGTextArea.h"
+#include "engine/core/KGraphicsEngine.h"
 #include "game/effects/ScreenTint.h"
 #include "game/shell/CourseSelect.h"
 #include "game/shell/InputActions.h"
@@ -83,6 +84,20 @@ TEST_F(CourseSelectTest, OnlyTheActiveRowShowsItsHighlightAndArrowsBesideTheChoi
   Steps(1);
   EXPECT_FALSE(Screens.CourseMenuBadge->GetVisibility()) << "none while a transition runs";
   EXPECT_FALSE(Screens.CourseMenuSmallArrows[1]->GetVisibility());
+}
+
+TEST_F(CourseSelectTest, AChangedChoiceSnapsItsHighlightInsteadOfGliding) {
+  OpenSlidIn(0);
+  Steps(1);
+  MoveMenuCursor(1);
+  Steps(1);
+  const double moved = Screens.CourseMenuPanels[1]->x + 7;
+  ASSERT_DOUBLE_EQ(Screens.CourseMenuPicture->x, moved);
+  Game.Engine->Interpolate(0.0f);
+  Screens.CourseMenuPicture->Draw();
+  EXPECT_DOUBLE_EQ(KGOverlay::CurState.x, moved) << "drawn at the new place even at the start of the step";
+  Screens.CourseMenuArrows[1]->Draw();
+  EXPECT_DOUBLE_EQ(KGOverlay::CurState.x, Screens.CourseMenuPanels[1]->x + 143);
 }
 
 TEST_F(CourseSelectTest, TheDifficultyWrapsAndTheTrackFollowsIt) {
