@@ -110,9 +110,9 @@ std::string benchName(const char* threads, int course, const Camera& camera) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    return d3d_bench::RunHeadless(argc, argv, [](const std::vector<int>& furtherThreads) {
+    return d3d_bench::RunHeadless(argc, argv, [](const std::vector<int>&) {
         Courses courses;
-        const int defaultThreads = furtherThreads.empty() ? 1 : furtherThreads.front();
+        const int defaultThreads = platform::d3d::DefaultBandThreads();
         for (const auto& [label, threads] : {std::pair<const char*, int>{"Threads", defaultThreads}, {"OneCore", 1}})
             for (int k = 0; k < cr::kCourseCount; ++k)
                 for (const Camera& camera : kCameras)

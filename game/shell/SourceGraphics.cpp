@@ -1,8 +1,10 @@
 #include "game/shell/SourceGraphics.h"
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/KGraphicsEngine.h"
+#include "game/play/SpriteSheetLayout.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/GameState.h"
 
@@ -49,20 +51,6 @@ constexpr PictureRow kPictures[] = {
     {120, "data\\source\\caustics.png", kBlackKey, true},
 };
 
-struct SpriteSheetRow {
-  int surface;
-  const char* file;
-};
-
-constexpr SpriteSheetRow kSpriteSheets[] = {
-    {0, "data\\source\\dogsprites.pcx"},       {1, "data\\source\\enemies.pcx"},
-    {2, "data\\source\\effects.pcx"},          {3, "data\\source\\bgsprites.pcx"},
-    {4, "data\\source\\bone.pcx"},             {5, "data\\source\\arrows-highlight.png"},
-    {6, "data\\source\\lightning.png"},        {7, "data\\source\\lasers.png"},
-    {8, "data\\source\\nextarea.pcx"},         {9, "data\\source\\ripple.png"},
-    {11, "data\\source\\endsprites.pcx"},
-};
-
 }  // namespace
 
 bool LoadSourceGraphics() {
@@ -71,8 +59,10 @@ bool LoadSourceGraphics() {
     if (picture.direct3dOnly && !Game.Acceleration3D) continue;
     if (CheckFatal(engine->LoadBitmapToSurface(picture.file, picture.surface, 0, 0, picture.key))) return false;
   }
-  for (const SpriteSheetRow& sheet : kSpriteSheets) {
-    if (CheckFatal(engine->LoadSpriteSurface(sheet.file, sheet.surface))) return false;
+  // The sheets in the order of their surface ids, as the sprite layout lists them.
+  for (const sprite_layout::SpriteSheetSize& sheet : sprite_layout::kSpriteSheets) {
+    const std::string path = std::string("data\\source\\") + sheet.fileName;
+    if (CheckFatal(engine->LoadSpriteSurface(path.c_str(), sheet.surfaceId))) return false;
   }
   return true;
 }

@@ -1,5 +1,5 @@
 // A fixture for the game's tests that need a running engine: each test in a
-// fresh temporary folder whose data/ mirrors the generated data folder by
+// fresh temporary folder (the current directory) whose data/ mirrors the generated data folder by
 // symbolic links (a test can leave files out), the game state reset, a
 // window of the stand-in, and on request a Direct3D engine on the software
 // device with viewport 0, started as the game starts it and kept in
@@ -7,9 +7,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -19,17 +17,14 @@
 #include "game/shell/GameState.h"
 #include "platform/direct3d9/device_controls.h"
 #include "platform/win_user.h"
+#include "tests/support/temp_folder.h"
 
 namespace game_test {
 
-class GameEngineTest : public ::testing::Test {
+class GameEngineTest : public test_support::TempFolderTest {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "windhound_game_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(root_);
+    TempFolderTest::SetUp();
     ResetGameState();
     platform::d3d::RestoreDefaultAdapter();
     platform::d3d::ClearFaults();
@@ -49,8 +44,7 @@ class GameEngineTest : public ::testing::Test {
     DestroyWindow(window_);
     platform::d3d::RestoreDefaultAdapter();
     platform::d3d::ClearFaults();
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(root_);
+    TempFolderTest::TearDown();
   }
 
   // Links every generated file below data/ except those named (relative to
@@ -59,7 +53,7 @@ class GameEngineTest : public ::testing::Test {
     const std::filesystem::path source = WINDHOUND_DATA_DIR;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(source)) {
       const std::filesystem::path relative = std::filesystem::relative(entry.path(), source);
-      const std::filesystem::path target = root_ / "data" / relative;
+      const std::filesystem::path target = std::filesystem::current_path() / "data" / relative;
       if (entry.is_directory()) {
         std::filesystem::create_directories(target);
       } else if (leftOut.count(relative.generic_string()) == 0) {
@@ -92,8 +86,6 @@ class GameEngineTest : public ::testing::Test {
   }
 
  private:
-  std::filesystem::path root_;
-  std::filesystem::path previous_;
   HWND window_ = nullptr;
 };
 
