@@ -12,6 +12,7 @@
 #include "game/shell/GameState.h"
 #include "game/shell/Menus.h"
 #include "game/shell/ScreenModes.h"
+#include "game/shell/Settings.h"
 #include "platform/win_messages.h"
 #include "platform/program_entry.h"
 
@@ -138,6 +139,13 @@ void OnButton(bool pressed) {
   }
 }
 
+void StopCourseMusic() {
+  if (Game.AudioEngine == nullptr) return;
+  if (!Game.AudioEngine->Stop(MusicTrack[Game.SelectedMusicTrack].soundId, Game.CurrentMusicInstance)) {
+    LogAudioFailure();
+  }
+}
+
 void OnQuitPressed() {
   if (Game.ScreenMode == kScreenLogo) {
     Game.ScreenMode = kScreenQuitting;
@@ -155,6 +163,10 @@ void OnQuitPressed() {
     case kScreenCourseSelect:
       PlayGameSound(kMenuChangeSound);
       StartTransition(kTransitionCourseSelectOut);
+      break;
+    case kScreenPlay:
+      StopCourseMusic();
+      StartTransition(kTransitionRunQuit);
       break;
     case kScreenHighScores:
     case kScreenInitials:

@@ -64,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"course selection button starts the run", 3, 0, -1, kActionButton, true, 0, 3, 0},
         ActionCase{"course selection quit slides out", 3, 0, -1, kActionQuit, true, 18, 3, 0},
         ActionCase{"course selection button while fading in", 3, 0, -2, kActionButton, true, -2, 3, 0},
+        ActionCase{"play quit ends the run", 4, 0, -1, kActionQuit, true, 3, 4, 0},
         ActionCase{"high scores button leaves", 5, 0, -1, kActionButton, true, 2, 5, 0},
         ActionCase{"high scores quit leaves", 5, 0, -1, kActionQuit, true, 2, 5, 0},
         ActionCase{"initials quit leaves", 6, 0, -1, kActionQuit, true, 2, 6, 0},
