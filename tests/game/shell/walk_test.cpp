@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/game/shell/data_mirror.h"
 #include "tests/game/shell/log_entries.h"
@@ -38,6 +39,12 @@ constexpr const char* kWalk =
     "9600ms keydown Z\n9650ms keyup Z\n"
     "10500ms keydown Escape\n10550ms keyup Escape\n"
     "20000ms close\n";
+
+// The default options with a frame-rate cap of 25, so that the virtual clock
+// draws 25 frames a second instead of one a millisecond.
+const std::vector<std::uint8_t> kCappedConfig = {0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
+                                                 0x64, 0x00, 0x00, 0x00, 0x64, 0x00, 0x00, 0x00, 0x03, 0x00,
+                                                 0x00, 0x00, 0x01, 0x19, 0x00, 0x00, 0x00, 0x01};
 
 struct Picture {
   test_support::LibpngPicture png;
@@ -83,6 +90,7 @@ class WalkTest : public test_support::TempFolderTest {};
 TEST_F(WalkTest, ALogoSkipAHoldAnOptionChangeThreeCapturesAndEscape) {
   shell_test::MirrorData("data", {});
   std::ofstream("walk.txt") << kWalk;
+  shell_test::WriteFileBytes("config.dat", kCappedConfig);
   const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PLATFORM_CLOCK=virtual "
                               "PLATFORM_EVENT_SCRIPT=walk.txt " +
                               std::string(WINDHOUND_PROGRAM) + " 2>program.err";
@@ -92,7 +100,9 @@ TEST_F(WalkTest, ALogoSkipAHoldAnOptionChangeThreeCapturesAndEscape) {
   EXPECT_TRUE(shell_test::LogEntries(ReadText("ErrorLog.txt")).empty()) << ReadText("ErrorLog.txt");
   const std::vector<std::uint8_t> config = ReadBytes("config.dat");
   ASSERT_EQ(config.size(), 28u);
-  EXPECT_EQ(config[10], 90) << "music volume stepped down once";
+  std::vector<std::uint8_t> expected = kCappedConfig;
+  expected[10] = 90;
+  EXPECT_EQ(config, expected) << "music volume stepped down once, the rest kept";
 
   const Picture background = ReadPicture("data/source/titlescreen.png");
   const Picture title = ReadPicture("Screen000.png");
