@@ -133,6 +133,31 @@ struct GameState {
   int BannerPhase = 0;
   float BannerX = 0.0f;
   float BannerSpeed = 0.0f;
+
+  // Input held across steps; cleared whenever the input engine is made anew.
+  bool DirectionHeld[4] = {};
+  int DirectionRepeatTime[4] = {};
+  int LastHorizontalAxis = 0;
+  int LastVerticalAxis = 0;
+  int ScreenshotCount = 0;
+
+  // Title screen, menus and course selection.
+  int MenuPage = 0;
+  int MenuCursor = 0;
+  int AutoAdvanceTime = 0;
+  int HiddenModeCounter = 0;
+  int TitleLetterTime = 0;
+  unsigned int CurrentMusicInstance = 0xFFFFFFFFu;
+  bool BrowseAllTables = false;
+  int HighScoreTime = 0;
+  int CreditsTime = 0;
+  int InitialsCharacter = 0;
+  int InitialsCount = 0;
+  // The choice the course selection last drew its highlights for.
+  int ShownDifficulty = 1;
+  int ShownMusicTrack = 0;
+  // Per difficulty: a run of it has been completed.
+  bool CompletionFlags[3] = {};
 };
 
 extern GameState Game;

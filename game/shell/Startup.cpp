@@ -17,9 +17,13 @@
 #include "game/play/ObjectTemplates.h"
 #include "game/play/Sprites.h"
 #include "game/play/TileSets.h"
+#include "engine/core/KGTextArea.h"
+#include "game/shell/CourseSelect.h"
 #include "game/shell/Direct3DEngine.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/GameState.h"
+#include "game/shell/InputActions.h"
+#include "game/shell/Menus.h"
 #include "game/shell/ScreenObjects.h"
 #include "game/shell/Settings.h"
 #include "game/shell/StartupAudio.h"
@@ -189,6 +193,11 @@ bool WriteOptionTexts(bool) {
 
 bool HideScreens(bool) {
   HideAllScreens();
+  ShowMainMenu(false);
+  ShowOptionsMenu(false);
+  ShowCourseSelect(false);
+  for (KGOverlay* letter : Screens.TitleLetters) letter->SetVisibility(false);
+  Screens.CreditsText->SetVisibility(false);
   return true;
 }
 
@@ -219,6 +228,7 @@ const StartupStep kSteps[] = {
     {"sprites", LoadSprites},
     {"fonts", LoadAllFonts},
     {"tile sets", LoadAllTileSets},
+    {"input", [](bool) { return StartInputEngine(); }},
     {"sounds", [](bool) { return StartAudio(); }},
     {"actor lists", CreateActorLists},
     {"effect types", RegisterEffects},
