@@ -14,7 +14,9 @@
 #include "game/play/CourseTable.h"
 #include "game/play/Hero.h"
 #include "game/shell/ErrorLog.h"
+#include "game/shell/CourseSelect.h"
 #include "game/shell/GameState.h"
+#include "game/shell/Menus.h"
 #include "game/shell/ScreenObjects.h"
 #include "game/shell/Settings.h"
 #include "platform/clock.h"
@@ -158,6 +160,9 @@ bool EnterCourse(int step, KGLayer* oldPrimary) {
   if (step == 0 ? !ShowNewRunCourse() : !HandCameraOver(oldPrimary, step)) return false;
   SpawnCourseActors();
   Game.ScreenMode = kPlayScreen;
+  ShowMainMenu(false);
+  ShowOptionsMenu(false);
+  ShowCourseSelect(false);
   Game.CurrentHero = new (std::nothrow) Hero(Game.CurrentHero, Game.CourseIndex);
   if (Game.CurrentHero == nullptr) {
     FatalError("Failed To Create The Hero", "Fatal Error");

@@ -104,6 +104,8 @@ struct GameState {
   KGOverlay* RouteMapFrames[15] = {};
   KGOverlay* RouteMapMarker = nullptr;
   LetterMotion CompletionLetters[9];
+  // The two rows of the time-over display, moved by the run-end tally.
+  LetterMotion TimeOverLetters[8];
   // The summary of the ended run.
   int RunBones = 0;
   int RunSeconds = 0;

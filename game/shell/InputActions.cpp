@@ -6,6 +6,7 @@
 #include "engine/core/KGraphicsEngine.h"
 #include "game/audio/KAudioEngine.h"
 #include "game/input/KInputEngineDI.h"
+#include "game/play/Hero.h"
 #include "game/shell/AudioMuting.h"
 #include "game/shell/CourseSelect.h"
 #include "game/shell/ErrorLog.h"
@@ -130,6 +131,9 @@ void OnButton(bool pressed) {
       break;
     case kScreenCourseSelect:
       if (pressed && TransitionIdle()) StartRunFromCourseSelect();
+      break;
+    case kScreenPlay:
+      if (Game.CurrentHero != nullptr && !Game.RunOver) Game.CurrentHero->SetButtonDown(pressed);
       break;
     case kScreenHighScores:
       if (pressed && TransitionIdle()) OnButtonOnHighScores();

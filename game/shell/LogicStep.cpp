@@ -6,6 +6,7 @@
 #include "game/input/KInputEngine.h"
 #include "game/shell/GameState.h"
 #include "game/shell/Menus.h"
+#include "game/shell/PlayStep.h"
 #include "game/shell/ScreenSteps.h"
 
 namespace {
@@ -19,7 +20,6 @@ void AdvanceClocks() {
 }
 
 void AdvanceScene() {
-  Game.Engine->SetTime(Game.GameTime);
   Game.Engine->UpdateFrame();
   Game.Engine->Interpolate(1.0f);
 }
@@ -33,9 +33,13 @@ StepOutcome RunLogicStep(KGError* failure) {
   if (Game.Paused) return StepOutcome::kContinue;
   RepeatHeldDirections(kStepMilliseconds);
   if (!ApplyFullScreenToggle()) return StepOutcome::kEndFrame;
+  Game.Engine->SetTime(Game.GameTime);
+  if (!MoveHeroAndClimb()) return StepOutcome::kEndFrame;
   AdvanceScene();
   if (ApplyChangedSettings(failure) != SettingsOutcome::kContinue) return StepOutcome::kEndFrame;
   RunScreenStateRules();
+  RunPlayModeLogic();
   RunScreenFunctions();
+  CheckHeroContacts();
   return StepOutcome::kContinue;
 }

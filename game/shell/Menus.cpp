@@ -11,6 +11,7 @@
 #include "game/audio/KAudioEngine.h"
 #include "game/effects/Logo.h"
 #include "game/effects/ScreenTint.h"
+#include "game/play/Actor.h"
 #include "game/shell/CourseSelect.h"
 #include "game/shell/FrameDriver.h"
 #include "game/shell/GameState.h"
@@ -241,6 +242,11 @@ void MoveMenuScreenCursor(int direction) {
   PlayGameSound(kMenuChangeSound);
 }
 
+void DeleteScreenHero() {
+  delete Game.ScreenHero;
+  Game.ScreenHero = nullptr;
+}
+
 }  // namespace
 
 void DeleteLogoEffect() {
@@ -276,6 +282,7 @@ void ShowMainMenu(bool show) {
     DeleteLogoEffect();
     ShowOptionsMenu(false);
     ShowCourseSelect(false);
+    DeleteScreenHero();
     HideOtherScreensObjects();
     Game.ScreenMode = kScreenTitle;
     Game.ScreenTime = 0;
@@ -295,6 +302,7 @@ void ShowMainMenu(bool show) {
 void ShowOptionsMenu(bool show) {
   if (show) {
     ShowMainMenu(false);
+    DeleteScreenHero();
     HideOtherScreensObjects();
     Screens.CreditsText->SetVisibility(false);
     Game.ScreenTime = 0;

@@ -8,6 +8,7 @@
 #include "engine/core/KGTextArea.h"
 #include "engine/core/KGraphicsEngine.h"
 #include "game/effects/ScreenTint.h"
+#include "game/play/CourseFlow.h"
 #include "game/shell/CourseSelect.h"
 #include "game/shell/FrameDriver.h"
 #include "game/shell/GameState.h"
@@ -51,6 +52,10 @@ int Duration(int state) {
 void EndFadeOut(int state) {
   SetGammaFade(1.0f);
   switch (state) {
+    case kTransitionStartRun:
+      Game.TransitionTime = 0;
+      if (!StartCourse(0)) return;
+      break;
     case kTransitionToTitle:
       ShowMainMenu(true);
       break;

@@ -148,9 +148,7 @@ TEST_F(CourseSelectTest, TheChoiceAdvancesEvery1250MillisecondsWhenAccessible) {
   EXPECT_EQ(Game.Difficulty, 2);
 }
 
-TEST_F(CourseSelectTest, TheButtonStartsTheRunAndQuitSlidesBackToTheTitle) {
-  ShowMainMenu(true);
-  Game.TitleLetterTime = 0;
+TEST_F(CourseSelectTest, TheButtonFadesIntoARunThatHidesTheSelection) {
   OpenSlidIn(1);
   const unsigned int started = TimesPlayed(102);
   Act(kActionButton, true);
@@ -158,8 +156,18 @@ TEST_F(CourseSelectTest, TheButtonStartsTheRunAndQuitSlidesBackToTheTitle) {
   EXPECT_EQ(TimesPlayed(102), started + 1);
   Act(kActionButton, false);
   Steps(100);
-  ASSERT_EQ(Game.TransitionState, -1);
-  ASSERT_EQ(Game.ScreenMode, 3) << "no run yet: the fade comes back to the selection";
+  EXPECT_EQ(Game.TransitionState, -1);
+  EXPECT_EQ(Game.ScreenMode, 4);
+  EXPECT_FALSE(Screens.CourseSelectTitle->GetVisibility());
+  EXPECT_FALSE(Screens.CourseMenuPanels[1]->GetVisibility());
+  EXPECT_FALSE(Screens.CourseMenuPicture->GetVisibility());
+}
+
+TEST_F(CourseSelectTest, QuitSlidesBackToTheTitle) {
+  ShowMainMenu(true);
+  Game.TitleLetterTime = 0;
+  OpenSlidIn(1);
+  Steps(10);
   const unsigned int changed = TimesPlayed(100);
   const int letterTime = Game.TitleLetterTime;
   Act(kActionQuit, true);

@@ -37,6 +37,8 @@ struct FadeCase {
   int state;
   void (*arrange)();
   int screenAfter;
+  // The pause the follow-up takes, which the next frame's steps make up for.
+  int followUpMs;
 };
 
 void PrintTo(const FadeCase& c, std::ostream* out) { *out << c.name; }
@@ -45,9 +47,9 @@ class FadeTest : public ScreensTest, public ::testing::WithParamInterface<FadeCa
 
 INSTANTIATE_TEST_SUITE_P(
     Transitions, FadeTest,
-    ::testing::Values(FadeCase{"to the title from the logo", 2, [] {}, 1},
-                      FadeCase{"to a run from the course selection", 0, [] { ShowCourseSelect(true); }, 3},
-                      FadeCase{"quitting from the title", 6, [] { ShowMainMenu(true); }, 11}),
+    ::testing::Values(FadeCase{"to the title from the logo", 2, [] {}, 1, 0},
+                      FadeCase{"to a run from the course selection", 0, [] { ShowCourseSelect(true); }, 4, 20},
+                      FadeCase{"quitting from the title", 6, [] { ShowMainMenu(true); }, 11, 0}),
     test_support::ByPrintedCase());
 
 TEST_P(FadeTest, FadesToBlackInASecondThenHandsOverAndFadesBackIn) {
@@ -69,7 +71,7 @@ TEST_P(FadeTest, FadesToBlackInASecondThenHandsOverAndFadesBackIn) {
   EXPECT_EQ(Game.TransitionTime, 0);
   EXPECT_NEAR(GammaAmount(), 1.0, 1.0 / 256);
   Steps(25);
-  EXPECT_NEAR(GammaAmount(), 1.0 - FadeOut(500), 1.0 / 256);
+  EXPECT_NEAR(GammaAmount(), 1.0 - FadeOut(500 + c.followUpMs), 1.0 / 256);
   Steps(25);
   EXPECT_EQ(Game.TransitionState, -1);
   EXPECT_EQ(Game.TransitionTime, 1000);
