@@ -1,7 +1,8 @@
-// A walk through the real program as a player would take it, scripted: the
+// Walks through the real program as a player would take them, scripted: the
 // logo skipped, the menu opened by a hold, the music turned down on the
 // options page, captures of the title, the menu and the options, and Escape
-// on the main page to leave.
+// on the main page to leave; and a short run started from the title, flown
+// for a few seconds and left with Escape.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -39,6 +40,19 @@ constexpr const char* kWalk =
     "9600ms keydown Z\n9650ms keyup Z\n"
     "10500ms keydown Escape\n10550ms keyup Escape\n"
     "20000ms close\n";
+
+// The title tapped into the course selection, a capture of it, the run
+// started there, the hound flown, a capture of the course, Escape to end the run, then the
+// window closed.
+constexpr const char* kRunWalk =
+    "1000ms keydown Z\n1100ms keyup Z\n"
+    "4000ms keydown Z\n4100ms keyup Z\n"
+    "5700ms keydown PrintScreen\n5750ms keyup PrintScreen\n"
+    "6000ms keydown Z\n6100ms keyup Z\n"
+    "8500ms keydown Z\n9300ms keyup Z\n9600ms keydown Z\n10200ms keyup Z\n"
+    "10300ms keydown PrintScreen\n10350ms keyup PrintScreen\n"
+    "11000ms keydown Escape\n11050ms keyup Escape\n"
+    "14000ms close\n";
 
 // The default options with a frame-rate cap of 25, so that the virtual clock
 // draws 25 frames a second instead of one a millisecond.
@@ -85,16 +99,22 @@ int TextPixels(const Picture& capture, const Picture& background, Area area) {
   return count;
 }
 
-class WalkTest : public test_support::TempFolderTest {};
+class WalkTest : public test_support::TempFolderTest {
+ protected:
+  // Runs the program on the script; its exit status.
+  static int RunProgram(const char* script) {
+    shell_test::MirrorData("data", {});
+    std::ofstream("walk.txt") << script;
+    shell_test::WriteFileBytes("config.dat", kCappedConfig);
+    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PLATFORM_CLOCK=virtual "
+                                "PLATFORM_EVENT_SCRIPT=walk.txt " +
+                                std::string(WINDHOUND_PROGRAM) + " 2>program.err";
+    return std::system(command.c_str());
+  }
+};
 
 TEST_F(WalkTest, ALogoSkipAHoldAnOptionChangeThreeCapturesAndEscape) {
-  shell_test::MirrorData("data", {});
-  std::ofstream("walk.txt") << kWalk;
-  shell_test::WriteFileBytes("config.dat", kCappedConfig);
-  const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PLATFORM_CLOCK=virtual "
-                              "PLATFORM_EVENT_SCRIPT=walk.txt " +
-                              std::string(WINDHOUND_PROGRAM) + " 2>program.err";
-  const int status = std::system(command.c_str());
+  const int status = RunProgram(kWalk);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText("program.err");
   EXPECT_TRUE(shell_test::LogEntries(ReadText("ErrorLog.txt")).empty()) << ReadText("ErrorLog.txt");
@@ -123,6 +143,29 @@ TEST_F(WalkTest, ALogoSkipAHoldAnOptionChangeThreeCapturesAndEscape) {
   EXPECT_GT(TextPixels(options, background, {450, 175, 630, 445}), 200) << "the option values";
   EXPECT_GT(TextPixels(menu, background, {176, 235, 196, 325}), 20) << "the main rows' left edge";
   EXPECT_EQ(TextPixels(options, background, {176, 235, 196, 325}), 0) << "no main row left on the options page";
+}
+
+TEST_F(WalkTest, ARunStartedFromTheTitleFlownAndLeftWithEscape) {
+  const int status = RunProgram(kRunWalk);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText("program.err");
+  EXPECT_TRUE(shell_test::LogEntries(ReadText("ErrorLog.txt")).empty()) << ReadText("ErrorLog.txt");
+  EXPECT_EQ(ReadBytes("config.dat"), kCappedConfig) << "a run changes no option";
+
+  const Picture background = ReadPicture("data/source/titlescreen.png");
+  const Picture selection = ReadPicture("Screen000.png");
+  const Picture course = ReadPicture("Screen001.png");
+  ASSERT_GT(background.channels, 0);
+  ASSERT_GT(selection.channels, 0) << "the course selection was captured";
+  ASSERT_GT(course.channels, 0) << "the course was captured";
+  for (const auto& [x, y] : {std::pair{5, 200}, std::pair{635, 300}, std::pair{60, 440}}) {
+    bool courseShowsTheTitle = true;
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(selection.Channel(x, y, c), Tinted(background, x, y, c), 2) << x << "," << y << " channel " << c;
+      courseShowsTheTitle = courseShowsTheTitle && std::abs(course.Channel(x, y, c) - Tinted(background, x, y, c)) <= 2;
+    }
+    EXPECT_FALSE(courseShowsTheTitle) << x << "," << y << ": the course, not the tinted title, is on screen";
+  }
 }
 
 }  // namespace
