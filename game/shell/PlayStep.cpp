@@ -1,5 +1,8 @@
 #include "game/shell/PlayStep.h"
 
+#include <algorithm>
+
+#include "engine/core/KGOverlay.h"
 #include "engine/core/KGViewPort.h"
 #include "engine/core/KGraphicsEngine.h"
 #include "game/play/BonePickup.h"
@@ -10,6 +13,7 @@
 #include "game/play/Hero.h"
 #include "game/shell/GameState.h"
 #include "game/shell/ScreenModes.h"
+#include "game/shell/ScreenObjects.h"
 
 namespace {
 
@@ -20,6 +24,55 @@ constexpr double kSummitCameraY = 32.0;
 constexpr float kScreenMiddleX = 320.0f;
 
 bool InPlay() { return Game.ScreenMode == kScreenPlay && Game.CurrentHero != nullptr; }
+
+std::uint8_t Truncated(float amount, float full) { return static_cast<std::uint8_t>(amount * full); }
+
+// The new course's place on the route map comes up 1.5 s into the course
+// while the marker that pointed it out fades away.
+void FadeInRouteMap() {
+  Game.CourseIntroTime += kStepMilliseconds;
+  if (Game.CourseIntroTime <= 0) return;
+  const auto t = static_cast<float>(Game.CourseIntroTime);
+  const float icon = std::min(t / 1500.0f, 1.0f);
+  const float frame = std::min(t / 250.0f, 1.0f);
+  const float marker = std::max(1.0f - t / 1500.0f, 0.0f);
+  if (Game.RouteMapMarker != nullptr) {
+    if (marker > 0.0f) {
+      Game.RouteMapMarker->SetAlpha(Truncated(marker, 255.0f));
+    } else {
+      Game.RouteMapMarker->SetVisibility(false);
+    }
+  }
+  const int k = Game.MarathonMode ? Game.CourseIndex : Game.CourseRow - 1;
+  if (Game.RouteMapFrames[k] != nullptr) Game.RouteMapFrames[k]->SetAlpha(Truncated(frame, 192.0f));
+  if (Game.RouteMapIcons[k] != nullptr) Game.RouteMapIcons[k]->SetAlpha(Truncated(icon, 192.0f));
+}
+
+// The banner rushes in from the left, slows across the screen's left part,
+// then speeds off to the right.
+void MoveCheckpointBanner() {
+  if (Game.BannerPhase == 0) return;
+  KGOverlay* banner = Screens.CheckpointBanner;
+  if (banner != nullptr) {
+    banner->SetLocation(Game.BannerX, 400.0);
+    banner->SetVisibility(true);
+  }
+  Game.BannerX += Game.BannerSpeed * kStepMilliseconds;
+  if (Game.BannerPhase == 1 && Game.BannerX >= -32.0f) {
+    Game.BannerSpeed -= 0.002f * kStepMilliseconds;
+    if (Game.BannerSpeed < 0.032f) {
+      Game.BannerSpeed = 0.032f;
+      Game.BannerPhase = 2;
+    }
+  }
+  if (Game.BannerPhase == 2 && Game.BannerX >= 64.0f) {
+    Game.BannerSpeed += 0.004f * kStepMilliseconds;
+    if (Game.BannerX >= 640.0f) {
+      if (banner != nullptr) banner->SetVisibility(false);
+      Game.BannerPhase = 0;
+    }
+  }
+}
 
 // Enemies may join or leave the list while one of them updates.
 void UpdateEnemies() {
@@ -92,12 +145,14 @@ bool MoveHeroAndClimb() {
 
 void RunPlayModeLogic() {
   if (!InPlay()) return;
+  FadeInRouteMap();
   UpdateEnemies();
   UpdateBones();
   SetLevelParallax(Game.GameTime, kStepMilliseconds);
   UpdateEffectSprites(Game.EffectList, true);
   UpdateEffectSprites(Game.TileEffectList, false);
   EndRunOnTimeOut();
+  MoveCheckpointBanner();
 }
 
 void CheckHeroContacts() {

@@ -7,7 +7,8 @@
 // has then been shut down).
 bool MoveHeroAndClimb();
 
-// The actors, the layers' parallax and the time-out of the run.
+// The route map's fade, the actors, the layers' parallax, the time-out of
+// the run and the checkpoint banner.
 void RunPlayModeLogic();
 
 // The bones the hero picks up and the enemies that hurt it.

@@ -3,6 +3,7 @@
 // next course by the side the hero leaves at, and the hero's contacts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <ostream>
 
@@ -159,6 +160,46 @@ TEST_P(SummitTest, AClimbedCourseLeadsOnByTheSideTheHeroLeavesAt) {
   EXPECT_EQ(Game.BannerPhase != 0, c.courseAfter != 0) << "the checkpoint banner starts on a new course";
   EXPECT_GT(CameraY(), 32.0) << "the new course is entered at its bottom";
   EXPECT_FALSE(Game.RunOver);
+}
+
+TEST_F(PlayTest, TheRouteMapShowsTheCourseOneAndAHalfSecondsIn) {
+  ASSERT_NO_FATAL_FAILURE(StartRunFromTitle());
+  Game.CourseIntroTime = -1500;
+  Steps(75);
+  ASSERT_NE(Game.RouteMapIcons[0], nullptr);
+  EXPECT_EQ(Game.RouteMapIcons[0]->GetAlpha(), 0) << "nothing shows before 1.5 s";
+  EXPECT_EQ(Game.RouteMapMarker->GetAlpha(), 0);
+  Steps(1);
+  EXPECT_EQ(Game.RouteMapFrames[0]->GetAlpha(), 15) << "20 ms of the frame's 250";
+  EXPECT_EQ(Game.RouteMapMarker->GetAlpha(), 251) << "the marker appears and fades";
+  Steps(74);
+  EXPECT_EQ(Game.RouteMapFrames[0]->GetAlpha(), 192);
+  EXPECT_EQ(Game.RouteMapIcons[0]->GetAlpha(), 192);
+  EXPECT_FALSE(Game.RouteMapMarker->GetVisibility()) << "the marker is gone at 1.5 s";
+}
+
+TEST_F(PlayTest, TheCheckpointBannerCrossesTheScreenOnANewCourse) {
+  ASSERT_NO_FATAL_FAILURE(StartRunFromTitle());
+  EXPECT_FALSE(Screens.CheckpointBanner->GetVisibility()) << "no banner on the first course";
+  PlaceHero(340.0f, 250.0f, 0.0);
+  Steps(1);
+  ASSERT_EQ(Game.CourseIndex, 2);
+  EXPECT_TRUE(Screens.CheckpointBanner->GetVisibility());
+  EXPECT_DOUBLE_EQ(Screens.CheckpointBanner->GetLocation().x, -196.0);
+  EXPECT_DOUBLE_EQ(Screens.CheckpointBanner->GetLocation().y, 400.0);
+  float slowest = Game.BannerSpeed;
+  double lastX = -196.0;
+  for (int k = 0; k < 500 && Game.BannerPhase != 0; ++k) {
+    Steps(1);
+    const double x = Screens.CheckpointBanner->GetLocation().x;
+    ASSERT_GT(x, lastX) << "the banner only moves right";
+    lastX = x;
+    slowest = std::min(slowest, Game.BannerSpeed);
+  }
+  EXPECT_EQ(Game.BannerPhase, 0);
+  EXPECT_FALSE(Screens.CheckpointBanner->GetVisibility()) << "hidden once off the right edge";
+  EXPECT_FLOAT_EQ(slowest, 0.032f) << "it slows to its crawl on the way";
+  EXPECT_GE(lastX, 560.0);
 }
 
 TEST_F(PlayTest, ABoneTouchedIsCollectedAndItsSparklesFade) {
