@@ -1,0 +1,131 @@
+// The device owner of the DirectDraw engine: the DirectDraw object, the
+// primary surface, the video back buffer and the system-memory frame buffer
+// every frame is composed in, the clippers, the driver capabilities and the
+// engine's three surface lists. It prepares the window and the display mode,
+// rebuilds everything but the object and the lists on a screen-mode change,
+// and is the back end's only way to lock a surface.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/KGError.h"
+#include "engine/directdraw/KGDirectDrawInit.h"
+#include "engine/directdraw/KGDirectDrawSurface.h"
+#include "engine/templates/KTVectorP.h"
+#include "platform/directdraw7/ddraw.h"
+
+class KGraphicsEngineDirectDraw;
+
+using KGDirectDrawSurfaceList = KTVectorP<KGDirectDrawSurface*>;
+
+class KGDirectDrawObjects {
+ public:
+  KGDirectDrawObjects(KGraphicsEngineDirectDraw* engine, KGDirectDrawInit init);
+  ~KGDirectDrawObjects();
+  KGDirectDrawObjects(const KGDirectDrawObjects&) = delete;
+  KGDirectDrawObjects& operator=(const KGDirectDrawObjects&) = delete;
+
+  bool CreatedSuccessfully() const { return created; }
+  bool IsInitialized() const { return initialized; }
+
+  KGError Initialize();
+  // Keeping the object keeps the surface lists and their surfaces too.
+  void Kill(bool keepDirectDrawObject);
+  KGError ChangeScreenMode();
+
+  // The record is in no list; the caller adds it.
+  KGDirectDrawSurface* CreateSurface(int width, int height, KGDirectDrawSurfaceType kind, bool keepKind);
+  bool RecreateSurface(KGDirectDrawSurface* record);
+  // Null when the id is in use or the surface cannot be made.
+  KGDirectDrawSurface* CreateOtherSurface(int id, int width, int height);
+  KGDirectDrawSurface* GetOtherSurface(int id);
+  bool RemoveOtherSurface(int id);
+  void FreeTileSetSurfaces(int tileSetId);
+
+  // Unlocks and locks once more when the surface is busy.
+  KGError LockSurface(IDirectDrawSurface7* surface, DDSURFACEDESC2* description);
+  KGError UnlockSurface(IDirectDrawSurface7* surface);
+  // Without colour fill, or when the fill fails, the area is zeroed through
+  // a lock and the colour is not used.
+  KGError ClearSurface(IDirectDrawSurface7* surface, bool colorFill, RECT* area, std::uint32_t color);
+
+  // Red, green and blue: 256 values each.
+  KGError ChangeGammaRamp(std::uint16_t* const* ramps);
+
+  KGError ClipToViewPort(int viewPortId);
+  KGError ClipToScreen();
+  void SetClipMode(KGDirectDrawClipMode mode) { clipMode = mode; }
+  void SetClipLimits(int left, int top, int right, int bottom);
+  // Right and bottom become exclusive; an unknown id changes nothing.
+  void SetClipLimitsToViewPort(int viewPortId);
+
+  RECT GetClientArea();
+  RECT GetClientScreenArea();
+
+  KGDirectDrawClipMode GetClipMode() const { return clipMode; }
+  RECT GetClipLimits() const { return RECT{clipLeft, clipTop, clipRight, clipBottom}; }
+  HWND GetWindow() const { return window; }
+  int GetLastScreenMode() const { return lastScreenMode; }
+  bool CapabilitiesRead() const { return capabilitiesRead; }
+  bool PageLockingNeeded() const { return pageLockingNeeded; }
+  IDirectDraw7* GetDirectDraw() const { return directDraw; }
+  IDirectDrawSurface7* GetPrimarySurface() const { return primarySurface; }
+  IDirectDrawSurface7* GetBackBuffer() const { return backBuffer; }
+  IDirectDrawSurface7* GetSystemMemoryBuffer() const { return systemMemoryBuffer; }
+  IDirectDrawSurface7* GetPresentationSource() const { return presentationSource; }
+  IDirectDrawPalette* GetPrimaryPalette() const { return primaryPalette; }
+  IDirectDrawClipper* GetMainClipper() const { return mainClipper; }
+  KGDirectDrawSurfaceList* GetTilePageSurfaces() const { return tilePageSurfaces; }
+  KGDirectDrawSurfaceList* GetSpriteSurfaces() const { return spriteSurfaces; }
+  KGDirectDrawSurfaceList* GetOtherSurfaces() const { return otherSurfaces; }
+  const RGNDATA* GetScreenRegion() const { return screenRegion; }
+
+ protected:
+  void ClearSurfaceList(KGDirectDrawSurfaceList* list);
+
+ private:
+  KGError PrepareWindow(DWORD style);
+  KGError CreateDirectDrawObject();
+  KGError SetDisplayMode();
+  KGError CreatePrimarySurface();
+  void MakeScreenRegion();
+  KGError CreateBuffers();
+  KGError CreatePalettes();
+  KGError ClearBuffers();
+  void ReleaseDirectDrawObjects(bool keepDirectDrawObject);
+  bool KindMustBeSystemMemory() const;
+  // No pixel format: the display's.
+  IDirectDrawSurface7* MakeOffscreenSurface(int width, int height, KGDirectDrawSurfaceType kind,
+                                            HRESULT* result = nullptr, const DDPIXELFORMAT* format = nullptr);
+
+  bool created = true;
+  bool initialized = false;
+  KGraphicsEngineDirectDraw* engine;
+  HWND window;
+  bool systemMemorySurfacesOnly;
+  int lastScreenMode = 0;
+  DDCAPS driverCaps{};
+  DDSURFACEDESC2 lockDescription{};
+  KGDirectDrawClipMode clipMode = KGDirectDrawClipNone;
+  int clipLeft = 0;
+  int clipTop = 0;
+  int clipRight = 0;
+  int clipBottom = 0;
+  IDirectDraw7* directDraw = nullptr;
+  IDirectDrawSurface7* primarySurface = nullptr;
+  IDirectDrawSurface7* backBuffer = nullptr;
+  IDirectDrawSurface7* systemMemoryBuffer = nullptr;
+  IDirectDrawSurface7* presentationSource = nullptr;
+  IDirectDrawPalette* primaryPalette = nullptr;
+  IDirectDrawClipper* mainClipper = nullptr;
+  KGDirectDrawSurfaceList* tilePageSurfaces = nullptr;
+  KGDirectDrawSurfaceList* spriteSurfaces = nullptr;
+  KGDirectDrawSurfaceList* otherSurfaces = nullptr;
+  bool capabilitiesRead = false;
+  bool pageLockingNeeded = false;
+  DDBLTFX fillEffect{};
+  std::uint8_t* systemMemoryPalette = nullptr;
+  std::uint32_t* paletteLockCounts = nullptr;
+  RGNDATA* screenRegion = nullptr;
+  RECT desktopArea{};
+};

@@ -1,0 +1,50 @@
+// The software back end of the engine: the engine slots over the DirectDraw
+// device owner, which it starts and stops with the engine and rebuilds for a
+// change of screen mode; gamma ramps go to the display at once, and the frame
+// timing is written to "PerformanceLog.txt" when the engine goes.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/KGraphicsEngine.h"
+#include "engine/directdraw/KGDirectDrawInit.h"
+#include "engine/directdraw/KGDirectDrawObjects.h"
+
+class KGraphicsEngineDirectDraw : public KGraphicsEngine {
+ public:
+  explicit KGraphicsEngineDirectDraw(KGDirectDrawInit init);
+  ~KGraphicsEngineDirectDraw() override;
+
+  KGError Initialize(KGraphicsEngineInit* init) override;
+  KGError Kill() override;
+  KGError ChangeFullScreenMode(bool fullScreen) override;
+  KGError LoadGammaRamp(const char* path) override;
+  KGError CreateGammaRamp(const double* gamma, const int* brightness, const int* contrast) override;
+  KGError CreateGammaFade(float amount, KTVector<KGGammaExclude>* exclusions) override;
+  void SetClientArea(RECT area) override;
+  RECT GetClientArea() override;
+  // Refused in this mode; the file at the path is left as it was.
+  KGError ScreenCapture(const char* path) override;
+
+  KGDirectDrawObjects* GetDirectDrawObjects() const { return device; }
+  bool IsCreated() const { return created; }
+
+ protected:
+  bool ResolutionSupported(int width, int height) override;
+  bool ColorDepthSupported(int depth) override;
+  KGViewPort* NewViewPort(int id) override;
+
+  // Milliseconds of frame construction and of the copy to video memory, and
+  // the frames each covers.
+  std::uint32_t constructionTotal = 0;
+  std::uint32_t videoHardwareTotal = 0;
+  std::uint32_t constructionCount = 0;
+  std::uint32_t videoHardwareCount = 0;
+
+ private:
+  friend class KGDirectDrawObjects;
+  KGError HandRampsToDevice(KGError baseResult);
+  void WritePerformanceLog() const;
+
+  KGDirectDrawObjects* device = nullptr;
+};
