@@ -13,6 +13,12 @@ namespace {
 constexpr DWORD kStretchAndShrink =
     DDFXCAPS_BLTSHRINKX | DDFXCAPS_BLTSHRINKY | DDFXCAPS_BLTSTRETCHX | DDFXCAPS_BLTSTRETCHY;
 
+// Slots and page numbers index the per-pass lock tables, so they follow
+// every removal.
+void RenumberSlots(KGDirectDrawSurfaceList* list) {
+  for (int i = 0; i < list->NumItems(); ++i) list->Get(i)->slot = i;
+}
+
 int FindSurface(KGDirectDrawSurfaceList* list, int id) {
   if (list == nullptr) return -1;
   for (int i = 0; i < list->NumItems(); ++i)
@@ -84,6 +90,7 @@ KGDirectDrawSurface* KGDirectDrawObjects::CreateOtherSurface(int id, int width, 
   KGDirectDrawSurface* record = CreateSurface(width, height, KGDirectDrawSystemMemory, true);
   if (record == nullptr) return nullptr;
   record->id = id;
+  record->slot = otherSurfaces->NumItems();
   otherSurfaces->Add(record);
   return record;
 }
@@ -95,7 +102,9 @@ KGDirectDrawSurface* KGDirectDrawObjects::GetOtherSurface(int id) {
 
 bool KGDirectDrawObjects::RemoveOtherSurface(int id) {
   const int index = FindSurface(otherSurfaces, id);
-  return index >= 0 && otherSurfaces->Remove(index);
+  if (index < 0 || !otherSurfaces->Remove(index)) return false;
+  RenumberSlots(otherSurfaces);
+  return true;
 }
 
 void KGDirectDrawObjects::FreeTileSetSurfaces(int tileSetId) {
@@ -106,6 +115,7 @@ void KGDirectDrawObjects::FreeTileSetSurfaces(int tileSetId) {
     else
       ++i;
   }
+  RenumberSlots(tilePageSurfaces);
 }
 
 void KGDirectDrawObjects::ClearSurfaceList(KGDirectDrawSurfaceList* list) {

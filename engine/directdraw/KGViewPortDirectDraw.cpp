@@ -8,7 +8,7 @@
 // The header keeps the bounding rectangle of its making: the clipper reads
 // only the rectangle that follows it.
 KGViewPortDirectDraw::KGViewPortDirectDraw(KGraphicsEngine* engine, int id)
-    : KGBoundObjectBase(engine), KGViewPort(engine, id) {
+    : KGBoundObjectBase(engine), KGViewPort(engine, id), KGBoundObjectBaseDirectDraw(engine) {
   const RECT unit{0, 0, 1, 1};
   HRGN region = CreateRectRgnIndirect(&unit);
   const DWORD bytes = GetRegionData(region, 0, nullptr);

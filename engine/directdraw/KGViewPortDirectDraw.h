@@ -4,9 +4,10 @@
 #pragma once
 
 #include "engine/core/KGViewPort.h"
+#include "engine/directdraw/KGBoundObjectBaseDirectDraw.h"
 #include "platform/win_region.h"
 
-class KGViewPortDirectDraw : public KGViewPort {
+class KGViewPortDirectDraw : public KGViewPort, public KGBoundObjectBaseDirectDraw {
  public:
   KGViewPortDirectDraw(KGraphicsEngine* engine, int id);
   ~KGViewPortDirectDraw() override;
@@ -17,6 +18,7 @@ class KGViewPortDirectDraw : public KGViewPort {
   RECT GetClipRectangle() const;
 
  protected:
+  friend class KGraphicsEngineDirectDraw;
   void ViewPortChanged() override;
 
  private:

@@ -22,11 +22,15 @@ double AverageMilliseconds(std::uint32_t total, std::uint32_t count) {
 }  // namespace
 
 KGraphicsEngineDirectDraw::KGraphicsEngineDirectDraw(KGDirectDrawInit init)
-    : KGBoundObjectBase(this), device(new (std::nothrow) KGDirectDrawObjects(this, init)) {
+    : KGBoundObjectBase(this), KGBoundObjectBaseDirectDraw(this),
+      device(new (std::nothrow) KGDirectDrawObjects(this, init)) {
+  presentationEffects.dwSize = sizeof presentationEffects;
   created = created && device != nullptr && device->CreatedSuccessfully();
 }
 
 KGraphicsEngineDirectDraw::~KGraphicsEngineDirectDraw() {
+  spriteLocks.Free();
+  otherLocks.Free();
   Kill();
   WritePerformanceLog();
   delete device;
@@ -101,3 +105,19 @@ void KGraphicsEngineDirectDraw::WritePerformanceLog() const {
   std::fprintf(log, "Video Hardware: %.2f avg ms\n", AverageMilliseconds(videoHardwareTotal, videoHardwareCount));
   std::fclose(log);
 }
+
+DDSURFACEDESC2* KGraphicsEngineDirectDraw::LockSpriteSurface(KGDirectDrawSurface* record) {
+  return spriteLocks.Lock(device, record);
+}
+
+DDSURFACEDESC2* KGraphicsEngineDirectDraw::LockOtherSurface(KGDirectDrawSurface* record) {
+  return otherLocks.Lock(device, record);
+}
+
+void KGraphicsEngineDirectDraw::UpdateLockedSpriteSurfaces() { spriteLocks.Snapshot(device->GetSpriteSurfaces()); }
+
+void KGraphicsEngineDirectDraw::UpdateLockedOtherSurfaces() { otherLocks.Snapshot(device->GetOtherSurfaces()); }
+
+void KGraphicsEngineDirectDraw::UnlockSpriteSurfaces() { spriteLocks.Release(device); }
+
+void KGraphicsEngineDirectDraw::UnlockOtherSurfaces() { otherLocks.Release(device); }

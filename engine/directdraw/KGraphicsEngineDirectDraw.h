@@ -8,9 +8,11 @@
 
 #include "engine/core/KGraphicsEngine.h"
 #include "engine/directdraw/KGDirectDrawInit.h"
+#include "engine/directdraw/KGBoundObjectBaseDirectDraw.h"
 #include "engine/directdraw/KGDirectDrawObjects.h"
+#include "engine/directdraw/KGLockedSurfaceTable.h"
 
-class KGraphicsEngineDirectDraw : public KGraphicsEngine {
+class KGraphicsEngineDirectDraw : public KGraphicsEngine, public KGBoundObjectBaseDirectDraw {
  public:
   explicit KGraphicsEngineDirectDraw(KGDirectDrawInit init);
   ~KGraphicsEngineDirectDraw() override;
@@ -23,11 +25,23 @@ class KGraphicsEngineDirectDraw : public KGraphicsEngine {
   KGError CreateGammaFade(float amount, KTVector<KGGammaExclude>* exclusions) override;
   void SetClientArea(RECT area) override;
   RECT GetClientArea() override;
+  KGError DrawFrame() override;
   // Refused in this mode; the file at the path is left as it was.
   KGError ScreenCapture(const char* path) override;
 
   KGDirectDrawObjects* GetDirectDrawObjects() const { return device; }
   bool IsCreated() const { return created; }
+
+  // The locked frame buffer while a frame is composed, else null.
+  DDSURFACEDESC2* GetFrameBuffer() { return frameBufferLocked ? &frameBuffer : nullptr; }
+  // Inside a drawing pass only: the surface locked until the pass ends, or
+  // null.
+  DDSURFACEDESC2* LockSpriteSurface(KGDirectDrawSurface* record);
+  DDSURFACEDESC2* LockOtherSurface(KGDirectDrawSurface* record);
+  void UpdateLockedSpriteSurfaces();
+  void UpdateLockedOtherSurfaces();
+  void UnlockSpriteSurfaces();
+  void UnlockOtherSurfaces();
 
  protected:
   bool ResolutionSupported(int width, int height) override;
@@ -45,6 +59,20 @@ class KGraphicsEngineDirectDraw : public KGraphicsEngine {
   friend class KGDirectDrawObjects;
   KGError HandRampsToDevice(KGError baseResult);
   void WritePerformanceLog() const;
+  // The frame's early end: nothing of it stays locked.
+  KGError ReleaseFrame(KGError result);
+  KGError RestoreLostSurfaces();
+  KGError FollowClientArea(RECT* client, int* width, int* height);
+  KGError ClearFrameBuffer(int width, int height);
+  KGError DrawViewPorts();
+  KGError CopyFrameToVideoMemory();
+  KGError Present(const RECT& client, int width, int height);
+  void UnlockFrameBuffer();
 
   KGDirectDrawObjects* device = nullptr;
+  DDBLTFX presentationEffects{};
+  DDSURFACEDESC2 frameBuffer{};
+  bool frameBufferLocked = false;
+  KGLockedSurfaceTable spriteLocks;
+  KGLockedSurfaceTable otherLocks;
 };
