@@ -11,8 +11,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/path_components.h"
+
 namespace platform {
 namespace {
+
+char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -33,12 +39,12 @@ std::vector<std::string> SplitComponents(std::string_view path) {
   return components;
 }
 
-char ToLowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b,
                             [](char x, char y) { return ToLowerAscii(x) == ToLowerAscii(y); });
 }
+
+namespace {
 
 bool IsDotComponent(const std::string& component) { return component == "." || component == ".."; }
 

@@ -87,6 +87,15 @@ const IconPicture* IconPictureOf(HICON icon) {
   return loaded->second ? &*loaded->second : nullptr;
 }
 
+const DialogTemplate* DialogTemplateOf(LPCSTR name) {
+  if (!IsResourceNumber(name)) {
+    return nullptr;
+  }
+  const auto& dialogs = Table().resources.dialogs;
+  const auto found = dialogs.find(ResourceNumber(name));
+  return found != dialogs.end() ? &found->second : nullptr;
+}
+
 }  // namespace platform
 
 int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int bufferSize) {

@@ -49,10 +49,34 @@ struct IconPicture {
 // Called once, when the icon is first needed; nothing means no picture.
 using IconLoader = std::function<std::optional<IconPicture>()>;
 
+// A dialog's controls and their places, in dialog units.
+struct DialogControl {
+  std::string className;
+  int id = 0;
+  std::string text;
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  DWORD style = 0;
+};
+
+struct DialogTemplate {
+  std::string caption;
+  int width = 0;  // dialog units
+  int height = 0;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  std::string fontFace;
+  int pointSize = 8;
+  std::vector<DialogControl> controls;
+};
+
 struct ProgramResources {
   std::map<UINT, std::string> strings;
   std::map<UINT, std::variant<IconPicture, IconLoader>> icons;
   std::map<UINT, std::vector<ACCEL>> acceleratorTables;
+  std::map<UINT, DialogTemplate> dialogs;
 };
 
 // Replaces the table registered before.
@@ -61,6 +85,9 @@ void RegisterProgramResources(ProgramResources resources);
 // The picture of an icon handle; nothing for a stock icon, an icon without a
 // picture or a handle that names nothing.
 const IconPicture* IconPictureOf(HICON icon);
+
+// The program's dialog template of that number, or null.
+const DialogTemplate* DialogTemplateOf(LPCSTR name);
 
 }  // namespace platform
 

@@ -95,6 +95,12 @@ void InvalidateClient(Window& window, const RECT* rect, bool erase) {
   }
   window.update = added;
   window.eraseRequested = window.eraseRequested || erase;
+  // Children are drawn over their parent, so they are painted again after it.
+  if (window.parent == nullptr) {
+    for (const auto& [handle, child] : UserInterface::Instance().windows) {
+      if (FindWindow(child->parent) == &window) InvalidateClient(*child, nullptr, erase);
+    }
+  }
 }
 
 SDL_Window* SdlWindowOf(HWND window) {

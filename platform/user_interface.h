@@ -18,6 +18,7 @@ struct WindowClass {
   UINT style;
   WNDPROC procedure;
   HICON icon;
+  HBRUSH background = nullptr;  // erases the update region; null: no erase
 };
 
 // The drawing state of a window's device context.
@@ -26,12 +27,15 @@ struct DeviceContext {
   COLORREF brushColor = 0x00FFFFFF;
   std::optional<RECT> clip;  // the paint rectangle while painting
   bool drawn = false;
+  HGDIOBJ selectedFont = nullptr;  // null: the control font
+  COLORREF textColor = 0;
+  bool transparentText = false;
 };
 
 struct Window {
   WNDPROC procedure;
   UINT classStyle;
-  SDL_Window* sdl;
+  SDL_Window* sdl;  // null for a child window, which draws into its top window's
   DWORD style;
   DWORD exStyle;
   RECT windowRect;  // screen coordinates, frame included
@@ -44,6 +48,13 @@ struct Window {
   bool sdlFullScreen = false;
   bool displayModeChanged = false;
   RECT frameOnScreen{};
+  // Child windows (WS_CHILD): the parent, the control id, the window rectangle
+  // in the parent's client coordinates.
+  HWND parent = nullptr;
+  int controlId = 0;
+  HBRUSH background = nullptr;
+  std::string text;
+  bool disabled = false;
 };
 
 struct CaseInsensitiveLess {
@@ -101,6 +112,13 @@ SIZE ClientSize(const Window& window);
 POINT ClientOrigin(const Window& window);
 
 bool WantsFullScreen(const Window& window);
+
+// The top-level window a window belongs to (itself when it has no parent).
+Window& TopLevelOf(Window& window);
+// Where the window's client area lies in its top-level window's client area.
+POINT OffsetInTopLevel(const Window& window);
+// True when some child window has this parent.
+bool HasChildren(HWND window);
 
 // Bits per pixel of an SDL pixel format as Windows counts them: those the
 // pixel occupies.

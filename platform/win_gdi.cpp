@@ -7,8 +7,10 @@
 #include <map>
 #include <optional>
 
+#include "platform/gdi_drawing.h"
 #include "platform/user_interface.h"
 #include "platform/win_messages.h"
+#include "platform/text_fonts.h"
 #include "platform/win_region.h"
 
 namespace platform {
@@ -26,18 +28,6 @@ Brushes& LiveBrushes() {
 
 HGDIOBJ StockWhiteBrush() { return reinterpret_cast<HGDIOBJ>(0x2000); }
 
-std::optional<COLORREF> BrushColor(HGDIOBJ brush) {
-  if (brush == StockWhiteBrush()) {
-    return RGB(255, 255, 255);
-  }
-  const auto& colors = LiveBrushes().colors;
-  const auto found = colors.find(brush);
-  return found != colors.end() ? std::optional(found->second) : std::nullopt;
-}
-
-Window* WindowOfContext(HDC deviceContext) {
-  return FindWindow(reinterpret_cast<HWND>(deviceContext));
-}
 
 bool Intersect(RECT& rect, const RECT& limit) {
   rect.left = std::max(rect.left, limit.left);
@@ -53,25 +43,46 @@ RECT NormalizedRect(int x, int y, int width, int height) {
               std::max(y, y + height)};
 }
 
-bool FillClientRect(Window& window, RECT rect, COLORREF color) {
+}  // namespace
+
+std::optional<COLORREF> BrushColor(HGDIOBJ brush) {
+  if (brush == StockWhiteBrush()) {
+    return RGB(255, 255, 255);
+  }
+  if (const std::optional<COLORREF> system = SystemBrushColor(brush)) {
+    return system;
+  }
+  const auto& colors = LiveBrushes().colors;
+  const auto found = colors.find(brush);
+  return found != colors.end() ? std::optional(found->second) : std::nullopt;
+}
+
+Window* WindowOfContext(HDC deviceContext) {
+  return FindWindow(reinterpret_cast<HWND>(deviceContext));
+}
+
+bool VisiblePart(const Window& window, RECT& rect) {
   const SIZE size = ClientSize(window);
-  const bool visible = Intersect(rect, RECT{0, 0, size.cx, size.cy}) &&
-                       (!window.deviceContext.clip || Intersect(rect, *window.deviceContext.clip));
-  if (!visible) {
+  return Intersect(rect, RECT{0, 0, size.cx, size.cy}) &&
+         (!window.deviceContext.clip || Intersect(rect, *window.deviceContext.clip));
+}
+
+bool FillClientRect(Window& window, RECT rect, COLORREF color) {
+  if (!VisiblePart(window, rect)) {
     return true;
   }
-  SDL_Surface* surface = SDL_GetWindowSurface(window.sdl);
+  SDL_Surface* surface = SDL_GetWindowSurface(TopLevelOf(window).sdl);
   if (surface == nullptr) {
     return false;
   }
-  const SDL_Rect area{rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+  const POINT offset = OffsetInTopLevel(window);
+  const SDL_Rect area{rect.left + offset.x, rect.top + offset.y, rect.right - rect.left, rect.bottom - rect.top};
   const Uint32 pixel =
       SDL_MapRGB(surface->format, color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
   window.deviceContext.drawn = true;
   return SDL_FillRect(surface, &area, pixel) == 0;
 }
 
-}  // namespace
 }  // namespace platform
 
 using platform::FindWindow;
@@ -110,6 +121,12 @@ HDC BeginPaint(HWND handle, PAINTSTRUCT* paint) {
   window->deviceContext.clip = paint->rcPaint;
   window->update.reset();
   window->eraseRequested = false;
+  if (paint->fErase && window->background != nullptr) {
+    if (const std::optional<COLORREF> color = platform::BrushColor(window->background)) {
+      platform::FillClientRect(*window, paint->rcPaint, *color);
+      paint->fErase = FALSE;
+    }
+  }
   return deviceContext;
 }
 
@@ -120,7 +137,7 @@ BOOL EndPaint(HWND handle, const PAINTSTRUCT*) {
   }
   platform::DeviceContext& context = window->deviceContext;
   if (context.drawn) {
-    SDL_UpdateWindowSurface(window->sdl);
+    SDL_UpdateWindowSurface(platform::TopLevelOf(*window).sdl);
   }
   context.clip.reset();
   context.drawn = false;
@@ -137,6 +154,9 @@ HBRUSH CreateSolidBrush(COLORREF color) {
 
 HGDIOBJ SelectObject(HDC deviceContext, HGDIOBJ object) {
   Window* window = platform::WindowOfContext(deviceContext);
+  if (window != nullptr && platform::IsFont(object)) {
+    return platform::SelectFont(window->deviceContext, object);
+  }
   const std::optional<COLORREF> color = platform::BrushColor(object);
   if (window == nullptr || !color) {
     return nullptr;
@@ -150,7 +170,7 @@ HGDIOBJ SelectObject(HDC deviceContext, HGDIOBJ object) {
 }
 
 BOOL DeleteObject(HGDIOBJ object) {
-  const bool deleted = platform::LiveBrushes().colors.erase(object) > 0 ||
+  const bool deleted = platform::LiveBrushes().colors.erase(object) > 0 || platform::DeleteFont(object) ||
                        platform::DeleteRegion(object);
   return deleted ? TRUE : FALSE;
 }

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/message_queue.h"
 #include "platform/user_interface.h"
+#include "platform/win_controls.h"
 
 namespace platform {
 namespace {
@@ -14,6 +15,7 @@ namespace {
 void TakeDisplayEvents() {
   UserInterface& ui = UserInterface::Instance();
   SDL_PumpEvents();
+  TakeControlInput();
   HWND active = ui.active;
   SDL_Event event;
   while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT) > 0) {

@@ -3,7 +3,8 @@
 // window events from SDL and turns them into messages: the program gaining or
 // losing the focus into WM_ACTIVATEAPP for every window, an exposed window into
 // WM_PAINT, a close request into WM_CLOSE. Keyboard, mouse and joystick events
-// stay in SDL's queue for the input layer; they never become window messages.
+// stay in SDL's queue for the input layer, except those of a window with child
+// windows (platform/win_controls.h), which become messages for its controls.
 #pragma once
 
 #include "platform/win_types.h"

@@ -48,6 +48,11 @@ struct POINT {
   LONG y;
 };
 
+struct FILETIME {
+  DWORD dwLowDateTime;
+  DWORD dwHighDateTime;
+};
+
 struct SIZE {
   LONG cx;
   LONG cy;

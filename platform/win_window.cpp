@@ -1,10 +1,12 @@
 // The window-class and window calls over the window table.
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 #include "platform/message_queue.h"
 #include "platform/resources.h"
 #include "platform/user_interface.h"
+#include "platform/win_controls.h"
 #include "platform/win_gdi.h"
 #include "platform/win_messages.h"
 
@@ -81,7 +83,8 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
       UserInterface::Instance()
           .classes
           .emplace(windowClass->lpszClassName,
-                   platform::WindowClass{windowClass->style, windowClass->lpfnWndProc, icon})
+                   platform::WindowClass{windowClass->style, windowClass->lpfnWndProc, icon,
+                                         windowClass->hbrBackground})
           .second;
   return added ? nextAtom++ : 0;
 }
@@ -89,8 +92,13 @@ ATOM RegisterClassExA(const WNDCLASSEXA* windowClass) {
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE, LPVOID) {
   UserInterface& ui = UserInterface::Instance();
-  if (className == nullptr || platform::IsResourceNumber(className) || parent != nullptr) {
+  if (className == nullptr || platform::IsResourceNumber(className)) {
     return nullptr;
+  }
+  if (parent != nullptr) {
+    return (style & WS_CHILD) != 0 ? platform::CreateChildWindow(exStyle, className, windowName, style, x, y,
+                                                                  width, height, parent, menu)
+                                   : nullptr;
   }
   const auto found = ui.classes.find(className);
   if (found == ui.classes.end() || !ui.EnsureVideo()) {
@@ -113,10 +121,16 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
       .menu = menu,
       .update = std::nullopt,
       .deviceContext = {},
+      .background = found->second.background,
+      .text = windowName != nullptr ? windowName : "",
   });
   const HWND handle = ui.NewHandle();
   Window& created = *ui.windows.emplace(handle, std::move(window)).first->second;
   platform::ApplyToSdl(created);
+  if (SendMessageA(handle, WM_CREATE, 0, 0) == -1) {
+    DestroyWindow(handle);
+    return nullptr;
+  }
   if ((style & WS_VISIBLE) != 0) {
     platform::InvalidateClient(created, nullptr, true);
     platform::ActivateWindow(handle);
@@ -133,7 +147,13 @@ BOOL DestroyWindow(HWND handle) {
   SendMessageA(handle, WM_DESTROY, 0, 0);
   platform::DiscardQueuedFor(handle);
   UserInterface& ui = UserInterface::Instance();
-  SDL_DestroyWindow(window->sdl);
+  std::vector<HWND> children;
+  for (const auto& [child, candidate] : ui.windows) {
+    if (candidate->parent == handle) children.push_back(child);
+  }
+  for (const HWND child : children) DestroyWindow(child);
+  platform::ForgetControl(handle);
+  if (window->sdl != nullptr) SDL_DestroyWindow(window->sdl);
   ui.windows.erase(handle);
   if (ui.focus == handle) {
     ui.focus = nullptr;
@@ -175,7 +195,12 @@ HWND SetFocus(HWND handle) {
   }
   const HWND previous = ui.focus;
   ui.focus = handle;
-  if (window != nullptr) {
+  if (window != nullptr && window->parent != nullptr) {
+    // A control's focus shows in its own painting.
+    if (previous != nullptr && previous != handle) InvalidateRect(previous, nullptr, TRUE);
+    InvalidateRect(handle, nullptr, TRUE);
+    platform::ActivateWindow(platform::WindowOfSdlId(SDL_GetWindowID(platform::TopLevelOf(*window).sdl)));
+  } else if (window != nullptr) {
     if ((window->style & WS_VISIBLE) != 0) {
       SDL_RaiseWindow(window->sdl);
     }

@@ -10,8 +10,10 @@
 //                                           inside the frame of its style
 // The frame sizes are those of the classic Windows look (sizing frame 4,
 // fixed frame 3, border 1, caption 19, menu bar 19), so the rectangles that
-// AdjustWindowRectEx computes and those the window reports agree. Windows
-// cannot be children of other windows.
+// AdjustWindowRectEx computes and those the window reports agree. Child
+// windows (WS_CHILD with a parent) are described in platform/win_controls.h.
+// WM_CREATE reaches the procedure before CreateWindowExA returns; an answer
+// of -1 destroys the window and the call answers null.
 #pragma once
 
 #include "platform/win_types.h"
@@ -79,7 +81,8 @@ using WNDCLASSEX = WNDCLASSEXA;
 // of that name (compared without regard to case) exists.
 ATOM RegisterClassExA(const WNDCLASSEXA* windowClass);
 
-// Null for an unknown class, a parent window, or when SDL has no video.
+// Null for an unknown class, a parent without WS_CHILD, or when SDL has no
+// video.
 // A window created with WS_VISIBLE is shown and becomes the active window.
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menu, HINSTANCE instance,

@@ -38,6 +38,9 @@ bool WantsFullScreen(const Window& window) {
 }
 
 SIZE ClientSize(const Window& window) {
+  if (window.parent != nullptr) {
+    return SIZE{window.windowRect.right - window.windowRect.left, window.windowRect.bottom - window.windowRect.top};
+  }
   if (WantsFullScreen(window)) {
     return SIZE{kFullScreenWidth, kFullScreenHeight};
   }
@@ -48,6 +51,11 @@ SIZE ClientSize(const Window& window) {
 }
 
 POINT ClientOrigin(const Window& window) {
+  if (window.parent != nullptr) {
+    const Window* parent = FindWindow(window.parent);
+    const POINT parentOrigin = parent != nullptr ? ClientOrigin(*parent) : POINT{0, 0};
+    return POINT{parentOrigin.x + window.windowRect.left, parentOrigin.y + window.windowRect.top};
+  }
   if (WantsFullScreen(window)) {
     return POINT{0, 0};
   }
@@ -71,6 +79,29 @@ RECT ScaledCentredFrame(int frameWidth, int frameHeight, int screenWidth, int sc
   const int left = (screenWidth - width) / 2;
   const int top = (screenHeight - height) / 2;
   return RECT{left, top, left + width, top + height};
+}
+
+Window& TopLevelOf(Window& window) {
+  Window* parent = FindWindow(window.parent);
+  return parent != nullptr ? TopLevelOf(*parent) : window;
+}
+
+POINT OffsetInTopLevel(const Window& window) {
+  const Window* parent = FindWindow(window.parent);
+  if (parent == nullptr) {
+    return POINT{0, 0};
+  }
+  const POINT above = OffsetInTopLevel(*parent);
+  return POINT{above.x + window.windowRect.left, above.y + window.windowRect.top};
+}
+
+bool HasChildren(HWND handle) {
+  for (const auto& [child, window] : UserInterface::Instance().windows) {
+    if (window->parent == handle) {
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace platform

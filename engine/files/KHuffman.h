@@ -102,6 +102,12 @@ class KHuffman {
   bool EncodeData();
   bool DecodeData();
 
+  // The most bytes DecodeData may allocate over all items of one stream: a
+  // stream asking for more fails before anything is allocated. A few bytes
+  // of run records can stand for hundreds of MB, so every reader of
+  // outside input sets the largest decoded size its file can sensibly have.
+  void LimitDecodedBytes(std::uint64_t total) { decodedLimit_ = total; }
+
   int GetNumDataItems() const { return dataItems_->NumItems(); }
   KHuffmanDataItem* GetDataItem(int i) const;
   // For buffers DecodeData allocated: frees each and nulls its pointer.
@@ -141,6 +147,7 @@ class KHuffman {
   void DropItemsAfterFailure(bool registered);
 
   int blockSize_;
+  std::uint64_t decodedLimit_ = UINT64_MAX;
   ItemList* dataItems_ = nullptr;
   FILE* file_ = nullptr;
 

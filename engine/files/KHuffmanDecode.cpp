@@ -222,6 +222,7 @@ bool KHuffman::ReadCodeTable(std::uint32_t leafCount) {
 }
 
 bool KHuffman::DecodeItems(std::uint32_t itemCount, bool registered, const CodeTable& codes) {
+  std::uint64_t allocated = 0;
   for (std::uint32_t m = 0; m < itemCount; ++m) {
     std::uint32_t symbols = 0;
     std::uint32_t segment = 0;
@@ -235,6 +236,8 @@ bool KHuffman::DecodeItems(std::uint32_t itemCount, bool registered, const CodeT
     } else {
       if (symbols > static_cast<std::uint32_t>(INT_MAX / blockSize_)) return false;
       const auto bytes = static_cast<std::int32_t>(symbols * static_cast<std::uint32_t>(blockSize_));
+      allocated += static_cast<std::uint64_t>(bytes);
+      if (allocated > decodedLimit_) return false;
       char* data = new (std::nothrow) char[static_cast<std::size_t>(bytes)];
       if (data == nullptr) return false;
       item = new KHuffmanDataItem(data, bytes);

@@ -214,6 +214,9 @@ class TSTilesClass {
 
   bool ComputeSizes();
   bool CreateSolidityMasks();
+  bool DecodeBody(KHuffman& coder, std::int32_t count);
+  int PaletteBytes() const;
+  bool BodyFitsHeader(const KHuffman& coder, std::int32_t count) const;
   void* NewTile();
   void* CopyTile(void* to, void* from);
   bool SetRipPalette(TSRipImageStruct& rip);

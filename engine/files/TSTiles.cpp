@@ -343,29 +343,59 @@ bool TSTilesClass::Read(FILE* file) {
   if (!ComputeSizes() || std::int64_t{count} * (graphicSize_ + alphaMaskSize_) > MaxPixelBytes) return false;
   CreateSolidityMasks();
   tiles_->Clear();
-  const TSHeaderClass* header = owner_->GetHeader();
-  const int width = header->GetTileWidth();
   KHuffman* coder = owner_->StartCoder(file);
-  if (header->GetColorDepth() == 8) {
-    ReplacePalette(Zeroed(header->GetPaletteSize() * 3), header->GetPaletteSize());
-    coder->UseData(reinterpret_cast<char*>(palette_), header->GetPaletteSize() * 3, header->GetPaletteSize());
+  const bool ok = DecodeBody(*coder, count);
+  coder->FreeAllDataItems();
+  owner_->EndCoder();
+  return ok;
+}
+
+// The coder allocates each item only when the stream reaches it, and never
+// beyond what the header claims, so a header the file cannot back costs no
+// memory; the tiles are built once the whole body has decoded.
+bool TSTilesClass::DecodeBody(KHuffman& coder, std::int32_t count) {
+  const int paletteBytes = PaletteBytes();
+  const std::int64_t perTile = std::int64_t{graphicSize_} + alphaMaskSize_ + 1;
+  coder.LimitDecodedBytes(static_cast<std::uint64_t>(paletteBytes + count * perTile));
+  if (!coder.DecodeData() || !BodyFitsHeader(coder, count)) return false;
+  const int first = paletteBytes > 0 ? 1 : 0;
+  const auto* solidity = reinterpret_cast<const unsigned char*>(coder.GetDataItem(first + 2 * count)->data);
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (solidity[i] >= TSClass::NumSolidityMasks) return false;
+  }
+  if (paletteBytes > 0) {
+    const auto* palette = reinterpret_cast<const unsigned char*>(coder.GetDataItem(0)->data);
+    ReplacePalette(CopyOf(palette, paletteBytes), owner_->GetHeader()->GetPaletteSize());
   }
   for (std::int32_t i = 0; i < count; ++i) {
-    auto* tile = new TSTileClass(owner_);
-    tile->New();
-    tiles_->Add(tile);
-    coder->UseData(reinterpret_cast<char*>(tile->graphic_), graphicSize_, header->GetColorDepth() / 8 * width);
-    coder->UseData(reinterpret_cast<char*>(tile->alpha_), alphaMaskSize_, width);
+    Add(reinterpret_cast<unsigned char*>(coder.GetDataItem(first + 2 * i)->data),
+        reinterpret_cast<unsigned char*>(coder.GetDataItem(first + 2 * i + 1)->data), nullptr, -1);
+    tiles_->Get(i)->SetSolidityInfo(solidity[i]);
   }
-  std::vector<unsigned char> solidity(static_cast<std::size_t>(count));
-  coder->UseData(reinterpret_cast<char*>(solidity.data()), count, count);
-  bool ok = coder->DecodeData();
-  owner_->EndCoder();
-  for (std::int32_t i = 0; ok && i < count; ++i) {
-    ok = solidity[static_cast<std::size_t>(i)] < TSClass::NumSolidityMasks;
-    if (ok) tiles_->Get(i)->SetSolidityInfo(solidity[static_cast<std::size_t>(i)]);
+  return true;
+}
+
+int TSTilesClass::PaletteBytes() const {
+  const TSHeaderClass* header = owner_->GetHeader();
+  return header->GetColorDepth() == 8 ? header->GetPaletteSize() * 3 : 0;
+}
+
+// The palette (8-bit sets only), graphic and alpha of each tile, then one
+// solidity number per tile.
+bool TSTilesClass::BodyFitsHeader(const KHuffman& coder, std::int32_t count) const {
+  const int paletteBytes = PaletteBytes();
+  std::vector<std::int32_t> sizes;
+  if (paletteBytes > 0) sizes.push_back(paletteBytes);
+  for (std::int32_t i = 0; i < count; ++i) {
+    sizes.push_back(graphicSize_);
+    sizes.push_back(alphaMaskSize_);
   }
-  return ok;
+  sizes.push_back(count);
+  if (coder.GetNumDataItems() != static_cast<int>(sizes.size())) return false;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    if (coder.GetDataItem(static_cast<int>(i))->byteSize != sizes[i]) return false;
+  }
+  return true;
 }
 
 bool TSTilesClass::Write(FILE* file) {

@@ -119,11 +119,6 @@ inline constexpr DWORD DIK_LEFT = 0xCB;
 inline constexpr DWORD DIK_RIGHT = 0xCD;
 inline constexpr DWORD DIK_DOWN = 0xD0;
 
-struct FILETIME {
-  DWORD dwLowDateTime;
-  DWORD dwHighDateTime;
-};
-
 struct DIDEVICEINSTANCEA {
   DWORD dwSize;
   GUID guidInstance;

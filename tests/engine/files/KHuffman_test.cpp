@@ -46,10 +46,12 @@ class HuffmanTest : public stream_test::TempFolderTest {
   }
 
   // Decodes into buffers the coder allocates; answers the items' bytes.
-  bool DecodeAllocated(const Bytes& stream, std::vector<Bytes>& items, int* itemsLeft = nullptr) {
+  bool DecodeAllocated(const Bytes& stream, std::vector<Bytes>& items, int* itemsLeft = nullptr,
+                       std::uint64_t limit = UINT64_MAX) {
     File file = OpenBytes(stream);
     KHuffman coder(KHuffmanBlockSize1);
     coder.UseFile(file.get());
+    coder.LimitDecodedBytes(limit);
     const bool decoded = coder.DecodeData();
     items.clear();
     for (int i = 0; i < coder.GetNumDataItems(); ++i) {
@@ -282,6 +284,32 @@ TEST_F(HuffmanRefusalTest, SymbolCountsTooLargeForTheByteSizeAreRefused) {
     stream_test::PutWordAt(stream, 36, 1);
     std::vector<Bytes> decoded;
     EXPECT_FALSE(DecodeAllocated(stream, decoded)) << symbols;
+  }
+}
+
+// The bound covers the whole stream, not each item: 11 + 2 bytes here.
+TEST_F(HuffmanTest, DecodedBytesBeyondTheLimitAreRefused) {
+  const Bytes stream = EncodeOrFail({{Text("abracadabra"), 11}, {Text("ab"), 1}}, 1);
+  const struct {
+    const char* name;
+    std::uint64_t limit;
+    bool decodes;
+  } cases[] = {
+      {"limit equal to the total", 13, true},
+      {"limit well above the total", 1u << 20, true},
+      {"limit one below the total", 12, false},
+      {"limit below the first item", 10, false},
+      {"limit zero", 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Bytes> decoded;
+    int itemsLeft = -1;
+    EXPECT_EQ(DecodeAllocated(stream, decoded, &itemsLeft, c.limit), c.decodes);
+    EXPECT_EQ(itemsLeft, c.decodes ? 2 : 0);
+    if (c.decodes) {
+      EXPECT_EQ(decoded.at(1), Text("ab"));
+    }
   }
 }
 

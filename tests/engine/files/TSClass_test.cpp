@@ -163,11 +163,19 @@ TEST_F(TileSetTest, RefusesTileCountsThatWouldSizeAbsurdBuffers) {
   }
 }
 
-TEST_F(TileSetTest, RefusesTruncatedFiles) {
+// A body that ends early leaves no tiles behind: they are built only once
+// the file has delivered all the header claims.
+// The animation list of the default set (one of two frames) takes the last
+// 24 bytes.
+TEST_F(TileSetTest, RefusesTruncatedFilesAndKeepsNoTiles) {
   const Bytes whole = RawBytes(RawTileSet());
+  const std::size_t bodyEnd = whole.size() - 24;
   for (std::size_t length = 0; length < whole.size(); length += 3) {
     TSClass set;
     EXPECT_FALSE(Read(Bytes(whole.begin(), whole.begin() + static_cast<long>(length)), set)) << length;
+    if (length < bodyEnd) {
+      EXPECT_EQ(set.GetTiles()->GetNumTiles(), 0) << length;
+    }
   }
 }
 

@@ -10,9 +10,11 @@
 
 namespace {
 
-// Run records let a few bits stand for 65535 symbols, so the input size is
-// what bounds the decoded bytes: 2 KiB stay within a few hundred MiB.
 constexpr std::size_t kLargestInput = 2048;
+
+// Run records let a few bits stand for 131071 symbols; the readers of
+// outside streams bound what they accept the same way.
+constexpr std::uint64_t kLargestDecoded = 1 << 16;
 
 // Reads every decoded byte so the sanitizers check each buffer's extent.
 void Touch(const KHuffman& coder) {
@@ -27,6 +29,7 @@ std::vector<std::int32_t> DecodeAllocated(FILE* file) {
   std::vector<std::int32_t> sizes;
   KHuffman coder(KHuffmanBlockSize1);
   coder.UseFile(file);
+  coder.LimitDecodedBytes(kLargestDecoded);
   if (coder.DecodeData()) {
     Touch(coder);
     for (int i = 0; i < coder.GetNumDataItems(); ++i) sizes.push_back(coder.GetDataItem(i)->byteSize);
