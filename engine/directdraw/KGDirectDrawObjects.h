@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/core/KGError.h"
+#include "engine/directdraw/KGDirectDrawConversion.h"
 #include "engine/directdraw/KGDirectDrawInit.h"
 #include "engine/directdraw/KGDirectDrawSurface.h"
 #include "engine/templates/KTVectorP.h"
@@ -54,16 +55,18 @@ class KGDirectDrawObjects {
 
   KGError ClipToViewPort(int viewPortId);
   KGError ClipToScreen();
-  void SetClipMode(KGDirectDrawClipMode mode) { clipMode = mode; }
-  void SetClipLimits(int left, int top, int right, int bottom);
+  void SetClipMode(KGDirectDrawClipMode mode) { conversion.SetClipMode(mode); }
+  void SetClipLimits(int left, int top, int right, int bottom) { conversion.SetClipLimits(left, top, right, bottom); }
   // Right and bottom become exclusive; an unknown id changes nothing.
   void SetClipLimitsToViewPort(int viewPortId);
 
   RECT GetClientArea();
   RECT GetClientScreenArea();
 
-  KGDirectDrawClipMode GetClipMode() const { return clipMode; }
-  RECT GetClipLimits() const { return RECT{clipLeft, clipTop, clipRight, clipBottom}; }
+  // The engine's one converting copy, used by one caller at a time.
+  KGDirectDrawConversion& Conversion() { return conversion; }
+  KGDirectDrawClipMode GetClipMode() const { return conversion.GetClipMode(); }
+  RECT GetClipLimits() const { return conversion.GetClipLimits(); }
   HWND GetWindow() const { return window; }
   int GetLastScreenMode() const { return lastScreenMode; }
   bool CapabilitiesRead() const { return capabilitiesRead; }
@@ -106,11 +109,9 @@ class KGDirectDrawObjects {
   int lastScreenMode = 0;
   DDCAPS driverCaps{};
   DDSURFACEDESC2 lockDescription{};
-  KGDirectDrawClipMode clipMode = KGDirectDrawClipNone;
-  int clipLeft = 0;
-  int clipTop = 0;
-  int clipRight = 0;
-  int clipBottom = 0;
+  // 256 entries of red, green and blue: the palette of every locked surface.
+  std::uint8_t* systemMemoryPalette = nullptr;
+  KGDirectDrawConversion conversion{&systemMemoryPalette};
   IDirectDraw7* directDraw = nullptr;
   IDirectDrawSurface7* primarySurface = nullptr;
   IDirectDrawSurface7* backBuffer = nullptr;
@@ -124,7 +125,6 @@ class KGDirectDrawObjects {
   bool capabilitiesRead = false;
   bool pageLockingNeeded = false;
   DDBLTFX fillEffect{};
-  std::uint8_t* systemMemoryPalette = nullptr;
   std::uint32_t* paletteLockCounts = nullptr;
   RGNDATA* screenRegion = nullptr;
   RECT desktopArea{};

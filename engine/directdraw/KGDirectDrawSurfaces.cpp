@@ -198,13 +198,6 @@ KGError KGDirectDrawObjects::ClipToScreen() {
   return KGError();
 }
 
-void KGDirectDrawObjects::SetClipLimits(int left, int top, int right, int bottom) {
-  clipLeft = left;
-  clipTop = top;
-  clipRight = right;
-  clipBottom = bottom;
-}
-
 void KGDirectDrawObjects::SetClipLimitsToViewPort(int viewPortId) {
   auto* viewPort = static_cast<KGViewPortDirectDraw*>(engine->GetViewPort(viewPortId));
   if (viewPort == nullptr) return;
