@@ -28,6 +28,21 @@ class KGraphicsEngineDirectDraw : public KGraphicsEngine, public KGBoundObjectBa
   KGError DrawFrame() override;
   // Refused in this mode; the file at the path is left as it was.
   KGError ScreenCapture(const char* path) override;
+  KGError CreateUserSurface(int surfaceId, int width, int height) override;
+  KGError RemoveUserSurface(int surfaceId) override;
+  // The picture is converted into the user surface at (x, y); a new surface
+  // takes the picture's size.
+  KGError LoadBitmapToSurface(const char* path, int surfaceId, int x, int y, std::uint32_t transparent) override;
+  // The sheet's top-left pixel is its transparent colour.
+  KGError LoadSpriteSurface(const char* path, int surfaceId) override;
+  bool NewSprite(int spriteId, int surfaceId, int x, int y, int width, int height, int originX,
+                 int originY) override;
+  // A PNG grid of glyphs into a user surface whose cells are two pixels
+  // larger, each glyph inside a one-pixel soft edge.
+  virtual KGError LoadFontToSurface(const char* path, int surfaceId, int glyphWidth, int glyphHeight, int columns,
+                                    int rows);
+  // Null before the engine is initialised and for an unknown id.
+  virtual KGDirectDrawSurface* GetUserSurface(int surfaceId);
 
   KGDirectDrawObjects* GetDirectDrawObjects() const { return device; }
   bool IsCreated() const { return created; }

@@ -17,8 +17,8 @@
 
 namespace ddraw_engine_test {
 
-// The image-surface, font and overlay slots are not under test here: they
-// refuse.
+// The font and overlay factories are not under test here: they make
+// nothing.
 class TestEngine : public KGraphicsEngineDirectDraw {
  public:
   explicit TestEngine(KGDirectDrawInit init) : KGBoundObjectBase(this), KGraphicsEngineDirectDraw(init) {}
@@ -33,11 +33,6 @@ class TestEngine : public KGraphicsEngineDirectDraw {
  protected:
   KGFont* NewFont() override { return nullptr; }
   KGOverlay* NewOverlay(int) override { return nullptr; }
-  KGError CreateUserSurface(int, int, int) override { return KGError(KGErrorFailed); }
-  KGError RemoveUserSurface(int) override { return KGError(KGErrorFailed); }
-  KGError LoadBitmapToSurface(const char*, int, int, int, std::uint32_t) override { return KGError(KGErrorFailed); }
-  KGError LoadSpriteSurface(const char*, int) override { return KGError(KGErrorFailed); }
-  bool NewSprite(int, int, int, int, int, int, int, int) override { return false; }
 };
 
 class EngineTest : public test_support::TempFolderTest {
