@@ -29,48 +29,35 @@ struct Picture {
   bool bgr = false;
 };
 
+// Reads with either reader into the picture; the file is closed either way.
+template <class Reader>
+KGError ReadPicture(std::FILE* file, bool swap, const char* kind, const char* path, std::unique_ptr<Reader>* reader,
+                    Picture* picture) {
+  reader->reset(new (std::nothrow) Reader());
+  if (*reader == nullptr) {
+    std::fclose(file);
+    return KGError("%s Class Allocation Failure\nFile: %s", kind, path);
+  }
+  const bool read = (*reader)->Read(file, swap);
+  std::fclose(file);
+  if (!read) return KGError("Invalid %s File\nFile: %s", kind, path);
+  picture->pixels = (*reader)->GetData();
+  picture->width = static_cast<int>((*reader)->width);
+  picture->height = static_cast<int>((*reader)->height);
+  picture->bits = static_cast<int>((*reader)->bitsPerPixel);
+  picture->palette = (*reader)->palette;
+  picture->bgr = swap;
+  return KGError();
+}
+
 // PCX pixels stay red-green-blue, PNG pixels come blue-green-red(-alpha).
 KGError DecodePicture(const char* path, Picture* picture) {
   const char* dot = std::strrchr(path, '.');
   if (dot == nullptr) return KGError("Image File Has No Filename Extension\nFile: %s", path);
   std::FILE* file = platform::OpenFile(path, "rb");
   if (file == nullptr) return KGError("Can't Open Image File\nFile: %s", path);
-  bool read = false;
-  if (strcasecmp(dot + 1, "PCX") == 0) {
-    picture->pcx.reset(new (std::nothrow) PCXClass());
-    if (picture->pcx == nullptr) {
-      std::fclose(file);
-      return KGError("PCX Class Allocation Failure\nFile: %s", path);
-    }
-    read = picture->pcx->Read(file, false);
-    std::fclose(file);
-    if (!read) return KGError("Invalid PCX File\nFile: %s", path);
-    const PCXClass& pcx = *picture->pcx;
-    picture->pixels = pcx.GetData();
-    picture->width = static_cast<int>(pcx.width);
-    picture->height = static_cast<int>(pcx.height);
-    picture->bits = static_cast<int>(pcx.bitsPerPixel);
-    picture->palette = pcx.palette;
-    return KGError();
-  }
-  if (strcasecmp(dot + 1, "PNG") == 0) {
-    picture->png.reset(new (std::nothrow) PNGClass());
-    if (picture->png == nullptr) {
-      std::fclose(file);
-      return KGError("PNG Class Allocation Failure\nFile: %s", path);
-    }
-    read = picture->png->Read(file, true);
-    std::fclose(file);
-    if (!read) return KGError("Invalid PNG File\nFile: %s", path);
-    const PNGClass& png = *picture->png;
-    picture->pixels = png.GetData();
-    picture->width = static_cast<int>(png.width);
-    picture->height = static_cast<int>(png.height);
-    picture->bits = static_cast<int>(png.bitsPerPixel);
-    picture->palette = png.palette;
-    picture->bgr = true;
-    return KGError();
-  }
+  if (strcasecmp(dot + 1, "PCX") == 0) return ReadPicture(file, false, "PCX", path, &picture->pcx, picture);
+  if (strcasecmp(dot + 1, "PNG") == 0) return ReadPicture(file, true, "PNG", path, &picture->png, picture);
   std::fclose(file);
   return KGError("Unsupported Image File Type\nFile: %s", path);
 }
