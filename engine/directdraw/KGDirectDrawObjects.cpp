@@ -50,7 +50,11 @@ KGDirectDrawObjects::KGDirectDrawObjects(KGraphicsEngineDirectDraw* owner, KGDir
   tilePageSurfaces = new (std::nothrow) KGDirectDrawSurfaceList(10, DefaultDeleteObject, VectorSortNone);
   spriteSurfaces = new (std::nothrow) KGDirectDrawSurfaceList(10, DefaultDeleteObject, VectorSortNone);
   otherSurfaces = new (std::nothrow) KGDirectDrawSurfaceList(10, DefaultDeleteObject, VectorSortNone);
-  created = tilePageSurfaces != nullptr && spriteSurfaces != nullptr && otherSurfaces != nullptr;
+  savedTilePages = new (std::nothrow) KGDirectDrawSavedList(4, DefaultDeleteObject, VectorSortNone);
+  savedSprites = new (std::nothrow) KGDirectDrawSavedList(4, DefaultDeleteObject, VectorSortNone);
+  savedOthers = new (std::nothrow) KGDirectDrawSavedList(4, DefaultDeleteObject, VectorSortNone);
+  created = tilePageSurfaces != nullptr && spriteSurfaces != nullptr && otherSurfaces != nullptr &&
+            savedTilePages != nullptr && savedSprites != nullptr && savedOthers != nullptr;
 }
 
 KGDirectDrawObjects::~KGDirectDrawObjects() {
@@ -58,6 +62,9 @@ KGDirectDrawObjects::~KGDirectDrawObjects() {
   delete tilePageSurfaces;
   delete spriteSurfaces;
   delete otherSurfaces;
+  delete savedTilePages;
+  delete savedSprites;
+  delete savedOthers;
 }
 
 KGError KGDirectDrawObjects::Initialize() {
@@ -240,7 +247,9 @@ KGError KGDirectDrawObjects::ChangeScreenMode() {
   if (!initialized) return KGError("DirectDraw Objects Not Initialized");
   initialized = false;
   Kill(true);
-  return Initialize();
+  KGError error = Initialize();
+  if (error.IsError()) FreeSavedSurfaceData();
+  return error;
 }
 
 void KGDirectDrawObjects::Kill(bool keepDirectDrawObject) {

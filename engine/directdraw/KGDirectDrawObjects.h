@@ -12,12 +12,14 @@
 #include "engine/directdraw/KGDirectDrawConversion.h"
 #include "engine/directdraw/KGDirectDrawInit.h"
 #include "engine/directdraw/KGDirectDrawSurface.h"
+#include "engine/directdraw/KGDirectDrawSurfaceInfo.h"
 #include "engine/templates/KTVectorP.h"
 #include "platform/directdraw7/ddraw.h"
 
 class KGraphicsEngineDirectDraw;
 
 using KGDirectDrawSurfaceList = KTVectorP<KGDirectDrawSurface*>;
+using KGDirectDrawSavedList = KTVectorP<KGDirectDrawSurfaceInfo*>;
 
 class KGDirectDrawObjects {
  public:
@@ -86,6 +88,16 @@ class KGDirectDrawObjects {
  protected:
   void ClearSurfaceList(KGDirectDrawSurfaceList* list);
 
+  // Copies of the pixels of every listed surface, and their return into new
+  // surfaces of the same records; nothing in the engine calls them.
+  KGDirectDrawSurfaceInfo* SaveSurfaceToMemory(KGDirectDrawSurface* record);
+  bool RestoreSurfaceFromMemory(KGDirectDrawSurface* record, KGDirectDrawSurfaceInfo* info);
+  bool SaveSurfaceList(KGDirectDrawSurfaceList* surfaces, KGDirectDrawSavedList* saved);
+  bool RestoreSurfaceList(KGDirectDrawSurfaceList* surfaces, KGDirectDrawSavedList* saved);
+  bool SaveSurfaceData();
+  bool RestoreSurfaceData();
+  void FreeSavedSurfaceData();
+
  private:
   KGError PrepareWindow(DWORD style);
   KGError CreateDirectDrawObject();
@@ -122,6 +134,13 @@ class KGDirectDrawObjects {
   KGDirectDrawSurfaceList* tilePageSurfaces = nullptr;
   KGDirectDrawSurfaceList* spriteSurfaces = nullptr;
   KGDirectDrawSurfaceList* otherSurfaces = nullptr;
+  KGDirectDrawSavedList* savedTilePages = nullptr;
+  KGDirectDrawSavedList* savedSprites = nullptr;
+  KGDirectDrawSavedList* savedOthers = nullptr;
+  bool savedData = false;
+  // The 8-bit palette that saved 1-byte pixels refer to while the screen
+  // mode changes; null otherwise.
+  unsigned char* paletteCopy = nullptr;
   bool capabilitiesRead = false;
   bool pageLockingNeeded = false;
   DDBLTFX fillEffect{};
