@@ -4,6 +4,7 @@
 #include "engine/directdraw/KGDirectDrawObjects.h"
 
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include "engine/core/BackEndWindowQueries.h"
@@ -65,6 +66,8 @@ KGDirectDrawObjects::~KGDirectDrawObjects() {
   delete savedTilePages;
   delete savedSprites;
   delete savedOthers;
+  KillPaletteUseCount();
+  delete[] paletteCopy;
 }
 
 KGError KGDirectDrawObjects::Initialize() {
@@ -246,8 +249,29 @@ KGError KGDirectDrawObjects::ChangeScreenMode() {
   if (!created) return KGError(KGErrorCreation, "DirectDraw Objects Creation");
   if (!initialized) return KGError("DirectDraw Objects Not Initialized");
   initialized = false;
+  delete[] paletteCopy;
+  paletteCopy = nullptr;
+  if (engine->colorDepth == 8) {
+    paletteCopy = new (std::nothrow) unsigned char[kPaletteBytes];
+    if (paletteCopy == nullptr) return KGError("Failure To Make Copy Of Primary Palette");
+    std::memcpy(paletteCopy, systemMemoryPalette, kPaletteBytes);
+  }
+  KGError error = RebuildForScreenMode();
+  delete[] paletteCopy;
+  paletteCopy = nullptr;
+  return error;
+}
+
+KGError KGDirectDrawObjects::RebuildForScreenMode() {
   Kill(true);
   KGError error = Initialize();
+  if (!error.IsError() && engine->colorDepth == 8) {
+    error = ComputeOptimalPalette();
+    if (!error.IsError()) {
+      InitPaletteUseCount();
+      KillPaletteUseCount();
+    }
+  }
   if (error.IsError()) FreeSavedSurfaceData();
   return error;
 }

@@ -65,6 +65,17 @@ class KGDirectDrawObjects {
   RECT GetClientArea();
   RECT GetClientScreenArea();
 
+  // Each colour (red, green, blue) takes a free entry from 1 up, or replaces
+  // the nearest one when none is free; the skip index is left out (-1: none).
+  KGError AddColorsToPalette(const unsigned char* colours, int count, int skipIndex);
+  void InitPaletteUseCount();
+  void ClearPaletteUseCount();
+  void KillPaletteUseCount();
+  // Null outside InitPaletteUseCount and KillPaletteUseCount.
+  std::uint32_t* GetPaletteUseCount() const { return paletteUseCounts; }
+  const std::uint32_t* GetPaletteLockCounts() const { return paletteLockCounts; }
+  const std::uint8_t* GetSystemMemoryPalette() const { return systemMemoryPalette; }
+
   // The engine's one converting copy, used by one caller at a time.
   KGDirectDrawConversion& Conversion() { return conversion; }
   KGDirectDrawClipMode GetClipMode() const { return conversion.GetClipMode(); }
@@ -97,6 +108,8 @@ class KGDirectDrawObjects {
   bool SaveSurfaceData();
   bool RestoreSurfaceData();
   void FreeSavedSurfaceData();
+  // One palette for the colours of every saved surface.
+  KGError ComputeOptimalPalette();
 
  private:
   KGError PrepareWindow(DWORD style);
@@ -108,6 +121,9 @@ class KGDirectDrawObjects {
   KGError CreatePalettes();
   KGError ClearBuffers();
   void ReleaseDirectDrawObjects(bool keepDirectDrawObject);
+  // After a restore in an 8-bit mode the indices it wrote stay taken.
+  void LockUsedPaletteEntries();
+  KGError RebuildForScreenMode();
   bool KindMustBeSystemMemory() const;
   // No pixel format: the display's.
   IDirectDrawSurface7* MakeOffscreenSurface(int width, int height, KGDirectDrawSurfaceType kind,
@@ -145,6 +161,7 @@ class KGDirectDrawObjects {
   bool pageLockingNeeded = false;
   DDBLTFX fillEffect{};
   std::uint32_t* paletteLockCounts = nullptr;
+  std::uint32_t* paletteUseCounts = nullptr;
   RGNDATA* screenRegion = nullptr;
   RECT desktopArea{};
 };

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/directdraw/KGDirectDrawObjects.h"
+#include "engine/directdraw/KGraphicsEngineDirectDraw.h"
 
 namespace {
 
@@ -77,9 +78,12 @@ bool KGDirectDrawObjects::SaveSurfaceList(KGDirectDrawSurfaceList* surfaces, KGD
 
 bool KGDirectDrawObjects::RestoreSurfaceList(KGDirectDrawSurfaceList* surfaces, KGDirectDrawSavedList* saved) {
   if (surfaces->NumItems() != saved->NumItems()) return false;
+  const bool eightBit = engine->GetColorDepth() == 8;
   for (int i = 0; i < surfaces->NumItems(); ++i) {
+    if (eightBit) ClearPaletteUseCount();
     KGDirectDrawSurface* record = surfaces->Get(i);
     if (!RecreateSurface(record) || !RestoreSurfaceFromMemory(record, saved->Get(i))) return false;
+    if (eightBit) LockUsedPaletteEntries();
   }
   return true;
 }
