@@ -153,6 +153,15 @@ bool RenameFile(const char* fromWindowsPath, const char* toWindowsPath) {
   return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool ReplaceFile(const char* fromWindowsPath, const char* toWindowsPath) {
+  const std::string from = ResolvePath(fromWindowsPath, false);
+  const std::string to = ResolvePath(toWindowsPath, true);
+  if (from.empty() || to.empty() || IsDirectory(from) || IsDirectory(to)) {
+    return false;
+  }
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool FileExists(const char* windowsPath) {
   const std::string path = ResolvePath(windowsPath, false);
   return !path.empty() && EntryExists(path) && !IsDirectory(path);

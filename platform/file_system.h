@@ -39,6 +39,12 @@ bool RemoveFile(const char* windowsPath);
 // counts, so a rename that only changes the case is refused.
 bool RenameFile(const char* fromWindowsPath, const char* toWindowsPath);
 
+// Puts the file `from` in the place of `to` in one step, as rename(2) does: a
+// reader sees either the old or the new file, never a part. `to` may exist (in
+// any case, and is then the entry replaced) or be new; `from` must be a file
+// and `to` must not be a folder.
+bool ReplaceFile(const char* fromWindowsPath, const char* toWindowsPath);
+
 // True for an existing entry that is not a folder.
 bool FileExists(const char* windowsPath);
 bool DirectoryExists(const char* windowsPath);

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/event_script.h"
 #include "platform/sdl_window.h"
 #include "platform/window_state.h"
 
@@ -31,6 +32,7 @@ SDL_Rect Destination(HWND window, const SDL_Surface& screen) {
 
 void Presenter::Show(HWND window, const FrameView& frame, bool waitForRefresh,
                      const ChannelLookup* lookup) {
+  NoteFramePresented();
   const FrameView shown = lookup != nullptr ? LookUp(frame, *lookup) : frame;
   if (lookup == nullptr) {
     lookedUp_.clear();

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/event_script.h"
 #include "platform/win_window.h"
 
 int main(int argc, char** argv) {
+  platform::StartEventScript();
   const std::string commandLine = platform::CommandLineFromArguments(argc, argv);
   std::vector<char> writable(commandLine.begin(), commandLine.end());
   writable.push_back('\0');

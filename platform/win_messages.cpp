@@ -3,6 +3,7 @@
 #include "platform/win_messages.h"
 
 #include "platform/clock.h"
+#include "platform/event_script.h"
 #include "platform/message_queue.h"
 #include "platform/user_interface.h"
 #include "platform/win_controls.h"
@@ -14,6 +15,7 @@ namespace {
 // the program active, so only the state after the whole batch counts.
 void TakeDisplayEvents() {
   UserInterface& ui = UserInterface::Instance();
+  PlayDueScriptedEvents();
   SDL_PumpEvents();
   TakeControlInput();
   HWND active = ui.active;

@@ -8,6 +8,7 @@
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
 #include "platform/direct3d9/d3dx_math.h"
 #include "platform/direct3d9/d3dx_surface.h"
+#include "platform/file_system.h"
 #include "platform/win_user.h"
 
 namespace {
@@ -134,9 +135,12 @@ KGError KGDirect3DObjects::ScreenCapture(const char* path, bool* fileWritten) {
     surface->Release();
     return KGError("Failed to Copy Front Buffer Data to System Memory");
   }
-  if (fileWritten != nullptr) *fileWritten = true;
+  // A save that fails before creating the file must not count as writing
+  // it: the name may hold an earlier capture.
+  const bool existed = platform::FileExists(path);
   const HRESULT saved = D3DXSaveSurfaceToFileA(path, D3DXIFF_PNG, surface, nullptr, nullptr);
   surface->Release();
+  if (fileWritten != nullptr) *fileWritten = !existed && platform::FileExists(path);
   if (saved != D3D_OK) return KGError("Failed to Save Screen Capture to File");
   return KGError();
 }

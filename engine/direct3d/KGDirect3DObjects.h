@@ -55,8 +55,8 @@ class KGDirect3DObjects {
   void ChangeGammaFade(float amount);
   std::uint8_t GetFadeLevel() const { return fadeLevel; }
   KGError ApplyGammaFade();
-  // `fileWritten` tells whether the save step ran, so that the caller deletes
-  // only a file this capture wrote.
+  // `fileWritten` tells whether this capture created the file, so that the
+  // caller deletes only a file it wrote.
   KGError ScreenCapture(const char* path, bool* fileWritten = nullptr);
 
   // Resources.

@@ -33,7 +33,8 @@ KGDirect3DVertexBuffer* KGDirect3DObjects::CreateVertexBuffer(unsigned long vert
     delete wrapper;
     return nullptr;
   }
-  wrapper->SetContainer(vertexBuffers->FindLinkedItem(wrapper));
+  // Added last; found from the tail, as a search from the head grows with every buffer.
+  wrapper->SetContainer(vertexBuffers->GetLinkedItem(vertexBuffers->count - 1));
   return wrapper;
 }
 
@@ -84,7 +85,8 @@ KGDirect3DTexture* KGDirect3DObjects::CreateTexture(int width, int height, bool,
   }
   wrapper->width = width;
   wrapper->height = height;
-  wrapper->link = textures->FindLinkedItem(wrapper);
+  // Added last; found from the tail, as a search from the head grows with every texture.
+  wrapper->link = textures->GetLinkedItem(textures->count - 1);
   return wrapper;
 }
 

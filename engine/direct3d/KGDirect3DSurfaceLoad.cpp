@@ -4,11 +4,12 @@
 #include <memory>
 #include <cstring>
 #include <new>
-#include <strings.h>
 
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
 #include "engine/files/PCX.h"
 #include "engine/files/PNG.h"
+#include "platform/file_system.h"
+#include "platform/text_case.h"
 
 namespace {
 
@@ -78,13 +79,13 @@ KGError KGraphicsEngineDirect3D::LoadSurface(const char* path, int surfaceId, in
   const char* dot = std::strrchr(path, '.');
   if (dot == nullptr) return KGError("Image File Has No Filename Extension\nFile: %s", path);
   const char* extension = dot + 1;
-  FILE* file = std::fopen(path, "rb");
+  FILE* file = platform::OpenFile(path, "rb");
   if (file == nullptr) return KGError("Can't Open Image File\nFile: %s", path);
 
   std::unique_ptr<PCXClass> pcx;
   std::unique_ptr<PNGClass> png;
   Picture picture{};
-  if (strcasecmp(extension, "PCX") == 0) {
+  if (platform::CompareIgnoringCase(extension, "PCX") == 0) {
     pcx.reset(new (std::nothrow) PCXClass());
     if (pcx == nullptr) {
       std::fclose(file);
@@ -95,7 +96,7 @@ KGError KGraphicsEngineDirect3D::LoadSurface(const char* path, int surfaceId, in
     if (!read) return KGError("Invalid PCX File\nFile: %s", path);
     picture = Picture{pcx->pixels, static_cast<int>(pcx->width), static_cast<int>(pcx->height),
                       static_cast<int>(pcx->bitsPerPixel), static_cast<int>(pcx->rowSize), pcx->palette};
-  } else if (strcasecmp(extension, "PNG") == 0) {
+  } else if (platform::CompareIgnoringCase(extension, "PNG") == 0) {
     png.reset(new (std::nothrow) PNGClass());
     if (png == nullptr) {
       std::fclose(file);

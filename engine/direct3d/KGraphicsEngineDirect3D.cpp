@@ -2,7 +2,6 @@
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
 
 #include <cstdio>
-#include <unistd.h>
 
 #include "engine/core/BackEndWindowQueries.h"
 #include "engine/core/KGViewPort.h"
@@ -11,6 +10,7 @@
 #include "engine/direct3d/KGTileSetsDirect3D.h"
 #include "engine/direct3d/KGViewPortDirect3D.h"
 #include "platform/direct3d9/d3d_errors.h"
+#include "platform/file_system.h"
 #include "platform/win_user.h"
 
 D3DXMATRIX g_spriteIdentity;
@@ -201,6 +201,6 @@ KGError KGraphicsEngineDirect3D::ScreenCapture(const char* path) {
   bool fileWritten = false;
   KGError error = d3d->ScreenCapture(path, &fileWritten);
   if (!error.IsError()) return KGError();
-  if (fileWritten) unlink(path);
+  if (fileWritten) platform::RemoveFile(path);
   return error;
 }

@@ -6,11 +6,10 @@
 #include <limits>
 #include <new>
 
-#include <strings.h>
-
 #include "game/audio/KADMWavBuffer.h"
 #include "game/audio/KADirectMusicLoader.h"
 #include "platform/file_system.h"
+#include "platform/text_case.h"
 
 namespace {
 
@@ -21,7 +20,7 @@ constexpr std::int64_t kLargestImage = std::numeric_limits<std::int32_t>::max();
 bool HasOggExtension(const char* path) {
   const char* dot = std::strrchr(path, '.');
   const char* separator = std::max(std::strrchr(path, '\\'), std::strrchr(path, '/'));
-  return dot != nullptr && dot > separator && strcasecmp(dot, ".ogg") == 0;
+  return dot != nullptr && dot > separator && platform::CompareIgnoringCase(dot, ".ogg") == 0;
 }
 
 void Put32(BYTE* at, std::uint32_t value) {

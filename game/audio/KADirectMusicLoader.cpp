@@ -1,12 +1,11 @@
 // Object creation and loading, the object cache and the wave-buffer list.
 #include "game/audio/KADirectMusicLoader.h"
 
-#include <strings.h>
-
 #include <cstring>
 #include <new>
 
 #include "game/audio/KADMLoaderIStream.h"
+#include "platform/text_case.h"
 
 namespace {
 
@@ -188,7 +187,7 @@ void KADirectMusicLoader::CacheIfShared(const DMUS_OBJECTDESC& request, IDirectM
 KADMWavBuffer* KADirectMusicLoader::FindWaveBuffer(const char* name) {
   for (int i = 0; i < waveBuffers->NumItems(); ++i) {
     KADMWavBuffer* buffer = waveBuffers->Get(i);
-    if (strcasecmp(buffer->name, name) == 0) return buffer;
+    if (platform::CompareIgnoringCase(buffer->name, name) == 0) return buffer;
   }
   return nullptr;
 }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/win_window.h"
 #include "platform/window_state.h"
 
 namespace platform::d3d {
@@ -119,6 +120,9 @@ HRESULT Device::Create(IDirect3D9* direct3d, HWND focusWindow, D3DPRESENT_PARAME
     result = TakeFault(Fault::kCreateDevice);
   }
   *device = SUCCEEDED(result) ? new Device(direct3d, window, parameters) : nullptr;
+  // A full-screen device takes over the display with its window, so the
+  // window shows even when its owner had hidden it.
+  if (*device != nullptr && !parameters.Windowed) ShowWindow(window, SW_SHOWNORMAL);
   return result;
 }
 

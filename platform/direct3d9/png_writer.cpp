@@ -4,7 +4,8 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <memory>
+
+#include "platform/file_system.h"
 
 namespace platform::d3d {
 namespace {
@@ -69,10 +70,13 @@ std::vector<std::uint8_t> EncodePng(const std::uint32_t* argb, int width, int he
   return png;
 }
 
+// Through the path mapping, so "Shots\Cap.png" lands in an existing
+// "shots" folder; a failed close loses the bytes as surely as a failed write.
 bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
-                                                             &std::fclose);
-  return file != nullptr && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  std::FILE* file = platform::OpenFile(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
 }
 
 }  // namespace platform::d3d

@@ -7,6 +7,7 @@
 
 #include "platform/directinput8/device.h"
 #include "platform/directinput8/sdl_event_translation.h"
+#include "platform/event_script.h"
 #include "platform/win_window.h"
 
 namespace platform::dinput {
@@ -39,6 +40,7 @@ void InputHub::Pump() {
   const HWND active = GetActiveWindow();
   for (Device* device : devices_) device->NoteActiveWindow(active);
   if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+  PlayDueScriptedEvents();
   SDL_PumpEvents();
   for (const EventRange& range : kInputRanges) {
     SDL_Event event;

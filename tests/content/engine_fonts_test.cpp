@@ -1,6 +1,6 @@
 // Every font of the game loads through the engine's font cutter from the
-// generated sheets, with the arguments the game passes, read and colour-keyed
-// the way a back end loads a font's pictures; every glyph it cuts shows ink,
+// generated sheets, with the arguments the game passes, its pictures loaded
+// and colour-keyed by the Direct3D back end; every glyph it cuts shows ink,
 // and the menu font's outline stays inside the advance of its letter.
 #include <gtest/gtest.h>
 
@@ -40,14 +40,14 @@ public:
     using RecordingFont::RecordingFont;
 
     KGError Load(const char* primaryFile, const char* secondaryFile) override {
-        const auto primary = content_tests::ReadWithEngine(GamePath(primaryFile));
+        const auto primary = content_tests::LoadAsSurface(GamePath(primaryFile), kFontPictureKey);
         if (!primary) return KGError("Can't read the font picture %s", primaryFile);
-        const headless::Image primarySurface = content_tests::ToSurface(*primary, kFontPictureKey);
+        const headless::Image& primarySurface = *primary;
         headless::Image secondarySurface;
         if (secondaryFile != nullptr) {
-            const auto secondary = content_tests::ReadWithEngine(GamePath(secondaryFile));
+            const auto secondary = content_tests::LoadAsSurface(GamePath(secondaryFile), kFontPictureKey);
             if (!secondary) return KGError("Can't read the font picture %s", secondaryFile);
-            secondarySurface = content_tests::ToSurface(*secondary, kFontPictureKey);
+            secondarySurface = *secondary;
         }
         return CreateChars(primarySurface.Bytes(), primarySurface.Pitch(), primarySurface.width, primarySurface.height,
                            secondaryFile != nullptr ? secondarySurface.Bytes() : nullptr, secondarySurface.Pitch(),

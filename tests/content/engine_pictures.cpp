@@ -5,9 +5,11 @@
 #include <cctype>
 #include <memory>
 
+#include "engine/direct3d/KGraphicsEngineDirect3D.h"
 #include "engine/files/PCX.h"
 #include "engine/files/PNG.h"
 #include "platform/file_system.h"
+#include "platform/win_user.h"
 
 namespace content_tests {
 
@@ -38,25 +40,24 @@ std::optional<EnginePicture> Decode(FILE* file) {
     return picture;
 }
 
-std::uint32_t Argb(const std::uint8_t* rgb, std::uint32_t alpha) {
-    return (alpha << 24) | (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
-}
-
-// The pixel's value in the key's terms: the palette index for 8 bits, the
-// 24-bit colour, or the 32-bit colour with its alpha.
-std::uint32_t KeyValue(const EnginePicture& picture, std::size_t index) {
-    const std::uint8_t* p = &picture.pixels[index * (picture.bitsPerPixel / 8)];
-    if (picture.bitsPerPixel == 8) return p[0];
-    if (picture.bitsPerPixel == 24) return Argb(p, 0);
-    return Argb(p, p[3]);
-}
-
-// The pixel as the surface holds it when it shows: opaque, or with its own
-// alpha for 32 bits.
-std::uint32_t SurfaceValue(const EnginePicture& picture, std::size_t index) {
-    const std::uint8_t* p = &picture.pixels[index * (picture.bitsPerPixel / 8)];
-    if (picture.bitsPerPixel == 8) return Argb(&picture.palette[std::size_t{p[0]} * 3], 0xFF);
-    return Argb(p, picture.bitsPerPixel == 32 ? p[3] : 0xFF);
+// One windowed Direct3D engine on the software device for every load, kept
+// for the whole test program.
+KGraphicsEngineDirect3D* BackEnd() {
+    static KGraphicsEngineDirect3D* engine = [] {
+        const WNDCLASSEXA windowClass{sizeof(WNDCLASSEXA), 0, DefWindowProcA, 0, 0, GetModuleHandleA(nullptr),
+                                      nullptr, nullptr, nullptr, nullptr, "CONTENTTEST", nullptr};
+        RegisterClassExA(&windowClass);
+        KGDirect3DInit init;
+        init.window = CreateWindowExA(0, "CONTENTTEST", "content", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr,
+                                      GetModuleHandleA(nullptr), nullptr);
+        auto* started = new KGraphicsEngineDirect3D(init);
+        KGraphicsEngineInit settings;
+        settings.width = 640;
+        settings.height = 480;
+        settings.colorDepth = 32;
+        return started->Initialize(&settings).IsError() ? nullptr : started;
+    }();
+    return engine;
 }
 
 }  // namespace
@@ -74,18 +75,16 @@ std::optional<EnginePicture> ReadWithEngine(const std::string& path) {
     return std::nullopt;
 }
 
-headless::Image ToSurface(const EnginePicture& picture, std::uint32_t key) {
-    const bool blackKey = key == 0xFFFFFFFFu;
-    std::uint32_t keyValue = key;
-    if (blackKey) keyValue = 0;
-    if (key == 0xFFFFFFFEu) keyValue = KeyValue(picture, 0) | (picture.bitsPerPixel == 32 ? 0xFF000000u : 0);
-    const auto transparent = [&](std::size_t i) {
-        if (picture.bitsPerPixel != 8) return KeyValue(picture, i) == keyValue;
-        if (blackKey) return SurfaceValue(picture, i) == 0xFF000000u;
-        return KeyValue(picture, i) == (keyValue & 0xFF);
-    };
-    headless::Image surface(picture.width, picture.height);
-    for (std::size_t i = 0; i < surface.pixels.size(); ++i) surface.pixels[i] = transparent(i) ? 0 : SurfaceValue(picture, i);
+std::optional<headless::Image> LoadAsSurface(const std::string& path, std::uint32_t key) {
+    constexpr int kSurface = 1;
+    KGraphicsEngineDirect3D* engine = BackEnd();
+    if (engine == nullptr || engine->LoadBitmapToSurface(path.c_str(), kSurface, 0, 0, key).IsError()) {
+        return std::nullopt;
+    }
+    const KGDirect3DMemorySurface* loaded = engine->GetD3DObjects()->GetMemorySurface(kSurface, true);
+    headless::Image surface(loaded->width, loaded->height);
+    surface.pixels.assign(loaded->pixels, loaded->pixels + surface.pixels.size());
+    engine->RemoveUserSurface(kSurface);
     return surface;
 }
 

@@ -1,6 +1,7 @@
 // The game's pictures as the engine sees them: read with the engine's own
-// PNG and PCX readers through the platform's file mapping, and turned into
-// the 32-bit surface pixels a back end hands to its fonts and overlays.
+// PNG and PCX readers through the platform's file mapping, and loaded by the
+// Direct3D back end into the 32-bit surface pixels it hands to its fonts and
+// overlays.
 #pragma once
 
 #include <cstdint>
@@ -31,9 +32,9 @@ struct EnginePicture {
 // when the file cannot be opened or the reader refuses it.
 std::optional<EnginePicture> ReadWithEngine(const std::string& path);
 
-// The surface loader's conversion to ARGB with its colour key: 0xFFFFFFFF
-// makes black transparent (32-bit pictures keep their alpha), 0xFFFFFFFE the
-// colour of the top-left pixel, and every transparent pixel becomes 0.
-headless::Image ToSurface(const EnginePicture& picture, std::uint32_t key);
+// The picture as the Direct3D back end's surface loader makes it: ARGB with
+// the colour key applied (0xFFFFFFFF black, 0xFFFFFFFE the top-left pixel's
+// colour; transparent pixels 0); empty when the back end refuses the file.
+std::optional<headless::Image> LoadAsSurface(const std::string& path, std::uint32_t key);
 
 }  // namespace content_tests

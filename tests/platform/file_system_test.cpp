@@ -208,6 +208,29 @@ TEST_F(FileSystemTest, RenameRefusesMissingSourcesAndExistingDestinations) {
   EXPECT_EQ(ReadFile("Data/Sounds/jump.ogg"), "sound");
 }
 
+TEST_F(FileSystemTest, ReplaceTakesThePlaceOfTheEntryInAnyCase) {
+  fs::rename("config.dat", "CONFIG.DAT");
+  WriteFile("config.tmp", "new settings");
+  EXPECT_TRUE(platform::ReplaceFile("Config.TMP", "config.dat"));
+  EXPECT_EQ(NamesOnDisk("."), (std::vector<std::string>{"CONFIG.DAT", "Data"}));
+  EXPECT_EQ(ReadFile("CONFIG.DAT"), "new settings");
+}
+
+TEST_F(FileSystemTest, ReplaceMovesAFileToANewName) {
+  EXPECT_TRUE(platform::ReplaceFile("data\\sounds\\jump.ogg", "Data\\Sounds\\leap.ogg"));
+  EXPECT_EQ(NamesOnDisk("Data/Sounds"), std::vector<std::string>{"leap.ogg"});
+  EXPECT_EQ(ReadFile("Data/Sounds/leap.ogg"), "sound");
+}
+
+TEST_F(FileSystemTest, ReplaceRefusesMissingSourcesFoldersAndMissingFolders) {
+  EXPECT_FALSE(platform::ReplaceFile("missing.dat", "config.dat"));
+  EXPECT_FALSE(platform::ReplaceFile("data\\sounds", "config.dat"));
+  EXPECT_FALSE(platform::ReplaceFile("config.dat", "Data\\Sounds"));
+  EXPECT_FALSE(platform::ReplaceFile("config.dat", "Nowhere\\config.dat"));
+  EXPECT_EQ(ReadFile("config.dat"), "settings");
+  EXPECT_EQ(ReadFile("Data/Sounds/jump.ogg"), "sound");
+}
+
 TEST_F(FileSystemTest, RemovesFilesButNotFolders) {
   EXPECT_TRUE(platform::RemoveFile("DATA\\SOUNDS\\JUMP.OGG"));
   EXPECT_FALSE(fs::exists("Data/Sounds/jump.ogg"));

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
@@ -411,19 +412,33 @@ TEST_F(CaptureTest, AWindowedCaptureIsAPngOfTheClientArea) {
   EXPECT_EQ(height, 480u);
 }
 
-TEST_F(CaptureTest, FailuresDeleteOnlyAFileTheyWrote) {
+// The game counts captures from 0 every run, so a failed capture may meet
+// the previous run's file of the same name: it must survive, byte for byte.
+TEST_F(CaptureTest, FailuresLeaveAnEarlierCaptureAndNoNewFile) {
+  const struct {
+    const char* name;
+    Fault fault;
+    HRESULT result;
+    const char* message;
+  } cases[] = {
+      {"surface creation", Fault::kCreateSurface, E_OUTOFMEMORY, "Failed to Create System Memory Surface"},
+      {"front buffer copy", Fault::kGetFrontBufferData, E_FAIL, "Failed to Copy Front Buffer Data to System Memory"},
+      {"save before writing", Fault::kSaveSurface, E_FAIL, "Failed to Save Screen Capture to File"},
+  };
+  const std::string earlier = "the previous run's capture";
+  std::ofstream(path, std::ios::binary) << earlier;
   ASSERT_FALSE(Start().IsError());
-  ASSERT_FALSE(engine->ScreenCapture(path.c_str()).IsError());
-  ASSERT_TRUE(std::filesystem::exists(path));
-  platform::d3d::FailNext(Fault::kCreateSurface, E_OUTOFMEMORY);
-  EXPECT_EQ(Message(engine->ScreenCapture(path.c_str())), "Failed to Create System Memory Surface");
-  EXPECT_TRUE(std::filesystem::exists(path));
-  platform::d3d::FailNext(Fault::kGetFrontBufferData, E_FAIL);
-  EXPECT_EQ(Message(engine->ScreenCapture(path.c_str())), "Failed to Copy Front Buffer Data to System Memory");
-  EXPECT_TRUE(std::filesystem::exists(path));
-  platform::d3d::FailNext(Fault::kSaveSurface, E_FAIL);
-  EXPECT_EQ(Message(engine->ScreenCapture(path.c_str())), "Failed to Save Screen Capture to File");
-  EXPECT_FALSE(std::filesystem::exists(path));
+  const std::string freshPath = (folder / "Screen001.png").string();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::d3d::FailNext(c.fault, c.result);
+    EXPECT_EQ(Message(engine->ScreenCapture(path.c_str())), c.message);
+    std::ifstream kept(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), earlier);
+    platform::d3d::FailNext(c.fault, c.result);
+    EXPECT_EQ(Message(engine->ScreenCapture(freshPath.c_str())), c.message);
+    EXPECT_FALSE(std::filesystem::exists(freshPath));
+  }
 }
 
 TEST_F(CaptureTest, ACaptureWhileTheDeviceIsNotReadyWritesNothing) {

@@ -174,6 +174,18 @@ TEST_F(ResourceTest, PicturesAreConvertedWithTheirColourKeys) {
   EXPECT_EQ(Message(engine->LoadSpriteSurface(rgb.c_str(), 5)), "Surface ID Already In Use\nFile: " + rgb);
 }
 
+// The game names its pictures the Windows way ("data\source\loading.png"
+// in any case); the file on disk is spelt in lower case.
+TEST_F(ResourceTest, PicturesAreFoundByWindowsStyleNames) {
+  std::filesystem::create_directory(folder / "source");
+  const std::string exact = WritePng("source/loading.png", 2, 1, false, {1, 2, 3, 4, 5, 6});
+  const std::string windowsName = folder.string() + "/Source\\LOADING.Png";
+  ASSERT_FALSE(engine->LoadBitmapToSurface(windowsName.c_str(), 5, 0, 0, 0xFFFFFFFF).IsError());
+  EXPECT_EQ(SurfacePixels(5, true), (Pixels{0xFF010203, 0xFF040506}));
+  EXPECT_EQ(Message(engine->LoadBitmapToSurface((folder.string() + "/Source\\Missing.png").c_str(), 5, 0, 0, 0)),
+            "Can't Open Image File\nFile: " + folder.string() + "/Source\\Missing.png");
+}
+
 TEST_F(ResourceTest, LoadFailuresNameTheFile) {
   const std::string good = WritePng("good.png", 2, 2, false, std::vector<std::uint8_t>(12, 7));
   const std::string noDot = (folder / "picture").string();

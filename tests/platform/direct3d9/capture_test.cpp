@@ -3,6 +3,7 @@
 // with the same colours and opaque alpha.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -12,6 +13,7 @@
 #include "platform/direct3d9/d3d_errors.h"
 #include "platform/direct3d9/d3dx_surface.h"
 #include "platform/direct3d9/directx_setup.h"
+#include "platform/file_system.h"
 
 namespace d3d_test {
 namespace {
@@ -119,6 +121,28 @@ TEST_F(CaptureTest, SaveRefusesOtherFormatsAndReportsFailure) {
   EXPECT_NE(D3DXSaveSurfaceToFileA("/nonexistent-folder/capture.png", D3DXIFF_PNG, surface,
                                    nullptr, nullptr),
             D3D_OK);
+}
+
+// The game names captures the Windows way; the file must land in the
+// folder that exists in another case, not as a name holding a backslash.
+TEST_F(CaptureTest, SaveMapsAWindowsStyleNameOntoExistingFolders) {
+  char pattern[] = "/tmp/d3d_capture_folder_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::filesystem::path folder = pattern;
+  std::filesystem::create_directory(folder / "shots");
+  const std::string windowsName = folder.string() + "/Shots\\Cap.png";
+  IDirect3DSurface9* surface = MakeSystemSurface(4, 4);
+  const HRESULT saved = D3DXSaveSurfaceToFileA(windowsName.c_str(), D3DXIFF_PNG, surface, nullptr, nullptr);
+  std::vector<std::string> entries;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    entries.push_back(std::filesystem::relative(entry.path(), folder).string());
+  }
+  std::sort(entries.begin(), entries.end());
+  const bool exists = platform::FileExists(windowsName.c_str());
+  std::filesystem::remove_all(folder);
+  EXPECT_EQ(saved, D3D_OK);
+  EXPECT_EQ(entries, (std::vector<std::string>{"shots", "shots/Cap.png"}));
+  EXPECT_TRUE(exists);
 }
 
 TEST(ErrorNamesTest, NamesTheDeviceCodesAndHasAFixedTextForOthers) {

@@ -1,0 +1,5 @@
+#include "game/shell/GameState.h"
+
+GameState Game;
+
+void ResetGameState() { Game = GameState{}; }

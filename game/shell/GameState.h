@@ -1,0 +1,117 @@
+// The program-wide state of the game: every variable that more than one part
+// of the shell, the gameplay or the effects reads, under one object so that a
+// test can put the whole game back to its start values. The members carry the
+// names the rest of the game uses; the start values are the program's own.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "engine/templates/KTLinkedP.h"
+#include "engine/templates/KTVectorP.h"
+#include "platform/win_types.h"
+
+class KGraphicsEngine;
+class KInputEngine;
+class KAudioEngine;
+class KGDirect3DVertexBuffer;
+class KTileCollisionManager;
+class Hero;
+class Actor;
+class BonePickup;
+class Enemy;
+class EffectSprite;
+class AmbientActor;
+
+struct GameState {
+  static constexpr int kSmoothingSamples = 20;
+
+  // Program and window.
+  HINSTANCE ModuleInstance = nullptr;
+  HWND MainWindow = nullptr;
+  char WindowTitle[100] = {};
+  char WindowClassName[100] = {};
+  FILE* LogFile = nullptr;
+  std::uint32_t StartTime = 0;
+  bool AppActive = true;
+  int MuteDepth = 0;
+
+  // Engines and managers, owned by the game.
+  KGraphicsEngine* Engine = nullptr;
+  KInputEngine* InputEngine = nullptr;
+  KAudioEngine* AudioEngine = nullptr;
+  KTileCollisionManager* TileCollisionManager = nullptr;
+  Hero* CurrentHero = nullptr;
+  Actor* ScreenHero = nullptr;
+  KTLinkedP<BonePickup*>* BoneList = nullptr;
+  KTVectorP<Enemy*>* EnemyList = nullptr;
+  KTLinkedP<EffectSprite*>* EffectList = nullptr;
+  KTLinkedP<EffectSprite*>* TileEffectList = nullptr;
+  KTLinkedP<AmbientActor*>* AmbientList = nullptr;
+  // The engine's sphere, shared by the effects; the frame driver keeps it alive.
+  KGDirect3DVertexBuffer* SphereBuffer = nullptr;
+
+  // Options saved in "config.dat".
+  bool AccessibleMenus = false;
+  bool Acceleration3DOption = true;
+  std::uint32_t RefreshRate = 0;
+  int MusicVolume = 100;
+  int SoundVolume = 100;
+  int EffectsLevel = 3;
+  bool SmoothScrolling = true;
+  int FramerateCap = 0;
+  bool FullScreen = true;
+
+  // Run-time switches, not saved.
+  bool Acceleration3D = true;
+  bool VerticalSync = true;
+  bool AntiAliasing = true;
+  bool SoundOff = false;
+  bool BumpMappingSupported = false;
+  int SelectedMusicTrack = 0;
+
+  // Game flow.
+  int ScreenMode = 0;
+  int TransitionState = -1;
+  int TransitionTime = 0;
+  int ScreenTime = 0;
+  bool Paused = false;
+  bool AltHeld = false;
+  bool EnterHeld = false;
+  bool FullScreenToggleRequested = false;
+  int Difficulty = 1;
+  bool MarathonMode = false;
+  bool UnlimitedTime = false;
+  int CourseIndex = 0;
+  int TimeLimit = 60;
+  bool RunOver = false;
+  bool RunTimedOut = false;
+
+  // Frame driver.
+  std::uint32_t LastFrameTime = 0;
+  std::uint32_t MinFrameInterval = 1;
+  int ElapsedSamples[kSmoothingSamples] = {};
+  int SampleWriteIndex = 0;
+  int SampleReadIndex = 0;
+  int SampleCount = 0;
+  int SampleSum = 0;
+  std::uint32_t PreviousElapsed = 1;
+  std::uint32_t StepAccumulator = 0;
+  int StepTime = 20;
+  double InterpolationFraction = 0.0;
+  std::uint32_t GameTime = 0;
+  int AutoAdvanceDelay = 0;
+  bool ButtonHeld = false;
+  int ButtonHeldTime = 0;
+  int AppliedRefreshRate = 0;
+  int CourseIntroTime = 0;
+  int BannerPhase = 0;
+  float BannerX = 0.0f;
+  float BannerSpeed = 0.0f;
+};
+
+extern GameState Game;
+
+// Puts every member of `Game` back to its start value; owned objects are not
+// freed, so callers shut the game down first.
+void ResetGameState();
