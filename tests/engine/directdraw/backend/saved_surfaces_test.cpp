@@ -75,9 +75,10 @@ TEST_F(SavedSurfaceTest, EveryListRestoresIntoNewSurfacesOfTheSameRecords) {
   KGDirectDrawSurface* first = AddOther(1, 0xFF010203u);
   KGDirectDrawSurface* second = AddOther(2, 0xFF040506u);
   ASSERT_TRUE(device->SaveSurfaceData());
-  IDirectDrawSurface7* oldSurface = first->surface;
+  device->ClearSurface(first->surface, true, nullptr, 0);
+  device->ClearSurface(second->surface, true, nullptr, 0);
   ASSERT_TRUE(device->RestoreSurfaceData());
-  EXPECT_NE(first->surface, oldSurface) << "a new surface";
+  EXPECT_EQ(platform::ddraw::CountsOf(first->surface)->locks, 1) << "a new surface, locked once to fill it";
   EXPECT_EQ(FirstPixel(first), 0xFF010203u);
   EXPECT_EQ(FirstPixel(second), 0xFF040506u);
   AddOther(3, 0);
