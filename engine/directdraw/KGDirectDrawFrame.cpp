@@ -67,6 +67,7 @@ KGError KGraphicsEngineDirectDraw::DrawViewPorts() {
     device->ClipToViewPort(i);
     device->SetClipMode(KGDirectDrawClipToLimits);
     device->SetClipLimitsToViewPort(i);
+    device->Conversion().SetSrcTransparent(KGBlitSurface0, kNoTransparentColor);
     KGError error = GetViewPortByIndex(i)->Draw();
     if (error.IsError()) return error;
   }
