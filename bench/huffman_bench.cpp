@@ -1,7 +1,9 @@
 // Huffman stream speed: decoding level and tile-set data beside zlib's
 // inflate of the same bytes, and writing a tile set of 600 tiles with the
-// encoder choosing its block size. Run from a scratch folder: the encoder
-// puts its trial files in the current directory.
+// encoder choosing its block size. The goal: at least half of inflate's
+// output throughput on both kinds of data, with both outputs equal to the
+// original. Run from a scratch folder: the encoder puts its trial files in
+// the current directory.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -9,7 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/files/KHuffman.h"
@@ -81,22 +85,24 @@ void DecodeBesideInflate(benchmark::State& state, const Bytes& raw, int segment)
   Bytes packed(packedSize);
   compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION);
   Bytes out(raw.size());
+  Bytes inflated(raw.size());
   double huffmanSeconds = 0;
   double zlibSeconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(DecodeInto(stream, out));
     const auto middle = std::chrono::steady_clock::now();
-    uLongf outSize = static_cast<uLongf>(out.size());
-    benchmark::DoNotOptimize(uncompress(out.data(), &outSize, packed.data(), packedSize));
+    uLongf outSize = static_cast<uLongf>(inflated.size());
+    benchmark::DoNotOptimize(uncompress(inflated.data(), &outSize, packed.data(), packedSize));
     const auto end = std::chrono::steady_clock::now();
     huffmanSeconds += std::chrono::duration<double>(middle - start).count();
     zlibSeconds += std::chrono::duration<double>(end - middle).count();
   }
+  if (out != raw || inflated != raw) state.SkipWithError("a decoder's output differs from the original");
   const double megabytes = static_cast<double>(raw.size()) * static_cast<double>(state.iterations()) / 1e6;
   state.counters["huffman_MBps"] = megabytes / huffmanSeconds;
   state.counters["inflate_MBps"] = megabytes / zlibSeconds;
-  state.counters["huffman_time_over_inflate"] = huffmanSeconds / zlibSeconds;
+  state.counters["huffman_over_inflate"] = zlibSeconds / huffmanSeconds;
   state.counters["huffman_bytes"] = static_cast<double>(stream.size());
   state.counters["zlib_bytes"] = static_cast<double>(packedSize);
 }
@@ -125,6 +131,41 @@ void BM_SaveTileSetOf600Tiles(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveTileSetOf600Tiles)->Unit(benchmark::kMillisecond);
 
+// Huffman throughput over inflate's, by benchmark: the median when repeated.
+class RatioCollector : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
+      const auto ratio = run.counters.find("huffman_over_inflate");
+      if (ratio != run.counters.end() && !run.error_occurred) ratios_[run.run_name.function_name] = ratio->second;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+  bool PrintGoal(const char* name, const char* benchmark) const {
+    constexpr double kGoal = 0.5;
+    const auto found = ratios_.find(benchmark);
+    const bool met = found != ratios_.end() && found->second >= kGoal;
+    std::printf("  %s: %.2f x inflate's throughput (goal at least %.1f: %s)\n", name,
+                found != ratios_.end() ? found->second : 0.0, kGoal, met ? "met" : "MISSED");
+    return met;
+  }
+
+ private:
+  std::map<std::string, double> ratios_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioCollector reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("\nHuffman decoding beside zlib's inflate of the same bytes, one core:\n");
+  const bool level = reporter.PrintGoal("level cells", "BM_DecodeLevelBesideInflate");
+  const bool tiles = reporter.PrintGoal("tile pixels", "BM_DecodeTilesBesideInflate");
+  std::printf("Goal %s\n", level && tiles ? "met" : "MISSED");
+  benchmark::Shutdown();
+  return 0;
+}

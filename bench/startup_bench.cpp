@@ -4,25 +4,19 @@
 // shutdown and re-initialisation that keeps the audio. Run on one core.
 //   goals: the first start under 1 s, the re-initialisation under 0.3 s
 #include <benchmark/benchmark.h>
-#include <sched.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "bench/game_window.h"
 #include "engine/core/KGraphicsEngine.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/GameState.h"
-#include "game/shell/MainWindow.h"
-#include "game/shell/ProgramResources.h"
 #include "game/shell/Startup.h"
 #include "game/shell/StartupSteps.h"
-#include "platform/program_entry.h"
-#include "platform/resources.h"
 
 namespace {
 
@@ -38,17 +32,6 @@ double firstStartSeconds = 0;
 double switchSeconds = 0;
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-void OpenWindow() {
-  if (Game.MainWindow != nullptr) return;
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  RegisterWindhoundResources();
-  LoadStringA(instance, kWindowTitleString, Game.WindowTitle, sizeof Game.WindowTitle);
-  LoadStringA(instance, kWindowClassString, Game.WindowClassName, sizeof Game.WindowClassName);
-  RegisterMainWindowClass(instance);
-  CreateMainWindow(instance, 1);
-  Game.FullScreen = false;
-}
 
 // InitializeGame's steps one by one, each timed; then the first frame.
 bool TimedFirstStart() {
@@ -67,7 +50,7 @@ bool TimedFirstStart() {
 }
 
 void FirstStart(benchmark::State& state) {
-  OpenWindow();
+  OpenGameWindow();
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
     if (!TimedFirstStart()) {
@@ -85,7 +68,7 @@ void FirstStart(benchmark::State& state) {
 }
 
 void BackEndSwitch(benchmark::State& state) {
-  OpenWindow();
+  OpenGameWindow();
   if (!InitializeGame(false)) {
     state.SkipWithError("start-up failed; see ErrorLog.txt");
     return;
@@ -126,14 +109,7 @@ void PrintReport() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  // The goals hold on one core.
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(sched_getcpu(), &one);
-  sched_setaffinity(0, sizeof one, &one);
-  std::filesystem::current_path(WINDHOUND_GAME_DIR);
+  StartHeadlessOnOneCore(WINDHOUND_GAME_DIR);
   OpenLog();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -121,12 +121,16 @@ bool holdsArt(const RawImage& image, const Rect& r, Key key) {
 void checkPicture(Report& report, const std::string& folder, const PictureRule& rule) {
     const auto image = load(folder, rule.path);
     if (!image) return report.add(rule.path, "missing or not a readable 8-bit RGB/RGBA picture");
-    if (image->width < rule.width || image->height < rule.height)
+    const bool tooSmall = image->width < rule.width || image->height < rule.height;
+    if (tooSmall)
         report.add(rule.path, "smaller than " + std::to_string(rule.width) + "x" + std::to_string(rule.height));
     if (rule.path == std::string_view("source/congrats.pcx") && image->width % 2 != 0)
         report.add(rule.path, "PCX width must be even");
     if (rule.channels != 0 && image->channels != rule.channels)
         report.add(rule.path, rule.channels == 4 ? "must be 32-bit RGBA" : "must be 24-bit RGB");
+    // The art rectangles lie within the rule's size: a smaller picture cannot
+    // be searched for them.
+    if (tooSmall) return;
     for (const Rect& r : rule.art)
         if (!holdsArt(*image, r, rule.key))
             report.add(rule.path, "no art in rectangle (" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " +
@@ -143,7 +147,7 @@ void checkPicture(Report& report, const std::string& folder, const PictureRule& 
 
 void checkArrows(Report& report, const std::string& folder) {
     const auto image = load(folder, "source/arrows.png");
-    if (!image || image->channels != 4 || image->width < 240) return;
+    if (!image || image->channels != 4 || image->width < 240 || image->height < 32) return;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             if (image->argb(x, y) != 0xFF000000u)
@@ -156,7 +160,7 @@ void checkArrows(Report& report, const std::string& folder) {
 
 void checkPlanetMask(Report& report, const std::string& folder) {
     const auto image = load(folder, "source/jupiter.png");
-    if (!image || image->channels != 4 || image->width < 1184) return;
+    if (!image || image->channels != 4 || image->width < 1184 || image->height < 512) return;
     const auto alpha = [&](int x, int y) { return image->argb(512 + x, y) >> 24; };
     if (alpha(4, 256) < 250 || alpha(0, 0) != 0 || alpha(223, 0) != 0 || alpha(223, 256) < 250)
         report.add("source/jupiter.png", "the final mask must be the left part of a disc of radius 256");
@@ -269,9 +273,9 @@ std::vector<std::string> checkDataFolder(const std::string& dataFolder) {
     checkMenuFont(report, dataFolder);
     checkSounds(report, dataFolder);
     std::vector<std::string> problems = report.take();
-    for (std::string& problem : checkLetterBoxes(dataFolder)) problems.push_back(std::move(problem));
     for (auto more : {checkCourseFiles(dataFolder),
-                      checkSpriteSheets(dataFolder, sprite_layout::kSpriteLayout, sprite_layout::kSpriteSheets)})
+                      checkSpriteSheets(dataFolder, sprite_layout::kSpriteLayout, sprite_layout::kSpriteSheets),
+                      checkLetterBoxes(dataFolder)})
         problems.insert(problems.end(), more.begin(), more.end());
     return problems;
 }

@@ -29,6 +29,19 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
+// Deflate turns one byte into at most 1032, so a file that size can never
+// hold more pixel bytes than this: a larger header is refused before it
+// sizes anything.
+constexpr std::uint64_t kMostInflatedPerByte = 1032;
+
+std::uint64_t fileSize(std::FILE* file) {
+    const long here = std::ftell(file);
+    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0) return 0;
+    const long end = std::ftell(file);
+    std::fseek(file, here, SEEK_SET);
+    return end < 0 ? 0 : static_cast<std::uint64_t>(end);
+}
+
 }  // namespace
 
 RawImage quantise(const Canvas& canvas, int channels) {
@@ -115,6 +128,12 @@ std::optional<RawImage> readPng(const std::string& path) {
     image.width = static_cast<int>(png_get_image_width(png, info));
     image.height = static_cast<int>(png_get_image_height(png, info));
     image.channels = colourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4 : 3;
+    const std::uint64_t filtered =
+        (std::uint64_t(image.width) * std::uint64_t(image.channels) + 1) * std::uint64_t(image.height);
+    if (filtered > fileSize(file.get()) * kMostInflatedPerByte) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return std::nullopt;
+    }
     image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * image.channels);
     const std::size_t stride = static_cast<std::size_t>(image.width) * image.channels;
     for (int y = 0; y < image.height; ++y) png_read_row(png, &image.pixels[y * stride], nullptr);
@@ -192,6 +211,11 @@ std::optional<RawImage> decodePcx(const std::vector<std::uint8_t>& bytes) {
     image.width = getWord(bytes, 8) - getWord(bytes, 4) + 1;
     image.height = getWord(bytes, 10) - getWord(bytes, 6) + 1;
     if (getWord(bytes, 66) != image.width) return std::nullopt;
+    // Every line of every plane takes at least one byte, and no byte stands
+    // for more than half a run of 63.
+    const std::uint64_t encoded = bytes.size() - kPcxHeaderSize;
+    const std::uint64_t lines = std::uint64_t(image.height) * std::uint64_t(planes);
+    if (lines > encoded || lines * std::uint64_t(image.width) > encoded * ((kMaxRun + 1) / 2)) return std::nullopt;
     image.channels = planes == 1 ? 3 : planes;
     image.pixels.assign(static_cast<std::size_t>(image.width) * image.height * image.channels, 0);
     std::size_t at = kPcxHeaderSize;

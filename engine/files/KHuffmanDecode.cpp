@@ -3,6 +3,7 @@
 // before it sizes anything and every bit must lead somewhere.
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -28,97 +29,176 @@ bool ReadValue(FILE* file, int count, std::uint32_t& value) {
 
 bool ReadWord(FILE* file, std::uint32_t& value) { return ReadValue(file, 4, value); }
 
-// Hands out an item's bits from the top of each 32-bit word down.
+// Hands out an item's bits from the top of each 32-bit word down, holding up
+// to two words. A word is read only when a bit of it is needed, exactly as a
+// walk taking one bit at a time would read it.
 class BitReader {
  public:
   explicit BitReader(FILE* file) : file_(file) {}
 
-  bool Read(std::uint32_t& bit) {
-    if (left_ == 0) {
-      if (!ReadWord(file_, word_)) return false;
-      left_ = 32;
-    }
-    bit = word_ >> 31;
-    word_ <<= 1;
-    --left_;
-    return true;
-  }
+  std::uint32_t Count() const { return count_; }
 
-  // The next `count` bits without using them, only when the current word
-  // still holds them all: looking ahead must never read a word the bit
-  // walk would not read.
-  bool Peek(std::uint32_t count, std::uint32_t& value) const {
-    if (count == 0 || left_ < count) return false;
-    value = word_ >> (32 - count);
-    return true;
-  }
+  // The next `count` bits (1 to 32), zeros past the bits held.
+  std::uint32_t Peek(std::uint32_t count) const { return static_cast<std::uint32_t>(bits_ >> (64 - count)); }
 
   void Skip(std::uint32_t count) {
-    word_ = count < 32 ? word_ << count : 0;
-    left_ -= count;
+    bits_ <<= count;
+    count_ -= count;
   }
 
-  // First bit most significant.
+  // Only while at most one word is held.
+  bool Refill() {
+    std::uint32_t word = 0;
+    if (!ReadWord(file_, word)) return false;
+    bits_ |= static_cast<std::uint64_t>(word) << (32 - count_);
+    count_ += 32;
+    return true;
+  }
+
+  // First bit most significant; `count` at most 32.
   bool Read(std::uint32_t count, std::uint32_t& value) {
     value = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-      std::uint32_t bit = 0;
-      if (!Read(bit)) return false;
-      value = (value << 1) | bit;
+    if (count == 0) return true;
+    while (count_ < count) {
+      if (!Refill()) return false;
     }
+    value = Peek(count);
+    Skip(count);
     return true;
   }
 
  private:
   FILE* file_;
-  std::uint32_t word_ = 0;
-  std::uint32_t left_ = 0;
+  std::uint64_t bits_ = 0;
+  std::uint32_t count_ = 0;
 };
 
 void StoreSymbol(char* at, std::uint32_t symbol, int blockSize) {
   for (int i = 0; i < blockSize; ++i) at[i] = static_cast<char>((symbol >> (8 * i)) & 0xFFu);
 }
 
+// `copies` symbols from `at`; one-byte symbols as one fill.
+void StoreRun(char* at, std::uint32_t symbol, int blockSize, std::uint32_t copies) {
+  if (blockSize == 1 && copies == 1) {
+    *at = static_cast<char>(symbol & 0xFFu);
+    return;
+  }
+  if (blockSize == 1) {
+    std::memset(at, static_cast<int>(symbol & 0xFFu), copies);
+    return;
+  }
+  for (std::uint32_t c = 0; c < copies; ++c, at += blockSize) StoreSymbol(at, symbol, blockSize);
+}
+
 }  // namespace
 
-// The node reached from the root by each pattern of the next few bits, and
-// how many of them the walk took (fewer when a leaf comes first), so most
-// codes are found with one look-up; the rest continue bit by bit.
+// Tables from each pattern of the next few bits to the node the walk from a
+// table's node reaches and how many bits it took (fewer when a leaf comes
+// first). Where a pattern ends on an inner node, a further table goes on
+// from there, so most codes take one or two look-ups; the entries of all
+// tables are bounded by the leaves, and a node past that bound continues
+// bit by bit.
 class KHuffman::CodeTable {
  public:
+  // A leaf's symbol is kept in the step itself, so the common case reads
+  // one table entry and no node.
   struct Step {
     const KHuffmanNode* node;  // null: the bits lead to a missing child
-    std::uint32_t bits;
+    std::uint32_t block;       // the symbol, when the node is a leaf
+    std::uint16_t bits;
+    bool leaf;
+    int next;  // the table going on from an inner node; -1 for none
   };
 
-  explicit CodeTable(const KHuffmanNode* root) : width_(std::min(kTableBits, Depth(root))) {
-    steps_.resize(std::size_t{1} << width_);
-    for (std::uint32_t pattern = 0; pattern < steps_.size(); ++pattern) steps_[pattern] = Walk(root, pattern);
+  CodeTable(const KHuffmanNode* root, std::uint32_t leaves)
+      : entryBudget_((std::size_t{1} << kTableBits) + 16 * std::size_t{leaves}) {
+    std::vector<const KHuffmanNode*> pending = {root};
+    for (std::size_t t = 0; t < pending.size(); ++t) AddTable(pending[t], pending);
   }
 
-  std::uint32_t Width() const { return width_; }
-  const Step& At(std::uint32_t pattern) const { return steps_[pattern]; }
+  // False when the bits lead nowhere or the stream ends first.
+  bool Decode(BitReader& bits, std::uint32_t& block) const {
+    int table = 0;
+    for (;;) {
+      const Table& current = tables_[static_cast<std::size_t>(table)];
+      const Step& step = current.steps[bits.Peek(current.width)];
+      if (step.bits > bits.Count()) {
+        // The walk needs bits past those held: it would read the next word.
+        if (!bits.Refill()) return false;
+        continue;
+      }
+      if (step.leaf) {
+        bits.Skip(step.bits);
+        block = step.block;
+        return true;
+      }
+      if (step.node == nullptr) return false;
+      bits.Skip(step.bits);
+      if (step.next < 0) return WalkBitByBit(step.node, bits, block);
+      table = step.next;
+    }
+  }
 
  private:
   static constexpr std::uint32_t kTableBits = 10;
+
+  struct Table {
+    std::uint32_t width;
+    std::vector<Step> steps;
+  };
 
   static std::uint32_t Depth(const KHuffmanNode* node) {
     if (node == nullptr || node->IsLeaf()) return 0;
     return 1 + std::max(Depth(node->GetLeftChild()), Depth(node->GetRightChild()));
   }
 
-  Step Walk(const KHuffmanNode* node, std::uint32_t pattern) const {
+  static Step Walk(const KHuffmanNode* node, std::uint32_t pattern, std::uint32_t width) {
     std::uint32_t taken = 0;
-    while (node != nullptr && !node->IsLeaf() && taken < width_) {
-      const bool right = ((pattern >> (width_ - 1 - taken)) & 1u) != 0;
+    while (node != nullptr && !node->IsLeaf() && taken < width) {
+      const bool right = ((pattern >> (width - 1 - taken)) & 1u) != 0;
       node = right ? node->GetRightChild() : node->GetLeftChild();
       ++taken;
     }
-    return {node, taken};
+    const bool leaf = node != nullptr && node->IsLeaf();
+    return {node, leaf ? node->GetBlock() : 0, static_cast<std::uint16_t>(taken), leaf, -1};
   }
 
-  std::uint32_t width_;
-  std::vector<Step> steps_;
+  static bool WalkBitByBit(const KHuffmanNode* node, BitReader& bits, std::uint32_t& block) {
+    while (node != nullptr && !node->IsLeaf()) {
+      std::uint32_t bit = 0;
+      if (!bits.Read(1, bit)) return false;
+      node = bit != 0 ? node->GetRightChild() : node->GetLeftChild();
+    }
+    if (node == nullptr) return false;
+    block = node->GetBlock();
+    return true;
+  }
+
+  static std::size_t TableSize(const KHuffmanNode* node) { return std::size_t{1} << std::min(kTableBits, Depth(node)); }
+
+  // Every table queued in `pending` is built; an inner node gets a table of
+  // its own only while the entries stay within the budget.
+  void AddTable(const KHuffmanNode* node, std::vector<const KHuffmanNode*>& pending) {
+    const std::uint32_t width = std::min(kTableBits, Depth(node));
+    Table table{width, std::vector<Step>(std::size_t{1} << width)};
+    for (std::uint32_t pattern = 0; pattern < table.steps.size(); ++pattern) {
+      Step step = Walk(node, pattern, width);
+      if (step.node != nullptr && !step.node->IsLeaf()) {
+        const std::size_t size = TableSize(step.node);
+        if (entries_ + size <= entryBudget_) {
+          entries_ += size;
+          step.next = static_cast<int>(pending.size());
+          pending.push_back(step.node);
+        }
+      }
+      table.steps[pattern] = step;
+    }
+    tables_.push_back(std::move(table));
+  }
+
+  std::size_t entryBudget_;
+  std::size_t entries_ = 0;
+  std::vector<Table> tables_;
 };
 
 // The item list grows in large steps: a tile set registers two items per
@@ -180,7 +260,7 @@ bool KHuffman::DecodeData() {
   std::uint32_t itemCount = 0;
   if (!ReadWord(file_, totalBits) || !ReadWord(file_, itemCount)) return false;
   if (registered && itemCount != static_cast<std::uint32_t>(dataItems_->NumItems())) return false;
-  const CodeTable codes(root_);
+  const CodeTable codes(root_, leafCount);
   if (DecodeItems(itemCount, registered, codes)) return true;
   DropItemsAfterFailure(registered);
   return false;
@@ -255,35 +335,29 @@ bool KHuffman::DecodeItem(KHuffmanDataItem& item, std::uint32_t symbols, std::ui
   BitReader bits(file_);
   char* out = item.data;
   std::uint32_t done = 0;
+  // The next multiple of the segment length at or after `done`: a segment
+  // flag comes only where a record starts exactly there.
+  std::uint64_t segmentStart = 0;
   bool runLengthSegment = false;
   while (done < symbols) {
     std::uint32_t flag = 0;
-    if (done % segment == 0) {
-      if (!bits.Read(flag)) return false;
+    if (done == segmentStart) {
+      if (!bits.Read(1, flag)) return false;
       runLengthSegment = flag != 0;
     }
     std::uint32_t copies = 1;
     if (runLengthSegment) {
-      if (!bits.Read(flag)) return false;
+      if (!bits.Read(1, flag)) return false;
       if (flag != 0 && !bits.Read(countWidth, copies)) return false;
     }
-    const KHuffmanNode* node = root_;
-    std::uint32_t pattern = 0;
-    if (bits.Peek(codes.Width(), pattern)) {
-      const CodeTable::Step& step = codes.At(pattern);
-      if (step.node == nullptr) return false;
-      bits.Skip(step.bits);
-      node = step.node;
-    }
-    while (!node->IsLeaf()) {
-      std::uint32_t bit = 0;
-      if (!bits.Read(bit)) return false;
-      node = bit != 0 ? node->GetRightChild() : node->GetLeftChild();
-      if (node == nullptr) return false;
-    }
-    for (; copies > 0 && done < symbols; --copies, ++done, out += blockSize_) {
-      StoreSymbol(out, node->GetBlock(), blockSize_);
-    }
+    std::uint32_t symbol = 0;
+    if (!codes.Decode(bits, symbol)) return false;
+    copies = std::min(copies, symbols - done);
+    StoreRun(out, symbol, blockSize_, copies);
+    out += static_cast<std::size_t>(copies) * static_cast<std::size_t>(blockSize_);
+    done += copies;
+    if (segmentStart < done) segmentStart += segment;
+    if (segmentStart < done) segmentStart += (done - segmentStart + segment - 1) / segment * segment;
   }
   return true;
 }

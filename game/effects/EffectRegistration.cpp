@@ -1,8 +1,17 @@
 #include "game/effects/EffectRegistration.h"
 
 #include "engine/core/KGraphicsEngine.h"
+#include "game/effects/Glitter.h"
+#include "game/effects/LightBeams.h"
 #include "game/effects/Logo.h"
+#include "game/effects/Planet.h"
 #include "game/effects/ScreenTint.h"
+#include "game/effects/Snowfall.h"
+#include "game/effects/StarField.h"
+#include "game/effects/StarFieldBackground.h"
+#include "game/effects/TextureScroller.h"
+#include "game/effects/UnderwaterDistortion.h"
+#include "game/effects/WindArrow.h"
 #include "game/shell/GameState.h"
 
 namespace {
@@ -24,7 +33,17 @@ struct EffectTypeRow {
 // In ascending id; the effects that exist so far.
 constexpr EffectTypeRow kEffectTypes[] = {
     {KEffectScreenTint, &Register<KScreenTintDirect3DType>},
+    {KEffectWindArrow, &Register<KWindArrowDirect3DType>},
+    {KEffectStarField, &Register<KStarFieldDirect3DType>},
+    {KEffectStarFieldBackground, &Register<KStarFieldBackgroundType>},
+    {KEffectPlanet, &Register<KJupiterType>},
+    {KEffectGlitter, &Register<KGlitterDirect3DType>},
+    {KEffectSnowfall, &Register<KSnowfallType>},
     {KEffectLogo, &Register<KLogoDirect3DType>},
+    {KEffectUnderwaterDistortion, &Register<KUnderwaterDistortionType>},
+    {KEffectTextureScroller, &Register<KTextureScrollerType>},
+    {KEffectLightBeams, &Register<KLightBeamsType>},
+    {KEffectLayerLightBeams, &Register<KLayerLightBeamsType>},
 };
 
 }  // namespace

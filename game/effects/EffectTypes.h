@@ -60,3 +60,47 @@ struct KEffectCreatorType : KGCustomObjectType {
     return effect;
   }
 };
+
+// A coloured point: the star sprites and the glitter sparks.
+inline constexpr std::uint32_t KPointVertexFormat = 0x42;
+struct KPointVertex {
+  float x;
+  float y;
+  float z;
+  std::uint32_t diffuse;
+};
+static_assert(sizeof(KPointVertex) == 16, "the device reads point vertices 16 bytes apart");
+
+// A coloured vertex with one texture coordinate set.
+inline constexpr std::uint32_t KTexturedVertexFormat = 0x142;
+struct KTexturedVertex {
+  float x;
+  float y;
+  float z;
+  std::uint32_t diffuse;
+  float u;
+  float v;
+};
+static_assert(sizeof(KTexturedVertex) == 24, "the device reads textured vertices 24 bytes apart");
+
+// A point sprite of its own size.
+inline constexpr std::uint32_t KSizedPointVertexFormat = 0x62;
+struct KSizedPointVertex {
+  float x;
+  float y;
+  float z;
+  float size;
+  std::uint32_t diffuse;
+};
+static_assert(sizeof(KSizedPointVertex) == 20, "the device reads sized points 20 bytes apart");
+
+// A vertex with one texture coordinate set and no colour.
+inline constexpr std::uint32_t KPlainTexturedVertexFormat = 0x102;
+struct KPlainTexturedVertex {
+  float x;
+  float y;
+  float z;
+  float u;
+  float v;
+};
+static_assert(sizeof(KPlainTexturedVertex) == 20, "the device reads plain textured vertices 20 bytes apart");

@@ -52,10 +52,10 @@ std::uint32_t CountedElapsed(std::uint32_t elapsed) {
 }
 
 // Runs the due logic steps; false when a step ended the frame.
-bool RunDueSteps() {
+bool RunDueSteps(KGError* failure) {
   while (Game.StepAccumulator >= kStepMilliseconds) {
     const std::uint32_t started = timeGetTime();
-    if (RunLogicStep() == StepOutcome::kEndFrame) return false;
+    if (RunLogicStep(failure) == StepOutcome::kEndFrame) return false;
     const std::uint32_t ended = timeGetTime();
     if (ended - started > kLongestChargedStep) Game.LastFrameTime = ended;
     Game.StepAccumulator -= kStepMilliseconds;
@@ -93,7 +93,8 @@ KGError RunFrame() {
   Game.MinFrameInterval = Game.FramerateCap != 0 ? static_cast<std::uint32_t>(1000 / Game.FramerateCap) : 1;
   Game.StepAccumulator += counted;
   if (!Game.Paused) Game.InterpolationFraction = (Game.StepAccumulator % kStepMilliseconds) / 20.0;
-  if (!RunDueSteps()) return KGError();
+  KGError failure;
+  if (!RunDueSteps(&failure)) return failure;
   if (!Game.AppActive || Game.Engine == nullptr) return KGError();
   Game.Engine->Interpolate(static_cast<float>(Game.InterpolationFraction));
   return Game.Engine->DrawFrame();

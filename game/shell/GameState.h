@@ -22,6 +22,15 @@ class BonePickup;
 class Enemy;
 class EffectSprite;
 class AmbientActor;
+class KGOverlay;
+
+// The motion of one letter of the run-end display, pixels and ms.
+struct LetterMotion {
+  float y = 0.0f;
+  float speed = 0.0f;
+  float acceleration = 0.0f;
+  float limit = 0.0f;
+};
 
 struct GameState {
   static constexpr int kSmoothingSamples = 20;
@@ -86,6 +95,22 @@ struct GameState {
   int TimeLimit = 60;
   bool RunOver = false;
   bool RunTimedOut = false;
+  int CourseRow = 1;
+  // Play-instance ids of the course music and the thunder ambience (sound
+  // 401), -1 for none.
+  int CurrentMusicInstance = -1;
+  int ThunderInstance = -1;
+  int TallyTime = 0;
+  // The route map of the run: an icon and a frame per position, one marker.
+  KGOverlay* RouteMapIcons[15] = {};
+  KGOverlay* RouteMapFrames[15] = {};
+  KGOverlay* RouteMapMarker = nullptr;
+  LetterMotion CompletionLetters[9];
+  // The summary of the ended run.
+  int RunBones = 0;
+  int RunSeconds = 0;
+  std::uint32_t RunRoute = 0;
+  int RunCoursesDone = 0;
 
   // Frame driver.
   std::uint32_t LastFrameTime = 0;
@@ -108,6 +133,31 @@ struct GameState {
   int BannerPhase = 0;
   float BannerX = 0.0f;
   float BannerSpeed = 0.0f;
+
+  // Input held across steps; cleared whenever the input engine is made anew.
+  bool DirectionHeld[4] = {};
+  int DirectionRepeatTime[4] = {};
+  int LastHorizontalAxis = 0;
+  int LastVerticalAxis = 0;
+  int ScreenshotCount = 0;
+
+  // Title screen, menus and course selection.
+  int MenuPage = 0;
+  int MenuCursor = 0;
+  int AutoAdvanceTime = 0;
+  int HiddenModeCounter = 0;
+  int TitleLetterTime = 0;
+  unsigned int CurrentMusicInstance = 0xFFFFFFFFu;
+  bool BrowseAllTables = false;
+  int HighScoreTime = 0;
+  int CreditsTime = 0;
+  int InitialsCharacter = 0;
+  int InitialsCount = 0;
+  // The choice the course selection last drew its highlights for.
+  int ShownDifficulty = 1;
+  int ShownMusicTrack = 0;
+  // Per difficulty: a run of it has been completed.
+  bool CompletionFlags[3] = {};
 };
 
 extern GameState Game;

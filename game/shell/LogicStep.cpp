@@ -5,7 +5,8 @@
 #include "engine/core/KGraphicsEngine.h"
 #include "game/input/KInputEngine.h"
 #include "game/shell/GameState.h"
-#include "game/shell/LogoScreen.h"
+#include "game/shell/Menus.h"
+#include "game/shell/ScreenSteps.h"
 
 namespace {
 
@@ -25,12 +26,16 @@ void AdvanceScene() {
 
 }  // namespace
 
-StepOutcome RunLogicStep() {
+StepOutcome RunLogicStep(KGError* failure) {
   if (!Game.Paused) AdvanceClocks();
   if (Game.InputEngine != nullptr) Game.InputEngine->Update();
   if (Game.ScreenMode == kQuitting) return StepOutcome::kEndFrame;
   if (Game.Paused) return StepOutcome::kContinue;
+  RepeatHeldDirections(kStepMilliseconds);
+  if (!ApplyFullScreenToggle()) return StepOutcome::kEndFrame;
   AdvanceScene();
-  StepLogoScreen();
+  if (ApplyChangedSettings(failure) != SettingsOutcome::kContinue) return StepOutcome::kEndFrame;
+  RunScreenStateRules();
+  RunScreenFunctions();
   return StepOutcome::kContinue;
 }

@@ -1,10 +1,13 @@
 // One fixed 20 ms step of the game's logic.
 #pragma once
 
+#include "engine/core/KGError.h"
+
 enum class StepOutcome {
   kContinue,
-  // The game is quitting: no further step and no rendering this frame.
+  // No further step and no rendering this frame; `failure` of the step may
+  // say why.
   kEndFrame,
 };
 
-StepOutcome RunLogicStep();
+StepOutcome RunLogicStep(KGError* failure);

@@ -3,6 +3,7 @@
 #include "engine/core/KGraphicsEngine.h"
 #include "game/shell/AudioMuting.h"
 #include "game/shell/GameState.h"
+#include "game/shell/InputActions.h"
 #include "game/shell/ProgramResources.h"
 #include "platform/resources.h"
 #include "platform/win_gdi.h"
@@ -13,6 +14,7 @@ namespace {
 
 LRESULT OnActivateApp(WPARAM active) {
   Game.AppActive = active != 0;
+  if (!Game.AppActive) ClearHeldInput();
   if (Game.AudioEngine != nullptr) {
     if (Game.AppActive) {
       UnmuteAudio();

@@ -8,12 +8,22 @@
 #include "game/audio/KAudioEngine.h"
 #include "game/effects/EffectRegistration.h"
 #include "game/input/KInputEngine.h"
+#include "game/play/Actor.h"
+#include "game/play/BonePickup.h"
+#include "game/play/CourseSetUp.h"
+#include "game/play/EffectSprite.h"
+#include "game/play/Enemy.h"
+#include "game/play/Hero.h"
 #include "game/play/ObjectTemplates.h"
 #include "game/play/Sprites.h"
 #include "game/play/TileSets.h"
+#include "engine/core/KGTextArea.h"
+#include "game/shell/CourseSelect.h"
 #include "game/shell/Direct3DEngine.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/GameState.h"
+#include "game/shell/InputActions.h"
+#include "game/shell/Menus.h"
 #include "game/shell/ScreenObjects.h"
 #include "game/shell/Settings.h"
 #include "game/shell/StartupAudio.h"
@@ -122,6 +132,21 @@ bool ShowLoadingPicture(bool) {
   return true;
 }
 
+bool CreateTileCollision(bool) {
+  Game.TileCollisionManager = new KTileCollisionManager(Game.Engine);
+  Actor::SetServices(Game.Engine, Game.TileCollisionManager);
+  return true;
+}
+
+// Each list owns its actors. The ambient list comes with the ambient actors.
+bool CreateActorLists(bool) {
+  Game.BoneList = new KTLinkedP<BonePickup*>(DefaultDeleteObject, false, true);
+  Game.EnemyList = new KTVectorP<Enemy*>(100, DefaultDeleteObject, VectorSortNone);
+  Game.EffectList = new KTLinkedP<EffectSprite*>(DefaultDeleteObject, false, true);
+  Game.TileEffectList = new KTLinkedP<EffectSprite*>(DefaultDeleteObject, false, true);
+  return true;
+}
+
 bool LoadPictures(bool) {
   if (LoadSourceGraphics()) return true;
   FatalError("Failure To Load Source Graphics", kFatalCaption);
@@ -168,6 +193,11 @@ bool WriteOptionTexts(bool) {
 
 bool HideScreens(bool) {
   HideAllScreens();
+  ShowMainMenu(false);
+  ShowOptionsMenu(false);
+  ShowCourseSelect(false);
+  for (KGOverlay* letter : Screens.TitleLetters) letter->SetVisibility(false);
+  Screens.CreditsText->SetVisibility(false);
   return true;
 }
 
@@ -193,11 +223,14 @@ const StartupStep kSteps[] = {
     {"viewport", CreateMainViewPort},
     {"bump mapping", DetectBumpMapping},
     {"loading picture", ShowLoadingPicture},
+    {"tile collision", CreateTileCollision},
     {"pictures", LoadPictures},
     {"sprites", LoadSprites},
     {"fonts", LoadAllFonts},
     {"tile sets", LoadAllTileSets},
+    {"input", [](bool) { return StartInputEngine(); }},
     {"sounds", [](bool) { return StartAudio(); }},
+    {"actor lists", CreateActorLists},
     {"effect types", RegisterEffects},
     {"permanent effects", CreateEffects},
     {"overlays and texts", CreateScreens},
@@ -226,12 +259,20 @@ bool InitializeGame(bool reinitialise) {
 }
 
 void ShutdownGame(bool keepAudio) {
+  ForgetCourseSetUp();
   if (Game.Engine != nullptr) Game.Engine->CreateGammaFade(0.0f, nullptr);
   DeleteAndClear(Game.InputEngine);
   Game.AltHeld = false;
   Game.EnterHeld = false;
   if (!keepAudio) DeleteAndClear(Game.AudioEngine);
+  DeleteAndClear(Game.CurrentHero);
+  DeleteAndClear(Game.ScreenHero);
   DeleteMarkerLists();
+  DeleteAndClear(Game.BoneList);
+  DeleteAndClear(Game.EnemyList);
+  DeleteAndClear(Game.EffectList);
+  DeleteAndClear(Game.TileEffectList);
+  DeleteAndClear(Game.TileCollisionManager);
   DeleteAndClear(Game.Engine);
   if (Game.MainWindow != nullptr) ShowWindow(Game.MainWindow, SW_HIDE);
   timeEndPeriod(1);

@@ -45,6 +45,9 @@ HRESULT Device::Acquire() {
   if (acquired_) return DI_NOEFFECT;
   if (IsForeground() && GetActiveWindow() != window_) return DIERR_OTHERAPPHASPRIO;
   if (IsExclusive() && !InputHub::Instance().HoldExclusive(source_, this)) return DIERR_OTHERAPPHASPRIO;
+  // The buffered data starts at acquisition: what is still queued happened
+  // before it, so it goes to the devices already acquired and not to this one.
+  InputHub::Instance().Pump();
   acquired_ = true;
   inputLostPending_ = false;
   return DI_OK;

@@ -11,6 +11,12 @@ namespace {
 
 constexpr LONG kMasterMin = -20000;
 constexpr LONG kMasterMax = 2000;
+// Gains are exact every this many frames and stepped in between.
+constexpr int kGainStepFrames = 64;
+// A chord of kGainStepFrames across a sine curve at least this long strays
+// from it by under 0.002 of a level, so the gain stays within 0.1 dB down
+// to about -95 dB.
+constexpr std::int64_t kSmoothSineFrames = 16384;
 
 double Shaped(double t, CurveShape shape) {
   switch (shape) {
@@ -55,6 +61,13 @@ double Ramp::ValueAt(std::int64_t frame) const {
   if (frame >= startFrame_ + lengthFrames_) return to_;
   const double t = double(frame - startFrame_) / double(lengthFrames_);
   return from_ + (to_ - from_) * Shaped(t, shape_);
+}
+
+bool Ramp::FollowsChord(std::int64_t first, std::int64_t last) const {
+  const std::int64_t end = startFrame_ + lengthFrames_;
+  if (last <= startFrame_ || first >= end) return true;
+  if (first < startFrame_ || last > end) return false;
+  return shape_ == CurveShape::Linear || lengthFrames_ >= kSmoothSineFrames;
 }
 
 Mixer::Mixer(int outputRate) : rate_(outputRate) {}
@@ -217,11 +230,58 @@ float Mixer::PathGainAt(const Path& path, std::int64_t frame) const {
 void Mixer::FillPathGains(Path& path, int frames) const {
   std::vector<float>& gains = path.gains;
   gains.resize(std::size_t(frames));
-  if (path.millibels.IsSteadyFrom(frame_) && path.channelVolume.IsSteadyFrom(frame_)) {
+  if (!path.active || (path.millibels.IsSteadyFrom(frame_) && path.channelVolume.IsSteadyFrom(frame_))) {
     std::fill(gains.begin(), gains.end(), PathGainAt(path, frame_));
     return;
   }
-  for (int i = 0; i < frames; ++i) gains[std::size_t(i)] = PathGainAt(path, frame_ + i);
+  const double master = GainOfMillibels(masterMillibels_);
+  GainEnd start = EndAt(path, frame_, master, nullptr);
+  for (int done = 0; done < frames; done += kGainStepFrames) {
+    const int count = std::min(kGainStepFrames, frames - done);
+    const GainEnd end = EndAt(path, start.frame + count, master, &start);
+    const bool stepped = path.millibels.FollowsChord(start.frame, end.frame) &&
+                         path.channelVolume.FollowsChord(start.frame, end.frame) && start.volumeGain > 0.0 &&
+                         end.volumeGain > 0.0;
+    if (stepped) {
+      FillSteppedGains(start, end, gains.data() + done, count);
+    } else {
+      FillExactGains(path, start.frame, gains.data() + done, count);
+    }
+    start = end;
+  }
+}
+
+// The power is taken only when the millibels moved since the last end.
+Mixer::GainEnd Mixer::EndAt(const Path& path, std::int64_t frame, double master, const GainEnd* previous) const {
+  GainEnd end{frame, path.millibels.ValueAt(frame), 0.0, path.channelVolume.ValueAt(frame)};
+  end.volumeGain = previous != nullptr && previous->millibels == end.millibels
+                       ? previous->volumeGain
+                       : master * GainOfMillibels(end.millibels);
+  return end;
+}
+
+void Mixer::FillExactGains(const Path& path, std::int64_t first, float* gains, int frames) const {
+  for (int i = 0; i < frames; ++i) gains[i] = PathGainAt(path, first + i);
+}
+
+// Both ends lie within the level's range, and so does every step between:
+// the level needs no clamping here.
+void Mixer::FillSteppedGains(const GainEnd& start, const GainEnd& end, float* gains, int frames) {
+  const double levelStep = (end.level - start.level) / frames;
+  const auto levelGain = [&](int i) {
+    const double fraction = (start.level + levelStep * i) / kChannelVolumeMax;
+    return float(fraction * fraction);
+  };
+  if (end.millibels == start.millibels) {
+    for (int i = 0; i < frames; ++i) gains[i] = float(start.volumeGain * levelGain(i));
+    return;
+  }
+  const double ratio = std::pow(end.volumeGain / start.volumeGain, 1.0 / frames);
+  double volumeGain = start.volumeGain;
+  for (int i = 0; i < frames; ++i) {
+    gains[i] = float(volumeGain * levelGain(i));
+    volumeGain *= ratio;
+  }
 }
 
 bool Mixer::MixVoice(Voice& voice, const std::vector<float>& gains, float* out, int frames) {

@@ -43,6 +43,10 @@ class Ramp {
 
   double ValueAt(std::int64_t frame) const;
   bool IsSteadyFrom(std::int64_t frame) const { return frame >= startFrame_ + lengthFrames_; }
+  // True when the values from first to last lie on the straight line between
+  // their ends, or so near it that a 64-frame chord of a long sine curve
+  // strays by less than 0.002 of a level: false across a bend.
+  bool FollowsChord(std::int64_t first, std::int64_t last) const;
 
  private:
   double from_;
@@ -116,6 +120,21 @@ class Mixer {
 
   std::int64_t FrameOfMilliseconds(std::uint32_t milliseconds) const;
   void FillPathGains(Path& path, int frames) const;
+  // Exact gains, one computed per frame: the reference the stepped fill
+  // must match, and the fill where a block crosses a bend of a curve.
+  void FillExactGains(const Path& path, std::int64_t first, float* gains, int frames) const;
+  // A block end of a path's gain curves: the master and millibel gain
+  // together, and the channel level.
+  struct GainEnd {
+    std::int64_t frame;
+    double millibels;
+    double volumeGain;
+    double level;
+  };
+  GainEnd EndAt(const Path& path, std::int64_t frame, double master, const GainEnd* previous) const;
+  // Exact gains at the block's ends and steps between them: geometric for
+  // the millibels, linear for the channel level.
+  static void FillSteppedGains(const GainEnd& start, const GainEnd& end, float* gains, int frames);
   float PathGainAt(const Path& path, std::int64_t frame) const;
   // Mixes one voice; true when it ended.
   bool MixVoice(Voice& voice, const std::vector<float>& gains, float* out, int frames);

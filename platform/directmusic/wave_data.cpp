@@ -22,17 +22,20 @@ bool ReadExactly(IStream& stream, void* destination, std::uint32_t count) {
   return SUCCEEDED(stream.Read(destination, count, &read)) && read == count;
 }
 
-// Reads up to count bytes in pieces and answers how many arrived.
-std::uint32_t ReadAvailable(IStream& stream, std::uint8_t* destination, std::uint32_t count) {
-  std::uint32_t total = 0;
-  while (total < count) {
-    const std::uint32_t piece = std::min(kReadPiece, count - total);
+// Up to count bytes, read in pieces and kept as they arrive: the declared
+// size is the file's claim, so memory follows what the stream delivers.
+std::vector<std::uint8_t> ReadAvailable(IStream& stream, std::uint32_t count) {
+  std::vector<std::uint8_t> bytes;
+  while (bytes.size() < count) {
+    const std::uint32_t piece = std::min<std::uint32_t>(kReadPiece, count - std::uint32_t(bytes.size()));
+    const std::size_t at = bytes.size();
+    bytes.resize(at + piece);
     ULONG read = 0;
-    const HRESULT result = stream.Read(destination + total, piece, &read);
-    total += std::min<std::uint32_t>(read, piece);
+    const HRESULT result = stream.Read(bytes.data() + at, piece, &read);
+    bytes.resize(at + std::min<std::uint32_t>(read, piece));
     if (FAILED(result) || read < piece) break;
   }
-  return total;
+  return bytes;
 }
 
 bool Skip(IStream& stream, std::uint32_t count) {
@@ -57,8 +60,8 @@ bool ReadFormat(IStream& stream, std::uint32_t size, WaveData& wave) {
 }
 
 void ReadSamples(IStream& stream, std::uint32_t size, WaveData& wave) {
-  std::vector<std::uint8_t> bytes(size);
-  const std::uint32_t delivered = ReadAvailable(stream, bytes.data(), size);
+  const std::vector<std::uint8_t> bytes = ReadAvailable(stream, size);
+  const auto delivered = std::uint32_t(bytes.size());
   const std::uint32_t frameBytes = 2u * std::uint32_t(wave.channels);
   const std::uint32_t kept = delivered - delivered % frameBytes;
   wave.samples.resize(kept / 2);

@@ -5,11 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <climits>
 #include <cstring>
 #include <random>
 #include <string>
 
+#include "huffman_literal_decoder.h"
 #include "huffman_literal_encoder.h"
 #include "stream_test_files.h"
 
@@ -406,6 +408,82 @@ TEST_F(HuffmanTest, FastEncoderMatchesTheLiteralOne) {
     ASSERT_EQ(encoded, expected.has_value()) << "trial " << trial;
     if (encoded) {
       ASSERT_EQ(stream, *expected) << "trial " << trial;
+    }
+  }
+}
+
+// Symbol k about twice as often as k + 1, so codes grow past 20 bits and
+// the decoder's second and third tables and its bit-by-bit walk all run.
+std::vector<TestItem> SkewedItems(std::mt19937& random, int blockSize) {
+  std::vector<TestItem> items(random() % 2 + 1);
+  for (TestItem& item : items) {
+    item.segment = static_cast<int>(random() % 64 + 1);
+    const int symbols = item.segment * static_cast<int>(random() % 40 + 1);
+    for (int i = 0; i < symbols; ++i) {
+      const std::uint32_t rank = static_cast<std::uint32_t>(std::countr_zero(random() | 0x1000000u));
+      const int copies = random() % 6 == 0 ? static_cast<int>(random() % 20 + 1) : 1;
+      for (int c = 0; c < copies && i < symbols; ++c, ++i) {
+        for (int b = 0; b < blockSize; ++b) item.bytes.push_back(static_cast<std::uint8_t>(rank * 37 + b));
+      }
+      --i;
+    }
+  }
+  return items;
+}
+
+struct DecodeOutcome {
+  bool decoded;
+  std::vector<Bytes> items;
+  long position;
+};
+
+// Changed bytes can declare items of gigabytes; both decoders refuse them.
+constexpr std::uint64_t kLargestDecoded = 1 << 20;
+
+DecodeOutcome DecodeFast(FILE* file) {
+  KHuffman coder(KHuffmanBlockSize1);
+  coder.UseFile(file);
+  coder.LimitDecodedBytes(kLargestDecoded);
+  DecodeOutcome outcome{coder.DecodeData(), {}, std::ftell(file)};
+  for (int i = 0; outcome.decoded && i < coder.GetNumDataItems(); ++i) {
+    const KHuffmanDataItem* item = coder.GetDataItem(i);
+    outcome.items.emplace_back(item->data, item->data + item->byteSize);
+  }
+  coder.FreeAllDataItems();
+  return outcome;
+}
+
+DecodeOutcome DecodeLiteral(FILE* file) {
+  huffman_literal::Decoder literal(file, kLargestDecoded);
+  const auto items = literal.Decode();
+  return {items.has_value(), items.value_or(std::vector<Bytes>()), std::ftell(file)};
+}
+
+// Whole streams and streams with a byte changed or cut short: the fast
+// decoder must agree with the literal walk on the answer, the items and
+// where it leaves the file.
+TEST_F(HuffmanTest, FastDecoderMatchesTheLiteralOne) {
+  std::mt19937 random(20261227);
+  for (int trial = 0; trial < 240; ++trial) {
+    const int blockSize = trial % 4 + 1;
+    std::vector<TestItem> items = trial % 2 == 0 ? RandomItems(random, blockSize, 300) : SkewedItems(random, blockSize);
+    Bytes stream;
+    if (!Encode(items, blockSize, stream)) continue;
+    for (int variant = 0; variant < 6; ++variant) {
+      Bytes changed = stream;
+      if (variant % 3 == 1) changed.at(random() % changed.size()) ^= static_cast<std::uint8_t>(random() % 255 + 1);
+      if (variant % 3 == 2) changed.resize(random() % changed.size());
+      stream_test::AppendWord(changed, 0x5EED5EEDu);
+      File fast(fmemopen(changed.data(), changed.size(), "rb"));
+      File slow(fmemopen(changed.data(), changed.size(), "rb"));
+      const DecodeOutcome expected = DecodeLiteral(slow.get());
+      const DecodeOutcome actual = DecodeFast(fast.get());
+      ASSERT_EQ(actual.decoded, expected.decoded) << "trial " << trial << " variant " << variant;
+      ASSERT_EQ(actual.items, expected.items) << "trial " << trial << " variant " << variant;
+      ASSERT_EQ(actual.position, expected.position) << "trial " << trial << " variant " << variant;
+      if (variant == 0) {
+        ASSERT_TRUE(actual.decoded) << "trial " << trial;
+      }
     }
   }
 }

@@ -31,7 +31,7 @@ class OtherEffect : public KGCustomObject {
 };
 constexpr int kOtherType = 50;
 
-class EffectsTest : public game_test::GameEngineTest {
+class GameEffectsTest : public game_test::GameEngineTest {
  protected:
   void SetUp() override {
     GameEngineTest::SetUp();
@@ -94,14 +94,14 @@ class EffectsTest : public game_test::GameEngineTest {
   }
 };
 
-TEST_F(EffectsTest, EachCreatorNumbersItsInstancesFromZero) {
+TEST_F(GameEffectsTest, EachCreatorNumbersItsInstancesFromZero) {
   std::vector<int> tintIds;
   for (int k = 0; k < 3; ++k) tintIds.push_back(AddTint(0, 0, 0)->GetInstanceID());
   EXPECT_EQ(tintIds, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(AddLogo()->GetInstanceID(), 0);
 }
 
-TEST_F(EffectsTest, ACloneStartsCountingAgainWithTheSameId) {
+TEST_F(GameEffectsTest, ACloneStartsCountingAgainWithTheSameId) {
   KScreenTintDirect3DType type(KEffectScreenTint);
   delete type.Create(Engine());
   KGCustomObjectType* clone = type.Clone();
@@ -112,14 +112,25 @@ TEST_F(EffectsTest, ACloneStartsCountingAgainWithTheSameId) {
   delete clone;
 }
 
-TEST_F(EffectsTest, OnlyTheTypesThatExistAreRegistered) {
-  KGCustomObject* object = nullptr;
-  KGCustomObjectInitData data(0, 0xFFFFFFFF, 0xFFFFFFFF, 0, true, true);
-  const KGError error = Engine()->CreateCustomObject(&object, 2, &data);
-  EXPECT_EQ(Message(error), "Custom Object Type Not Registered\nObject Type ID: 2");
+// An id is taken when another type can no longer register under it. The
+// wind arrows (type 2) register where their classes are built.
+TEST_F(GameEffectsTest, TheDirect3DSetTakesEveryEffectId) {
+  std::vector<int> taken;
+  for (int id = 1; id <= 13; ++id) {
+    KEffectCreatorType<OtherEffect> probe(id);
+    if (!Engine()->RegisterCustomObjectType(&probe)) taken.push_back(id);
+  }
+  EXPECT_EQ(taken, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
-TEST_F(EffectsTest, TheTintRecordBindsBehindTheViewportHidden) {
+TEST_F(GameEffectsTest, OnlyTheTypesThatExistAreRegistered) {
+  KGCustomObject* object = nullptr;
+  KGCustomObjectInitData data(0, 0xFFFFFFFF, 0xFFFFFFFF, 0, true, true);
+  const KGError error = Engine()->CreateCustomObject(&object, 99, &data);
+  EXPECT_EQ(Message(error), "Custom Object Type Not Registered\nObject Type ID: 99");
+}
+
+TEST_F(GameEffectsTest, TheTintRecordBindsBehindTheViewportHidden) {
   KScreenTintInitData data(0, 7, 0x00123456, 99);
   KGCustomObject* object = nullptr;
   ASSERT_FALSE(Engine()->CreateCustomObject(&object, KEffectScreenTint, &data).IsError());
@@ -132,7 +143,7 @@ TEST_F(EffectsTest, TheTintRecordBindsBehindTheViewportHidden) {
   EXPECT_EQ(tint->GetViewPort(), Engine()->GetViewPort(0));
 }
 
-TEST_F(EffectsTest, TheTintDrawsTheUnitQuadScaledToTheViewportInItsColour) {
+TEST_F(GameEffectsTest, TheTintDrawsTheUnitQuadScaledToTheViewportInItsColour) {
   AddTint(0, 0x00102030, 0x80);
   DeviceRecording recording(Objects());
   DrawAt(0);
@@ -149,7 +160,7 @@ TEST_F(EffectsTest, TheTintDrawsTheUnitQuadScaledToTheViewportInItsColour) {
   EXPECT_EQ(CountSet(calls, "DrawPrimitive", D3DPT_TRIANGLESTRIP, 0, 2), 1);
 }
 
-TEST_F(EffectsTest, TintsInARowSetTheirStagesOnceAndAgainAfterAnotherType) {
+TEST_F(GameEffectsTest, TintsInARowSetTheirStagesOnceAndAgainAfterAnotherType) {
   KEffectCreatorType<OtherEffect> other(kOtherType);
   Engine()->RegisterCustomObjectType(&other);
   AddTint(3, 0, 10);
@@ -170,7 +181,7 @@ TEST_F(EffectsTest, TintsInARowSetTheirStagesOnceAndAgainAfterAnotherType) {
   EXPECT_EQ(CountSet(recording.device.calls, "SetTextureStageState", 1, D3DTSS_COLOROP, D3DTOP_DISABLE), 2);
 }
 
-TEST_F(EffectsTest, TheTintBlendsItsColourOverThePicture) {
+TEST_F(GameEffectsTest, TheTintBlendsItsColourOverThePicture) {
   ASSERT_FALSE(Engine()->LoadBitmapToSurface("data\\source\\titlescreen.png", 0, 0, 0, 0xFFFFFFFF).IsError());
   KGOverlay* picture = nullptr;
   ASSERT_FALSE(Engine()->CreateOverlay(&picture, 0, 0xFFFFFFFE, 0xFFFFFFFF, 0, 0, 0, 640, 480, INT32_MAX, false)
@@ -196,7 +207,7 @@ TEST_F(EffectsTest, TheTintBlendsItsColourOverThePicture) {
   EXPECT_EQ(wrong, 0);
 }
 
-TEST_F(EffectsTest, TheLogoRecordBindsOnTopOfTheViewportInFront) {
+TEST_F(GameEffectsTest, TheLogoRecordBindsOnTopOfTheViewportInFront) {
   KLogoDirect3D* logo = AddLogo();
   EXPECT_EQ(logo->scrollSpeed, 0.0015f);
   EXPECT_EQ(logo->fadeLevel, 0);
@@ -206,7 +217,7 @@ TEST_F(EffectsTest, TheLogoRecordBindsOnTopOfTheViewportInFront) {
   EXPECT_EQ(logo->GetViewPort(), Engine()->GetViewPort(0));
 }
 
-TEST_F(EffectsTest, TheLogoQuadHoldsItsVertexTable) {
+TEST_F(GameEffectsTest, TheLogoQuadHoldsItsVertexTable) {
   AddLogo();
   KGDirect3DVertexBuffer* quad = LogoQuad();
   ASSERT_NE(quad, nullptr);
@@ -248,7 +259,7 @@ struct ScrollCase {
 
 void PrintTo(const ScrollCase& c, std::ostream* os) { *os << c.name; }
 
-class LogoScrollTest : public EffectsTest, public ::testing::WithParamInterface<ScrollCase> {};
+class LogoScrollTest : public GameEffectsTest, public ::testing::WithParamInterface<ScrollCase> {};
 
 TEST_P(LogoScrollTest, TheStripMovesLeftOneWidthPerPeriod) {
   AddLogo()->fadeLevel = 200;
@@ -276,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Times, LogoScrollTest,
                                            ScrollCase{"AfterSeveralPeriods", 5100, -0.65f}),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(EffectsTest, TheLogoSetsItsStagesForLettersOverTheStrip) {
+TEST_F(GameEffectsTest, TheLogoSetsItsStagesForLettersOverTheStrip) {
   AddLogo();
   DeviceRecording recording(Objects());
   DrawAt(0);
@@ -300,7 +311,7 @@ TEST_F(EffectsTest, TheLogoSetsItsStagesForLettersOverTheStrip) {
   EXPECT_EQ(CountSet(calls, "DrawPrimitive", D3DPT_TRIANGLESTRIP, 0, 2), 1);
 }
 
-TEST_F(EffectsTest, ALogoWhoseBufferLostItsContentsRefillsItBeforeDrawing) {
+TEST_F(GameEffectsTest, ALogoWhoseBufferLostItsContentsRefillsItBeforeDrawing) {
   KLogoDirect3D* logo = AddLogo();
   KGDirect3DVertexBuffer* quad = LogoQuad();
   ASSERT_NE(quad, nullptr);
@@ -324,7 +335,7 @@ struct LogoFailureCase {
 
 void PrintTo(const LogoFailureCase& c, std::ostream* os) { *os << c.name; }
 
-class LogoFailureTest : public EffectsTest, public ::testing::WithParamInterface<LogoFailureCase> {};
+class LogoFailureTest : public GameEffectsTest, public ::testing::WithParamInterface<LogoFailureCase> {};
 
 // The engine then deletes the object; under AddressSanitizer its destructor
 // frees what Init had made exactly once.
@@ -347,7 +358,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "Failed to Create Larkmoor Logo Vertex Buffer"}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(EffectsTest, TheLogoAtFadeZeroLeavesTheFrameBlack) {
+TEST_F(GameEffectsTest, TheLogoAtFadeZeroLeavesTheFrameBlack) {
   AddLogo();
   DrawAt(0);
   const platform::d3d::Pixels frame = platform::d3d::ReadFrontBuffer(Objects().GetDevice());
@@ -358,7 +369,7 @@ TEST_F(EffectsTest, TheLogoAtFadeZeroLeavesTheFrameBlack) {
 
 // Each pixel of the quad shows the letters blended over the strip by their
 // alpha, over black: within the range its neighbouring texels give.
-TEST_F(EffectsTest, TheLogoAtFullFadeShowsTheLettersOverTheStrip) {
+TEST_F(GameEffectsTest, TheLogoAtFullFadeShowsTheLettersOverTheStrip) {
   AddLogo()->fadeLevel = 255;
   DrawAt(0);
   const platform::d3d::Pixels frame = platform::d3d::ReadFrontBuffer(Objects().GetDevice());

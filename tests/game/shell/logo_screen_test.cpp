@@ -50,13 +50,16 @@ TEST_F(LogoScreenTest, TheTitleScreenFollowsAfterFourSeconds) {
   EXPECT_EQ(Game.TransitionState, -1);
   RunStepsTo(4000);
   EXPECT_EQ(Game.TransitionState, 2);
-  EXPECT_EQ(Game.TransitionTime, 0);
+  EXPECT_EQ(Game.TransitionTime, 20) << "the fade to the title takes its first step in the same step";
 }
 
 TEST_F(LogoScreenTest, ABusyTransitionIsLeftAlone) {
-  Game.TransitionState = 12;
+  RunStepsTo(3600);
+  Game.TransitionState = 0;
+  Game.TransitionTime = 0;
   RunStepsTo(4000);
-  EXPECT_EQ(Game.TransitionState, 12);
+  EXPECT_EQ(Game.TransitionState, 0);
+  EXPECT_EQ(Game.TransitionTime, 400);
 }
 
 TEST_F(LogoScreenTest, PausedStepsLeaveTheLogoWhereItIs) {

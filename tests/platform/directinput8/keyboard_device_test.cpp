@@ -158,5 +158,22 @@ TEST_F(KeyboardTest, KeyReleasedAfterReacquiringIsStillReported) {
   EXPECT_EQ(reading.items[0].dwData & 0x80, 0u);
 }
 
+TEST_F(KeyboardTest, ReportsOnlyWhatHappenedAfterItWasAcquired) {
+  PushKey(SDL_SCANCODE_Z, true);
+  PushKey(SDL_SCANCODE_SPACE, true);
+  Map(keyboard_, format_);
+  PushKey(SDL_SCANCODE_SPACE, false);
+  PushKey(SDL_SCANCODE_Z, false);
+  PushKey(SDL_SCANCODE_Z, true);
+  const Reading reading = ReadAll(keyboard_);
+  ASSERT_EQ(reading.items.size(), 3u) << "the two presses queued before the acquisition are not reported";
+  EXPECT_EQ(reading.items[0].uAppData, 7u);
+  EXPECT_EQ(reading.items[0].dwData & 0x80, 0u);
+  EXPECT_EQ(reading.items[1].uAppData, 0u);
+  EXPECT_EQ(reading.items[1].dwData & 0x80, 0u);
+  EXPECT_EQ(reading.items[2].uAppData, 0u);
+  EXPECT_EQ(reading.items[2].dwData & 0x80, 0x80u);
+}
+
 }  // namespace
 }  // namespace dinput_test

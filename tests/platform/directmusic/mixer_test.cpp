@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
+#include <random>
+#include <string>
 
 #include "tests/platform/directmusic/wave_test_support.h"
 #include "tests/support/case_names.h"
@@ -252,6 +255,116 @@ TEST_F(MixerTest, ChannelVolumeScalesTheSoundBySquaredLevel) {
   mixer.StartChannelVolumeCurve(path, curve);
   mixer.Play(ToneWave(440, kRate, kRate, 1, 1.0), path, 0);
   EXPECT_NEAR(Peak(Mix(mixer, 4410), 0), (31.0 / 127) * (31.0 / 127), 0.001);
+}
+
+// The gain curves as the obvious per-frame formula: what the mixer's stepped
+// gains must stay within 0.1 dB of, down to -95 dB where a 16-bit sample
+// rounds to nothing anyway.
+struct RampScenario {
+  std::string name;
+  LONG master = 0;
+  LONG fromMillibels = 0, toMillibels = 0;
+  std::uint32_t fadeMilliseconds = 0;
+  int fromLevel = 127, toLevel = 127;
+  std::int64_t curveStartFrame = 0;
+  std::uint32_t curveMilliseconds = 0;
+  CurveShape curveShape = CurveShape::Instant;
+  int renderBlock = 1024;
+};
+
+std::vector<float> ExactGains(const RampScenario& c, int frames) {
+  const auto framesOf = [](std::uint32_t ms) { return std::int64_t(ms) * kRate / 1000; };
+  const Ramp millibels(c.fromMillibels, c.toMillibels, 0, framesOf(c.fadeMilliseconds),
+                       c.fadeMilliseconds == 0 ? CurveShape::Instant : CurveShape::Linear);
+  const Ramp level(c.fromLevel, c.toLevel, c.curveStartFrame, framesOf(c.curveMilliseconds), c.curveShape);
+  std::vector<float> gains;
+  for (int f = 0; f < frames; ++f) {
+    gains.push_back(float(double(GainOfMillibels(c.master)) * GainOfMillibels(millibels.ValueAt(f)) *
+                          GainOfChannelVolume(level.ValueAt(f))));
+  }
+  return gains;
+}
+
+// A constant half-scale sound, so each output sample is half the gain.
+std::vector<float> MixedGains(const RampScenario& c, int frames) {
+  Mixer mixer(kRate);
+  const PathId path = mixer.AddPath(true);
+  mixer.SetMasterVolume(c.master);
+  mixer.SetPathVolume(path, c.fromMillibels, 0);
+  mixer.SetPathVolume(path, c.toMillibels, c.fadeMilliseconds);
+  ChannelVolumeCurve start;
+  start.endValue = c.fromLevel;
+  mixer.StartChannelVolumeCurve(path, start);
+  ChannelVolumeCurve curve;
+  curve.endValue = c.toLevel;
+  curve.startFrame = c.curveStartFrame;
+  curve.durationMilliseconds = c.curveMilliseconds;
+  curve.shape = c.curveShape;
+  mixer.StartChannelVolumeCurve(path, curve);
+  auto wave = std::make_shared<WaveData>();
+  wave->channels = 1;
+  wave->rate = kRate;
+  wave->samples.assign(std::size_t(frames) + 1, 16384);
+  mixer.Play(wave, path, 0);
+  std::vector<float> gains;
+  for (int done = 0; done < frames; done += c.renderBlock) {
+    const std::vector<float> out = Mix(mixer, std::min(c.renderBlock, frames - done));
+    for (std::size_t i = 0; i < out.size(); i += 2) gains.push_back(out[i] * 2.0f);
+  }
+  return gains;
+}
+
+void ExpectGainsFollowTheCurve(const RampScenario& c) {
+  constexpr int kFrames = 3 * kRate;
+  const std::vector<float> exact = ExactGains(c, kFrames);
+  const std::vector<float> mixed = MixedGains(c, kFrames);
+  ASSERT_EQ(mixed.size(), exact.size());
+  constexpr double kQuietest = 1.8e-5;  // -95 dB
+  for (int f = 0; f < kFrames; ++f) {
+    if (exact[f] >= kQuietest) {
+      ASSERT_NEAR(20 * std::log10(mixed[f] / exact[f]), 0.0, 0.1) << "frame " << f << " exact " << exact[f];
+    } else {
+      ASSERT_NEAR(mixed[f], exact[f], kQuietest) << "frame " << f;
+    }
+  }
+}
+
+TEST(MixerGainSteps, FollowTheExactCurvesWithin0Point1Decibel) {
+  const RampScenario cases[] = {
+      {"path fade out to silence over 300 ms", 0, 0, DMUS_VOLUME_MIN, 300},
+      {"path fade in over 20 ms under a quiet master", -1200, -4000, 0, 20},
+      {"channel level linear down over 1 s", 0, 0, 0, 0, 127, 0, 0, 1000, CurveShape::Linear},
+      {"channel level sine up over 2 s", 0, 0, 0, 0, 0, 127, 0, 2000, CurveShape::Sine},
+      {"channel level sine down over 100 ms", 0, 0, 0, 0, 127, 20, 0, 100, CurveShape::Sine},
+      {"channel level sine down to nothing over 20 ms", 0, 0, 0, 0, 127, 0, 0, 20, CurveShape::Sine},
+      {"channel curve starting mid-block", 0, 0, 0, 0, 127, 40, 1000, 500, CurveShape::Linear, 37},
+      {"fade and curve together in odd blocks", -600, 0, -3000, 700, 90, 10, 5000, 1500, CurveShape::Sine, 333},
+  };
+  for (const RampScenario& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectGainsFollowTheCurve(c);
+  }
+}
+
+TEST(MixerGainSteps, FollowTheExactCurvesOnRandomRamps) {
+  for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+    std::mt19937 random(seed);
+    const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    RampScenario c;
+    c.name = "seed " + std::to_string(seed);
+    c.master = pick(-3000, 0);
+    c.fromMillibels = pick(-9600, 0);
+    c.toMillibels = pick(-9600, 0);
+    c.fadeMilliseconds = std::uint32_t(pick(0, 2500));
+    c.fromLevel = pick(0, 127);
+    c.toLevel = pick(0, 127);
+    c.curveStartFrame = pick(0, kRate);
+    c.curveMilliseconds = std::uint32_t(pick(0, 2000));
+    c.curveShape = CurveShape(pick(0, 2));
+    c.renderBlock = pick(1, 2048);
+    SCOPED_TRACE(c.name);
+    ExpectGainsFollowTheCurve(c);
+  }
 }
 
 TEST(VolumeLaws, MillibelsAndChannelVolumeGiveTheirAmplitudes) {

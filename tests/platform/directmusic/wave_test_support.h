@@ -92,7 +92,7 @@ class MemoryStream final : public IStream {
   }
   HRESULT Read(void* destination, ULONG count, ULONG* read) override {
     const std::size_t n = std::min<std::size_t>(count, bytes_.size() - position_);
-    std::memcpy(destination, bytes_.data() + position_, n);
+    if (n > 0) std::memcpy(destination, bytes_.data() + position_, n);
     position_ += n;
     if (read != nullptr) *read = ULONG(n);
     return n == count ? S_OK : E_FAIL;

@@ -1,0 +1,170 @@
+// The gameplay's cost per step, headless on the software device with the
+// generated data after the game's own start-up: the play logic of one 20 ms
+// step on course 0 (Normal) with the hero climbing under a recorded button
+// schedule (the route-following bot of the play tests is still to come, so
+// the climb stops where the course asks for a sideways move); one hero move
+// inside a wind strip; and the set-up of one difficulty's fifteen levels.
+// Run on one core.
+//   goal: the play step's median under 0.1 ms
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "bench/game_window.h"
+#include "engine/core/KGViewPort.h"
+#include "engine/core/KGraphicsEngine.h"
+#include "game/play/BonePickup.h"
+#include "game/play/CourseFlow.h"
+#include "game/play/CourseSetUp.h"
+#include "game/play/EffectSprite.h"
+#include "game/play/Enemy.h"
+#include "game/play/Hero.h"
+#include "game/play/MarkerRecords.h"
+#include "game/shell/ErrorLog.h"
+#include "game/shell/GameState.h"
+#include "game/shell/Startup.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kPlayStepGoalMs = 0.1;
+constexpr int kStepsPerRun = 3000;  // 60 s of play
+std::vector<double> stepMs;
+double heroMoveNs = 0;
+float climbedPixels = 0;
+double setUpMs = 0;
+
+bool StartRunOnCourseZero() {
+  delete Game.CurrentHero;
+  Game.CurrentHero = nullptr;
+  Game.CourseIndex = 0;
+  Game.CourseRow = 1;
+  Game.RunOver = false;
+  Game.Difficulty = 1;
+  return StartCourse(0);
+}
+
+// A flap of 60 ms every 300 ms, the rhythm of a steady climb.
+bool ButtonDownAt(int step) { return step % 15 < 3; }
+
+// The gameplay part of one play step, in the frame driver's order.
+void PlayLogicStep(std::uint32_t gameTime) {
+  Hero* hero = Game.CurrentHero;
+  hero->Update(20);
+  if (!Game.RunOver) {
+    hero->CheckPickups();
+    hero->CheckEnemyHits();
+  }
+  for (int i = Game.EnemyList->NumItems() - 1; i >= 0; --i) {
+    if (!(*Game.EnemyList)[i]->Update(hero, 20)) Game.EnemyList->Remove(i);
+  }
+  for (BonePickup* bone = Game.BoneList->GetFirst(); bone != nullptr; bone = Game.BoneList->GetNext()) bone->Update(20);
+  SetLevelParallax(gameTime, 20);
+  for (auto* list : {Game.EffectList, Game.TileEffectList}) {
+    EffectSprite* effect = list->GetFirst();
+    while (effect != nullptr) {
+      if (effect->Update(hero, 20)) {
+        effect = list->GetNext();
+      } else {
+        list->RemoveCurrent(true);
+        effect = list->GetCurrent();
+      }
+    }
+  }
+}
+
+void PlayStep(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!StartRunOnCourseZero()) {
+      state.SkipWithError("the course could not start; see ErrorLog.txt");
+      break;
+    }
+    const float startY = Game.CurrentHero->GetY();
+    state.ResumeTiming();
+    for (int step = 0; step < kStepsPerRun && !Game.RunOver; ++step) {
+      const Clock::time_point start = Clock::now();
+      // The input path reports changes of the button only.
+      if (step == 0 || ButtonDownAt(step) != ButtonDownAt(step - 1)) Game.CurrentHero->SetButtonDown(ButtonDownAt(step));
+      PlayLogicStep(static_cast<std::uint32_t>(step * 20));
+      stepMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      if (Game.Engine->GetViewPort(0)->cameraY <= 32.0) break;
+    }
+    climbedPixels = startY - Game.CurrentHero->GetY();
+  }
+}
+
+// The hero held inside the course's first wind strip, pushed every step.
+void HeroMoveInWind(benchmark::State& state) {
+  if (!StartRunOnCourseZero() || WindArrowMarkers->Get(0)->NumItems() == 0) {
+    state.SkipWithError("no wind strip on course 0");
+    return;
+  }
+  const WindArrowMarker strip = (*WindArrowMarkers->Get(0))[0];
+  const auto x = static_cast<float>(strip.x + 16 * strip.length);
+  const auto y = static_cast<float>(strip.y + 16);
+  long moves = 0;
+  double ns = 0;
+  for (auto _ : state) {
+    Game.CurrentHero->SetPosition(x, y);
+    const Clock::time_point start = Clock::now();
+    Game.CurrentHero->Update(20);
+    ns += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    ++moves;
+  }
+  heroMoveNs = moves > 0 ? ns / moves : 0;
+}
+
+void SetUpOneDifficulty(benchmark::State& state) {
+  double total = 0;
+  for (auto _ : state) {
+    ForgetCourseSetUp();
+    const Clock::time_point start = Clock::now();
+    if (!SetUpCourseLevel()) {
+      state.SkipWithError("the set-up failed; see ErrorLog.txt");
+      break;
+    }
+    total += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  }
+  setUpMs = total / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+}
+
+BENCHMARK(PlayStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(HeroMoveInWind)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SetUpOneDifficulty)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void PrintReport() {
+  if (!stepMs.empty()) {
+    std::sort(stepMs.begin(), stepMs.end());
+    const double median = stepMs[stepMs.size() / 2];
+    std::printf("\nPlay step of course 0 (Normal), %zu steps: median %.4f ms, slowest %.4f ms\n", stepMs.size(), median,
+                stepMs.back());
+    std::printf("  the hero climbed %.0f px in the last run\n", climbedPixels);
+    std::printf("  (goal: median under %.1f ms: %s)\n", kPlayStepGoalMs, median < kPlayStepGoalMs ? "met" : "MISSED");
+  }
+  std::printf("Hero move in a wind strip: %.0f ns\n", heroMoveNs);
+  std::printf("Set-up of one difficulty's fifteen levels: %.1f ms\n", setUpMs);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  StartHeadlessOnOneCore(WINDHOUND_GAME_DIR);
+  OpenLog();
+  OpenGameWindow();
+  if (!InitializeGame(false)) {
+    std::printf("start-up failed; see ErrorLog.txt\n");
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  ShutdownGame(false);
+  CloseLog();
+  PrintReport();
+  return 0;
+}

@@ -1,0 +1,147 @@
+// The menu screen and the course selection, headless on the software device
+// with the generated data: one logic step of each screen's own work (the
+// input update with no events, the row colours or the selection update, the
+// title letters) and a whole RunFrame of each (one step and the drawn
+// frame). Run on one core.
+//   goals: a step under 0.1 ms; a frame under 4 ms
+#include <benchmark/benchmark.h>
+#include <sched.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "game/input/KInputEngine.h"
+#include "game/shell/CourseSelect.h"
+#include "game/shell/ErrorLog.h"
+#include "game/shell/FrameDriver.h"
+#include "game/shell/GameState.h"
+#include "game/shell/MainWindow.h"
+#include "game/shell/Menus.h"
+#include "game/shell/ProgramResources.h"
+#include "game/shell/Startup.h"
+#include "platform/clock.h"
+#include "platform/program_entry.h"
+#include "platform/resources.h"
+
+namespace {
+
+constexpr double kStepGoalMs = 0.1;
+constexpr double kFrameGoalMs = 4.0;
+
+platform::ManualClock frameClock{1'000'000'000, 0};
+
+bool StartGameInAWindow() {
+  HINSTANCE instance = GetModuleHandleA(nullptr);
+  RegisterWindhoundResources();
+  LoadStringA(instance, kWindowTitleString, Game.WindowTitle, sizeof Game.WindowTitle);
+  LoadStringA(instance, kWindowClassString, Game.WindowClassName, sizeof Game.WindowClassName);
+  RegisterMainWindowClass(instance);
+  CreateMainWindow(instance, 1);
+  Game.FullScreen = false;
+  if (!InitializeGame(false)) return false;
+  Game.VerticalSync = false;
+  RunFrame();
+  return true;
+}
+
+void OpenMenu() {
+  ShowOptionsMenu(true);
+  Game.TransitionState = -1;
+}
+
+void OpenCourseSelect() {
+  ShowCourseSelect(true);
+  Game.TransitionState = -1;
+}
+
+void MenuStep(benchmark::State& state) {
+  OpenMenu();
+  for (auto _ : state) {
+    Game.InputEngine->Update();
+    ColourMenuRows(20);
+    AnimateTitleLetters(20);
+  }
+}
+
+void CourseSelectStep(benchmark::State& state) {
+  OpenCourseSelect();
+  for (auto _ : state) {
+    Game.InputEngine->Update();
+    UpdateCourseSelect(20);
+    AnimateTitleLetters(20);
+  }
+}
+
+void Frames(benchmark::State& state) {
+  for (auto _ : state) {
+    frameClock.Advance(20'000'000);
+    benchmark::DoNotOptimize(RunFrame());
+  }
+}
+
+void MenuFrame(benchmark::State& state) {
+  OpenMenu();
+  Frames(state);
+}
+
+void CourseSelectFrame(benchmark::State& state) {
+  OpenCourseSelect();
+  Frames(state);
+}
+
+BENCHMARK(MenuStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(CourseSelectStep)->Unit(benchmark::kMillisecond);
+BENCHMARK(MenuFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(CourseSelectFrame)->Unit(benchmark::kMillisecond);
+
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Aggregate) milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> milliseconds;
+};
+
+bool PrintGoal(const char* what, double milliseconds, double goal) {
+  const bool met = milliseconds < goal;
+  std::printf("%-32s %8.4f ms   (goal under %.1f ms: %s)\n", what, milliseconds, goal, met ? "met" : "MISSED");
+  return met;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // The goals hold on one core.
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  sched_setaffinity(0, sizeof one, &one);
+  std::filesystem::current_path(WINDHOUND_GAME_DIR);
+  platform::ScopedClock scopedClock{frameClock};
+  OpenLog();
+  if (!StartGameInAWindow()) {
+    std::fprintf(stderr, "start-up failed; see ErrorLog.txt\n");
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  benchmark::Shutdown();
+  ShutdownGame(false);
+  CloseLog();
+  std::printf("\n");
+  bool met = PrintGoal("Menu screen, one step", collector.milliseconds["MenuStep"], kStepGoalMs);
+  met = PrintGoal("Course selection, one step", collector.milliseconds["CourseSelectStep"], kStepGoalMs) && met;
+  met = PrintGoal("Menu screen, one frame", collector.milliseconds["MenuFrame"], kFrameGoalMs) && met;
+  met = PrintGoal("Course selection, one frame", collector.milliseconds["CourseSelectFrame"], kFrameGoalMs) && met;
+  std::printf("goals %s\n", met ? "met" : "MISSED");
+  return 0;
+}

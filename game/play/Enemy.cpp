@@ -1,0 +1,12 @@
+#include "game/play/Enemy.h"
+
+#include "game/play/GameRandom.h"
+
+StaticEnemy::StaticEnemy(int levelId) : Enemy(kObjectTemplate, levelId, -1) {
+  harmful_ = true;
+  SetCollisionBox(-10.0, -10.0, 10.0, 10.0);
+  UseAnimSequence(0, GameRand() % 2);
+  RunAnimSequence(0, GameRand() % 400);
+}
+
+bool StaticEnemy::Update(Hero*, int) { return !finished_; }
