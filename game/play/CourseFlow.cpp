@@ -55,7 +55,7 @@ bool StartRun() {
   Game.Engine->CreateGammaFade(1.0f, nullptr);
   unsigned int music = 0xFFFFFFFFu;
   PlayLogged(MusicTrack[Game.SelectedMusicTrack].soundId, &music, true);
-  if (music != 0xFFFFFFFFu) Game.CurrentMusicInstance = static_cast<int>(music);
+  if (music != 0xFFFFFFFFu) Game.CurrentMusicInstance = music;
   SetShown(Screens.HudPanelLeft, true);
   SetShown(Screens.HudPanelRight, true);
   Game.Engine->ResetPerformanceCounters();

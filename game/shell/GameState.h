@@ -96,9 +96,7 @@ struct GameState {
   bool RunOver = false;
   bool RunTimedOut = false;
   int CourseRow = 1;
-  // Play-instance ids of the course music and the thunder ambience (sound
-  // 401), -1 for none.
-  int CurrentMusicInstance = -1;
+  // Play-instance id of the thunder ambience (sound 401), -1 for none.
   int ThunderInstance = -1;
   int TallyTime = 0;
   // The route map of the run: an icon and a frame per position, one marker.
