@@ -5,26 +5,20 @@
 // frame). Run on one core.
 //   goals: a step under 0.1 ms; a frame under 4 ms
 #include <benchmark/benchmark.h>
-#include <sched.h>
-#include <stdlib.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <string>
 
+#include "bench/game_window.h"
 #include "game/input/KInputEngine.h"
 #include "game/shell/CourseSelect.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/FrameDriver.h"
 #include "game/shell/GameState.h"
-#include "game/shell/MainWindow.h"
 #include "game/shell/Menus.h"
-#include "game/shell/ProgramResources.h"
 #include "game/shell/Startup.h"
 #include "platform/clock.h"
-#include "platform/program_entry.h"
-#include "platform/resources.h"
 
 namespace {
 
@@ -34,13 +28,7 @@ constexpr double kFrameGoalMs = 4.0;
 platform::ManualClock frameClock{1'000'000'000, 0};
 
 bool StartGameInAWindow() {
-  HINSTANCE instance = GetModuleHandleA(nullptr);
-  RegisterWindhoundResources();
-  LoadStringA(instance, kWindowTitleString, Game.WindowTitle, sizeof Game.WindowTitle);
-  LoadStringA(instance, kWindowClassString, Game.WindowClassName, sizeof Game.WindowClassName);
-  RegisterMainWindowClass(instance);
-  CreateMainWindow(instance, 1);
-  Game.FullScreen = false;
+  OpenGameWindow();
   if (!InitializeGame(false)) return false;
   Game.VerticalSync = false;
   RunFrame();
@@ -117,14 +105,7 @@ bool PrintGoal(const char* what, double milliseconds, double goal) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  // The goals hold on one core.
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(sched_getcpu(), &one);
-  sched_setaffinity(0, sizeof one, &one);
-  std::filesystem::current_path(WINDHOUND_GAME_DIR);
+  StartHeadlessOnOneCore(WINDHOUND_GAME_DIR);
   platform::ScopedClock scopedClock{frameClock};
   OpenLog();
   if (!StartGameInAWindow()) {

@@ -3,6 +3,7 @@
 // release of everything at the end.
 #include "engine/direct3d/KGDirect3DObjects.h"
 
+#include "engine/core/BackEndWindowQueries.h"
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
 #include "platform/direct3d9/directx_setup.h"
 #include "platform/win_user.h"
@@ -14,9 +15,6 @@ constexpr const char* kDirectXVersionMessage =
     "You can download the latest DirectX version from Microsoft's website.\n"
     "URL: %s";
 constexpr const char* kDirectXDownloadPage = "https://windhound.example/directx9";
-
-constexpr DWORD kFullScreenStyleMask = 0xFF30FFFF;
-constexpr DWORD kWindowStyleMask = 0x7F30FFFF;
 
 struct Requirement {
   bool (*met)(const D3DCAPS9&);
@@ -98,33 +96,14 @@ KGError KGDirect3DObjects::Initialize() {
 }
 
 KGError KGDirect3DObjects::PrepareWindow(HWND target) {
-  DWORD style = static_cast<DWORD>(GetWindowLongA(target, GWL_STYLE));
-  DWORD exStyle = static_cast<DWORD>(GetWindowLongA(target, GWL_EXSTYLE));
-  if (engine->fullScreen) {
-    SetWindowLongA(target, GWL_STYLE, static_cast<LONG>((style & kFullScreenStyleMask) | WS_POPUP));
-    SetWindowLongA(target, GWL_EXSTYLE, static_cast<LONG>(exStyle | WS_EX_TOPMOST));
-    return KGError();
-  }
-  style = (style & kWindowStyleMask) | WS_OVERLAPPEDWINDOW;
-  SetWindowLongA(target, GWL_STYLE, static_cast<LONG>(style));
-  SetWindowLongA(target, GWL_EXSTYLE, static_cast<LONG>(exStyle & ~WS_EX_TOPMOST));
-  SetWindowPos(target, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_FRAMECHANGED);
-
+  const DWORD style = ApplyScreenModeStyles(target, engine->fullScreen);
+  if (engine->fullScreen) return KGError();
   DEVMODEA desktop{};
   desktop.dmSize = sizeof(desktop);
   if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &desktop))
     return KGError(KGErrorSystemQuery, "Failure To Retrieve Desktop Settings");
   engine->colorDepth = static_cast<int>(desktop.dmBitsPerPel);
-  RECT adjusted{0, 0, engine->width, engine->height};
-  AdjustWindowRectEx(&adjusted, style, GetMenu(target) != nullptr, static_cast<DWORD>(GetWindowLongA(target, GWL_EXSTYLE)));
-  RECT desktopRect{};
-  GetClientRect(GetDesktopWindow(), &desktopRect);
-  const int x = desktopRect.right / 2 - adjusted.right / 2;
-  const int y = desktopRect.bottom / 2 - adjusted.bottom / 2;
-  MoveWindow(target, x, y, adjusted.right - adjusted.left, adjusted.bottom - adjusted.top, TRUE);
-  ShowWindow(target, SW_SHOWNORMAL);
-  InvalidateRect(target, nullptr, FALSE);
-  UpdateWindow(target);
+  CentreAndShowWindow(target, style, engine->width, engine->height);
   return KGError();
 }
 
