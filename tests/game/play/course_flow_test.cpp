@@ -22,6 +22,7 @@
 #include "game/play/Sprites.h"
 #include "game/play/TileSets.h"
 #include "game/shell/GameState.h"
+#include "game/shell/ScreenObjects.h"
 #include "game/shell/SourceGraphics.h"
 #include "tests/support/case_names.h"
 #include "tests/game/play/course_set_fixture.h"
@@ -78,6 +79,10 @@ class CourseFlowTest : public play_test::CourseSetTest {
     ASSERT_TRUE(DefineSprites());
     ASSERT_TRUE(DefineObjectTemplates());
     ASSERT_FALSE(Engine()->LoadBitmapToSurface("data\\source\\icons.png", 40, 0, 0, 0xFFFFFFFE).IsError());
+    // Entering a course hides the front-end screens.
+    ASSERT_FALSE(LoadFonts().IsError());
+    ASSERT_FALSE(CreatePermanentEffects().IsError());
+    ASSERT_FALSE(CreateScreenOverlaysAndTexts().IsError());
     Game.TileCollisionManager = new KTileCollisionManager(Game.Engine);
     Actor::SetServices(Game.Engine, Game.TileCollisionManager);
     Game.BoneList = new KTLinkedP<BonePickup*>(DefaultDeleteObject, false, true);
@@ -94,6 +99,7 @@ class CourseFlowTest : public play_test::CourseSetTest {
     delete Game.TileEffectList;
     delete Game.TileCollisionManager;
     Actor::SetServices(nullptr, nullptr);
+    Screens = ScreenObjects{};
     CourseSetTest::TearDown();
   }
 
