@@ -5,13 +5,13 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <strings.h>
 
 #include "engine/directdraw/KGSpriteDirectDraw.h"
 #include "engine/directdraw/KGraphicsEngineDirectDraw.h"
 #include "engine/files/PCX.h"
 #include "engine/files/PNG.h"
 #include "platform/file_system.h"
+#include "platform/text_case.h"
 
 namespace {
 
@@ -56,8 +56,8 @@ KGError DecodePicture(const char* path, Picture* picture) {
   if (dot == nullptr) return KGError("Image File Has No Filename Extension\nFile: %s", path);
   std::FILE* file = platform::OpenFile(path, "rb");
   if (file == nullptr) return KGError("Can't Open Image File\nFile: %s", path);
-  if (strcasecmp(dot + 1, "PCX") == 0) return ReadPicture(file, false, "PCX", path, &picture->pcx, picture);
-  if (strcasecmp(dot + 1, "PNG") == 0) return ReadPicture(file, true, "PNG", path, &picture->png, picture);
+  if (platform::CompareIgnoringCase(dot + 1, "PCX") == 0) return ReadPicture(file, false, "PCX", path, &picture->pcx, picture);
+  if (platform::CompareIgnoringCase(dot + 1, "PNG") == 0) return ReadPicture(file, true, "PNG", path, &picture->png, picture);
   std::fclose(file);
   return KGError("Unsupported Image File Type\nFile: %s", path);
 }
@@ -222,7 +222,7 @@ KGError KGraphicsEngineDirectDraw::LoadFontToSurface(const char* path, int surfa
   if (device->GetOtherSurface(surfaceId) != nullptr) return KGError("Surface ID Already In Use");
   const char* dot = std::strrchr(path, '.');
   if (dot == nullptr) return KGError("Image File Has No Filename Extension");
-  if (strcasecmp(dot + 1, "PNG") != 0) return KGError("Unsupported Image File Type");
+  if (platform::CompareIgnoringCase(dot + 1, "PNG") != 0) return KGError("Unsupported Image File Type");
   std::FILE* file = platform::OpenFile(path, "rb");
   if (file == nullptr) return KGError("Can't Open Image File");
   std::unique_ptr<PNGClass> png(new (std::nothrow) PNGClass());
