@@ -9,6 +9,7 @@
 
 #include "engine/templates/KTLinkedP.h"
 #include "engine/templates/KTVectorP.h"
+#include "game/shell/HighScoresData.h"
 #include "platform/win_types.h"
 
 class KGraphicsEngine;
@@ -23,6 +24,7 @@ class Enemy;
 class EffectSprite;
 class AmbientActor;
 class KGOverlay;
+class KHighScoreRow;
 
 // The motion of one letter of the run-end display, pixels and ms.
 struct LetterMotion {
@@ -158,6 +160,24 @@ struct GameState {
   int ShownMusicTrack = 0;
   // Per difficulty: a run of it has been completed.
   bool CompletionFlags[3] = {};
+
+  // High-score records and their screens, per difficulty.
+  KTVector<KHighScoreEntry>* HighScoreTables[kDifficultyCount] = {};
+  KTVectorP<KHighScoreRow*>* HighScoreRows[kDifficultyCount] = {};
+  KHighScoreRow* LatestRunRows[kDifficultyCount] = {};
+  CourseRecord CourseRecords[kDifficultyCount][kCourseRecordCount] = {};
+  // The latest finished run of each difficulty, shown without initials.
+  KHighScoreEntry LatestRunEntries[kDifficultyCount];
+  // The ended run's place in its table, -1 when it does not enter it.
+  int NewEntryIndex = -1;
+  bool TableAfterRun = false;
+  // The table screen's page shown last, -1 right after showing.
+  int HighScorePageShown = -1;
+  KGOverlay* CourseRecordIcons[kDifficultyCount][15] = {};
+  int InitialsAdvanceTime = 0;
+  // Where `ScreenHero` was when the finished initials sent it off.
+  float HeroFlightX = 0.0f;
+  float HeroFlightY = 0.0f;
 };
 
 extern GameState Game;

@@ -7,6 +7,8 @@
 #include "game/shell/ErrorLog.h"
 #include "game/shell/FrameDriver.h"
 #include "game/shell/GameState.h"
+#include "game/shell/HighScoreTable.h"
+#include "game/shell/InitialsEntry.h"
 #include "game/shell/InputActions.h"
 #include "game/shell/LogoScreen.h"
 #include "game/shell/Menus.h"
@@ -88,6 +90,8 @@ void RunScreenFunctions() {
   if (Game.ScreenMode == kScreenMenu) ColourMenuRows(kStepMilliseconds);
   if (Game.ScreenMode == kScreenTitle) PulseOverlayAlpha(kStepMilliseconds);
   if (Game.ScreenMode == kScreenCourseSelect) UpdateCourseSelect(kStepMilliseconds);
+  if (Game.ScreenMode == kScreenHighScores) UpdateHighScoreTable(kStepMilliseconds);
+  if (Game.ScreenMode == kScreenInitials) UpdateInitialsEntry(kStepMilliseconds);
   switch (Game.ScreenMode) {
     case kScreenTitle:
     case kScreenMenu:

@@ -21,6 +21,9 @@
 #include "game/shell/CourseSelect.h"
 #include "game/shell/Direct3DEngine.h"
 #include "game/shell/ErrorLog.h"
+#include "game/shell/HighScoreTable.h"
+#include "game/shell/HighScores.h"
+#include "game/shell/InitialsEntry.h"
 #include "game/shell/GameState.h"
 #include "game/shell/InputActions.h"
 #include "game/shell/Menus.h"
@@ -147,6 +150,17 @@ bool CreateActorLists(bool) {
   return true;
 }
 
+bool CreateRecordTables(bool) {
+  CreateHighScoreTables();
+  CreateHighScoreRows();
+  return true;
+}
+
+bool ReadHighScores(bool) {
+  if (!LoadHighScores()) WriteLog("Corrupt High Scores File Encountered: Delete File");
+  return true;
+}
+
 bool LoadPictures(bool) {
   if (LoadSourceGraphics()) return true;
   FatalError("Failure To Load Source Graphics", kFatalCaption);
@@ -198,6 +212,8 @@ bool HideScreens(bool) {
   ShowCourseSelect(false);
   for (KGOverlay* letter : Screens.TitleLetters) letter->SetVisibility(false);
   Screens.CreditsText->SetVisibility(false);
+  ShowHighScoreTable(false);
+  ShowInitialsEntry(false);
   return true;
 }
 
@@ -231,6 +247,8 @@ const StartupStep kSteps[] = {
     {"input", [](bool) { return StartInputEngine(); }},
     {"sounds", [](bool) { return StartAudio(); }},
     {"actor lists", CreateActorLists},
+    {"record tables", CreateRecordTables},
+    {"high scores", ReadHighScores},
     {"effect types", RegisterEffects},
     {"permanent effects", CreateEffects},
     {"overlays and texts", CreateScreens},
@@ -267,6 +285,7 @@ void ShutdownGame(bool keepAudio) {
   if (!keepAudio) DeleteAndClear(Game.AudioEngine);
   DeleteAndClear(Game.CurrentHero);
   DeleteAndClear(Game.ScreenHero);
+  DeleteHighScoreTables();
   DeleteMarkerLists();
   DeleteAndClear(Game.BoneList);
   DeleteAndClear(Game.EnemyList);
