@@ -158,6 +158,13 @@ struct GameState {
   int ShownMusicTrack = 0;
   // Per difficulty: a run of it has been completed.
   bool CompletionFlags[3] = {};
+
+  // Instructions and ending credits.
+  unsigned int InstructionsTime = 0;
+  // The ending's pictures of the run's courses, null when not made.
+  KGOverlay* EndingPictures[5] = {};
+  // The ending's figure on Normal and Hard; on Easy it is `ScreenHero`.
+  Actor* EndingActor = nullptr;
 };
 
 extern GameState Game;

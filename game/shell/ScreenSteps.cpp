@@ -4,6 +4,7 @@
 #include "game/effects/ScreenTint.h"
 #include "game/input/KInputEngine.h"
 #include "game/shell/CourseSelect.h"
+#include "game/shell/EndingCredits.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/FrameDriver.h"
 #include "game/shell/GameState.h"
@@ -88,6 +89,7 @@ void RunScreenFunctions() {
   if (Game.ScreenMode == kScreenMenu) ColourMenuRows(kStepMilliseconds);
   if (Game.ScreenMode == kScreenTitle) PulseOverlayAlpha(kStepMilliseconds);
   if (Game.ScreenMode == kScreenCourseSelect) UpdateCourseSelect(kStepMilliseconds);
+  if (Game.ScreenMode == kScreenEnding) UpdateEndingCredits(kStepMilliseconds);
   switch (Game.ScreenMode) {
     case kScreenTitle:
     case kScreenMenu:
