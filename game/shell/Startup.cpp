@@ -26,6 +26,7 @@
 #include "game/shell/ErrorLog.h"
 #include "game/shell/GameState.h"
 #include "game/shell/InputActions.h"
+#include "game/shell/Instructions.h"
 #include "game/shell/Menus.h"
 #include "game/shell/ScreenObjects.h"
 #include "game/shell/Settings.h"
@@ -202,6 +203,7 @@ bool HideScreens(bool) {
   for (KGOverlay* letter : Screens.TitleLetters) letter->SetVisibility(false);
   Screens.CreditsText->SetVisibility(false);
   ShowEndingCredits(false);
+  ShowInstructions(false);
   return true;
 }
 
