@@ -178,6 +178,12 @@ struct GameState {
   // Where `ScreenHero` was when the finished initials sent it off.
   float HeroFlightX = 0.0f;
   float HeroFlightY = 0.0f;
+  // Instructions and ending credits.
+  unsigned int InstructionsTime = 0;
+  // The ending's pictures of the run's courses, null when not made.
+  KGOverlay* EndingPictures[5] = {};
+  // The ending's figure on Normal and Hard; on Easy it is `ScreenHero`.
+  Actor* EndingActor = nullptr;
 };
 
 extern GameState Game;

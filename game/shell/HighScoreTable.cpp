@@ -10,6 +10,7 @@
 #include "engine/core/KGraphicsEngine.h"
 #include "game/effects/ScreenTint.h"
 #include "game/play/Actor.h"
+#include "game/shell/EndingCredits.h"
 #include "game/shell/FrameDriver.h"
 #include "game/shell/GameState.h"
 #include "game/shell/HighScoreTableRow.h"
@@ -359,6 +360,7 @@ void ShowHighScoreTable(bool show) {
   Screens.HighScoreBackground->SetVisibility(false);
   Screens.InitialsHeader->SetVisibility(false);
   Screens.InitialsPrompt->SetVisibility(false);
+  ShowEndingCredits(false);
   Game.ScreenMode = kScreenHighScores;
   Game.HighScoreTime = 0;
   Game.HighScorePageShown = -1;

@@ -11,6 +11,7 @@
 #include "game/play/EffectSprite.h"
 #include "game/play/Enemy.h"
 #include "game/play/Hero.h"
+#include "game/shell/EndingCredits.h"
 #include "game/shell/GameState.h"
 #include "game/shell/HighScoreTable.h"
 #include "game/shell/HighScores.h"
@@ -26,6 +27,7 @@ constexpr unsigned int kThunderSound = 401;
 constexpr unsigned int kEveryInstance = 0xFFFFFFFFu;
 constexpr int kFrontEndLevel = 99;
 constexpr int kPyramidCourses = 15;
+constexpr int kWholePyramidRun = 5;
 
 void Hide(KGOverlay* overlay) {
   if (overlay != nullptr) overlay->SetVisibility(false);
@@ -119,8 +121,12 @@ void RankFinishedRun() {
                                static_cast<std::uint32_t>(Game.RunSeconds));
 }
 
+// After the whole pyramid the ending comes first; the initials entry or the
+// table follows it.
 void ShowNextScreen() {
-  if (Game.NewEntryIndex >= 0) {
+  if (Game.RunCoursesDone == kWholePyramidRun) {
+    ShowEndingCredits(true);
+  } else if (Game.NewEntryIndex >= 0) {
     ShowInitialsEntry(true);
   } else {
     ShowHighScoreTable(true);

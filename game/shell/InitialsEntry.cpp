@@ -6,6 +6,7 @@
 #include "engine/core/KGTextArea.h"
 #include "game/audio/KAudioEngine.h"
 #include "game/play/Actor.h"
+#include "game/shell/EndingCredits.h"
 #include "game/shell/GameState.h"
 #include "game/shell/HighScoreTable.h"
 #include "game/shell/HighScores.h"
@@ -107,6 +108,7 @@ void ShowInitialsEntry(bool show) {
   ShowMainMenu(false);
   ShowOptionsMenu(false);
   ShowHighScoreTable(false);
+  ShowEndingCredits(false);
   Game.ScreenMode = kScreenInitials;
   Game.ScreenTime = 0;
   Game.InitialsAdvanceTime = 0;

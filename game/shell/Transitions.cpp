@@ -16,6 +16,7 @@
 #include "game/shell/HighScoreTable.h"
 #include "game/shell/HighScores.h"
 #include "game/shell/InitialsEntry.h"
+#include "game/shell/Instructions.h"
 #include "game/shell/Menus.h"
 #include "game/shell/ScreenModes.h"
 #include "game/shell/ScreenObjects.h"
@@ -164,6 +165,7 @@ void StepShortState(int state, int t, bool last) {
         StartTransition(kTransitionCourseSelectIn);
         ShowCourseSelect(true);
       } else if (last) {
+        ShowInstructions(true);
         Finish();
       }
       break;

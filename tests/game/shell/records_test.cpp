@@ -320,6 +320,15 @@ TEST_F(RunResultsTest, ARunThatEntersItsTableAsksForInitialsAndOneThatDoesNotSho
   RecordRunResults(false);
   EXPECT_EQ(Game.NewEntryIndex, 0);
   EXPECT_EQ(Game.ScreenMode, 6) << "the initials entry";
+
+  Game.ScreenMode = 4;
+  Game.CurrentHero = new Hero(nullptr, kFrontEndLevel);
+  for (int n = 0; n < 5; ++n) FlyCourse(1, 1, 100, n % 2 == 0);
+  EndRun();
+  Game.RunBones = 10000;
+  RecordRunResults(false);
+  EXPECT_EQ(Game.NewEntryIndex, 0);
+  EXPECT_EQ(Game.ScreenMode, 8) << "the ending after the whole pyramid, before the initials";
 }
 
 }  // namespace
