@@ -103,6 +103,9 @@ TEST_F(HighScoreTableTest, ARowShowsTheEntryAndOneIconPerFinishedCourseAfterItsT
     EXPECT_EQ(row->icons[k]->x, 100 + 380 + 13 * k);
     EXPECT_EQ(row->icons[k]->y, 133);
   }
+  std::memcpy(entry.initials, "%s%", 3);
+  row->Fill(entry);
+  EXPECT_EQ(Line(row->textArea, 1), "%s%") << "initials are shown as they are, never used as a format";
   KHighScoreRow* latest = Game.LatestRunRows[0];
   latest->Fill(entry);
   EXPECT_EQ(Line(latest->textArea, 0), "") << "no place and no name on the latest-run row";
