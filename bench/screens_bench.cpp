@@ -1,7 +1,7 @@
 // The ending credits, headless on the software device with the generated
-// data: one step of UpdateEndingCredits on a page whose characters fade
-// (about a hundred characters with their alpha escapes) and a whole RunFrame
-// of the ending (one step and the drawn frame). Run on one core.
+// data: one step of UpdateEndingCredits on the longest page while its
+// characters fade (each written with its own alpha escape) and a whole
+// RunFrame of the ending (one step and the drawn frame). Run on one core.
 //   goals: the step under 0.2 ms; the frame under 4 ms
 #include <benchmark/benchmark.h>
 
