@@ -55,25 +55,6 @@ constexpr const char* kRunWalk =
     "11000ms keydown Escape\n11050ms keyup Escape\n"
     "14000ms close\n";
 
-// The menu opened by a hold, "Instructions" chosen, a capture of them, the
-// button back to the menu; "Credits" chosen three rows down, two captures of
-// the scroll 4 s apart, a capture of the menu it ends in, and Escape.
-constexpr const char* kScreensWalk =
-    "1000ms keydown Z\n1100ms keyup Z\n"
-    "5000ms keydown Z\n5300ms keyup Z\n"
-    "6000ms keydown Down\n6050ms keyup Down\n"
-    "6500ms keydown Z\n6550ms keyup Z\n"
-    "8500ms keydown PrintScreen\n8550ms keyup PrintScreen\n"
-    "9000ms keydown Z\n9050ms keyup Z\n"
-    "10000ms keydown Down\n10050ms keyup Down\n10200ms keydown Down\n10250ms keyup Down\n"
-    "10400ms keydown Down\n10450ms keyup Down\n"
-    "10800ms keydown Z\n10850ms keyup Z\n"
-    "15300ms keydown PrintScreen\n15350ms keyup PrintScreen\n"
-    "19300ms keydown PrintScreen\n19350ms keyup PrintScreen\n"
-    "56000ms keydown PrintScreen\n56050ms keyup PrintScreen\n"
-    "57000ms keydown Escape\n57050ms keyup Escape\n"
-    "62000ms close\n";
-
 // The default options with a frame-rate cap of 25, so that the virtual clock
 // draws 25 frames a second instead of one a millisecond.
 const std::vector<std::uint8_t> kCappedConfig = {0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
@@ -187,6 +168,25 @@ TEST_F(WalkTest, ARunStartedFromTheTitleFlownAndLeftWithEscape) {
     EXPECT_FALSE(courseShowsTheTitle) << x << "," << y << ": the course, not the tinted title, is on screen";
   }
 }
+
+// The menu opened by a hold, "Instructions" chosen, a capture of them, the
+// button back to the menu; "Credits" chosen three rows down, two captures of
+// the scroll 4 s apart, a capture of the menu it ends in, and Escape.
+constexpr const char* kScreensWalk =
+    "1000ms keydown Z\n1100ms keyup Z\n"
+    "5000ms keydown Z\n5300ms keyup Z\n"
+    "6000ms keydown Down\n6050ms keyup Down\n"
+    "6500ms keydown Z\n6550ms keyup Z\n"
+    "8500ms keydown PrintScreen\n8550ms keyup PrintScreen\n"
+    "9000ms keydown Z\n9050ms keyup Z\n"
+    "10000ms keydown Down\n10050ms keyup Down\n10200ms keydown Down\n10250ms keyup Down\n"
+    "10400ms keydown Down\n10450ms keyup Down\n"
+    "10800ms keydown Z\n10850ms keyup Z\n"
+    "15300ms keydown PrintScreen\n15350ms keyup PrintScreen\n"
+    "19300ms keydown PrintScreen\n19350ms keyup PrintScreen\n"
+    "56000ms keydown PrintScreen\n56050ms keyup PrintScreen\n"
+    "57000ms keydown Escape\n57050ms keyup Escape\n"
+    "62000ms close\n";
 
 // The first row from the top of the area with a pixel much brighter than
 // the tinted background (the credits' headings), -1 when none.
