@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/game_window.h"
+#include "bench/goal_collector.h"
 #include "engine/core/KGTextArea.h"
 #include "game/shell/EndingCredits.h"
 #include "game/shell/EndingCreditsPages.h"
@@ -67,16 +68,6 @@ void EndingFrame(benchmark::State& state) {
 BENCHMARK(EndingStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(EndingFrame)->Unit(benchmark::kMillisecond);
 
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Aggregate) milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> milliseconds;
-};
 
 bool PrintGoal(const char* what, double milliseconds, double goal) {
   const bool met = milliseconds < goal;
@@ -108,7 +99,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   benchmark::Initialize(&argc, argv);
-  Collector collector;
+  GoalCollector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
   const bool wrote = StepWroteTheFadingPage();
