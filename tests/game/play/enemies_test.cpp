@@ -16,7 +16,6 @@
 #include "game/play/GameRandom.h"
 #include "game/play/GunnerEnemy.h"
 #include "game/play/LaserShot.h"
-#include "game/play/ObjectTemplates.h"
 #include "tests/game/play/enemy_fixture.h"
 #include "tests/support/case_names.h"
 
@@ -178,11 +177,7 @@ TEST_F(GunnerTest, ABurstsShotsAreDueFiftyMsApartFromFiftyMsBeforeItBegan) {
 
 // A gunner without a gun item only sways: nothing turns, nothing fires.
 TEST_F(GunnerTest, WithoutItsGunItemAGunnerOnlySways) {
-  ObjectTemplate spec = *std::find_if(ObjectTemplates().begin(), ObjectTemplates().end(),
-                                      [](const ObjectTemplate& t) { return t.id == GunnerEnemy::kObjectTemplate; });
-  spec.items.resize(1);
-  engine_.DeleteSpriteObject(GunnerEnemy::kObjectTemplate);
-  ASSERT_TRUE(BuildObjectTemplate(&engine_, spec));
+  KeepFirstItems(GunnerEnemy::kObjectTemplate, 1);
   TheHero().SetPosition(540.0f, 200.0f);
   GunnerEnemy* gunner = NewGunner();
   ASSERT_EQ(gunner->GetItemInstance(GunnerEnemy::kGunItem), nullptr);
@@ -397,11 +392,7 @@ TEST_F(FallingTest, ItsTrailGrowsOutOfItInHalfASecond) {
 }
 
 TEST_F(FallingTest, WithoutItsTrailItemItFallsAllTheSame) {
-  ObjectTemplate spec = *std::find_if(ObjectTemplates().begin(), ObjectTemplates().end(),
-                                      [](const ObjectTemplate& t) { return t.id == FallingEnemy::kObjectTemplate; });
-  spec.items.resize(1);
-  engine_.DeleteSpriteObject(FallingEnemy::kObjectTemplate);
-  ASSERT_TRUE(BuildObjectTemplate(&engine_, spec));
+  KeepFirstItems(FallingEnemy::kObjectTemplate, 1);
   FallingEnemy* falling = NewFalling(100.0f, 20.0f);
   ASSERT_EQ(falling->GetItemInstance(1), nullptr);
   StepEnemies(10);

@@ -3,11 +3,13 @@
 // so that what an enemy adds moves from the next step on.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "engine/templates/KTVectorP.h"
 #include "game/play/Enemy.h"
+#include "game/play/ObjectTemplates.h"
 #include "tests/game/play/hero_fixture.h"
 
 namespace play_test {
@@ -53,6 +55,15 @@ class EnemyTest : public HeroTest {
       if (auto* kind = dynamic_cast<Kind*>(Game.EnemyList->Get(i))) found.push_back(kind);
     }
     return found;
+  }
+
+  // A template rebuilt with its first items only, as if the rest were missing.
+  void KeepFirstItems(int templateId, std::size_t count) {
+    ObjectTemplate spec = *std::find_if(ObjectTemplates().begin(), ObjectTemplates().end(),
+                                        [templateId](const ObjectTemplate& t) { return t.id == templateId; });
+    spec.items.resize(count);
+    engine_.DeleteSpriteObject(templateId);
+    ASSERT_TRUE(BuildObjectTemplate(&engine_, spec));
   }
 
   bool Listed(Enemy* enemy) {
