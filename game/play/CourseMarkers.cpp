@@ -126,7 +126,8 @@ int CritterVariant(int tileSet) {
 // Three markers in four get a critter.
 void SpawnCritter(const ActorMarker& marker, int courseIndex, int tileSet) {
   if (GameRand() % 1000 >= 750) return;
-  auto* critter = new Critter(CritterVariant(tileSet), courseIndex, false);
+  const int variant = CritterVariant(tileSet);
+  auto* critter = new Critter(variant, courseIndex, false);
   critter->SetPosition(static_cast<float>(marker.x), static_cast<float>(marker.y) + kCritterDrop);
   critter->SetOrigin(critter->GetX(), critter->GetY());
   if (marker.flagA) critter->ToggleHorzFlip();
