@@ -8,9 +8,11 @@
 
 #include <filesystem>
 
+#include "game/shell/FrameDriver.h"
 #include "game/shell/GameState.h"
 #include "game/shell/MainWindow.h"
 #include "game/shell/ProgramResources.h"
+#include "game/shell/Startup.h"
 #include "platform/program_entry.h"
 #include "platform/resources.h"
 
@@ -34,4 +36,14 @@ inline void OpenGameWindow() {
   RegisterMainWindowClass(instance);
   CreateMainWindow(instance, 1);
   Game.FullScreen = false;
+}
+
+// The game started in that window, vertical sync off so that every 20 ms
+// frame runs exactly one logic step; false when start-up failed.
+inline bool StartGameInAWindow() {
+  OpenGameWindow();
+  if (!InitializeGame(false)) return false;
+  Game.VerticalSync = false;
+  RunFrame();
+  return true;
 }

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,3 +19,10 @@ class GoalCollector : public benchmark::ConsoleReporter {
   }
   std::map<std::string, double> milliseconds;
 };
+
+// Prints one goal's line; true when it was met.
+inline bool PrintGoal(const char* what, double milliseconds, double goal) {
+  const bool met = milliseconds < goal;
+  std::printf("%-32s %8.4f ms   (goal under %.1f ms: %s)\n", what, milliseconds, goal, met ? "met" : "MISSED");
+  return met;
+}

@@ -46,14 +46,6 @@ constexpr Goal kGoals[] = {
 
 platform::ManualClock frameClock{1'000'000'000, 0};
 
-bool StartGameInAWindow() {
-  OpenGameWindow();
-  if (!InitializeGame(false)) return false;
-  Game.VerticalSync = false;
-  RunFrame();
-  return true;
-}
-
 // Every place of every table taken, with a five-course route.
 void FillTables() {
   for (int d = 0; d < kDifficultyCount; ++d) {
@@ -161,13 +153,7 @@ int main(int argc, char** argv) {
   CloseLog();
   std::printf("\n");
   bool met = true;
-  for (const Goal& goal : kGoals) {
-    const double measured = collector.milliseconds[goal.benchmark];
-    const bool ok = measured < goal.milliseconds;
-    std::printf("%-32s %8.4f ms   (goal under %.1f ms: %s)\n", goal.label, measured, goal.milliseconds,
-                ok ? "met" : "MISSED");
-    met = met && ok;
-  }
+  for (const Goal& goal : kGoals) met = PrintGoal(goal.label, collector.milliseconds[goal.benchmark], goal.milliseconds) && met;
   std::printf("goals %s\n", met ? "met" : "MISSED");
   return 0;
 }

@@ -32,14 +32,6 @@ constexpr int kFadingMoment = kEndingPagesStart + kFadingPage * kEndingPageLengt
 
 platform::ManualClock frameClock{1'000'000'000, 0};
 
-bool StartGameInAWindow() {
-  OpenGameWindow();
-  if (!InitializeGame(false)) return false;
-  Game.VerticalSync = false;
-  RunFrame();
-  return true;
-}
-
 // The ending of a run through the right, right, left and right exits.
 void ShowEnding() {
   Game.RunRoute = 0xD0000005u;
@@ -68,12 +60,6 @@ void EndingFrame(benchmark::State& state) {
 BENCHMARK(EndingStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(EndingFrame)->Unit(benchmark::kMillisecond);
 
-
-bool PrintGoal(const char* what, double milliseconds, double goal) {
-  const bool met = milliseconds < goal;
-  std::printf("%-32s %8.4f ms   (goal under %.1f ms: %s)\n", what, milliseconds, goal, met ? "met" : "MISSED");
-  return met;
-}
 
 // The measured step wrote the fading page: every character with its alpha.
 bool StepWroteTheFadingPage() {

@@ -28,14 +28,6 @@ constexpr double kFrameGoalMs = 4.0;
 
 platform::ManualClock frameClock{1'000'000'000, 0};
 
-bool StartGameInAWindow() {
-  OpenGameWindow();
-  if (!InitializeGame(false)) return false;
-  Game.VerticalSync = false;
-  RunFrame();
-  return true;
-}
-
 void OpenMenu() {
   ShowOptionsMenu(true);
   Game.TransitionState = -1;
@@ -86,12 +78,6 @@ BENCHMARK(CourseSelectStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(MenuFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(CourseSelectFrame)->Unit(benchmark::kMillisecond);
 
-
-bool PrintGoal(const char* what, double milliseconds, double goal) {
-  const bool met = milliseconds < goal;
-  std::printf("%-32s %8.4f ms   (goal under %.1f ms: %s)\n", what, milliseconds, goal, met ? "met" : "MISSED");
-  return met;
-}
 
 }  // namespace
 
