@@ -108,8 +108,6 @@ BENCHMARK(TableStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(InitialsStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(TableFrame)->Unit(benchmark::kMillisecond);
 
-
-
 // The game's own records file is put back as it was after the run.
 class KeptFile {
  public:

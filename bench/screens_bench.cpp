@@ -60,7 +60,6 @@ void EndingFrame(benchmark::State& state) {
 BENCHMARK(EndingStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(EndingFrame)->Unit(benchmark::kMillisecond);
 
-
 // The measured step wrote the fading page: every character with its alpha.
 bool StepWroteTheFadingPage() {
   int escapes = 0;

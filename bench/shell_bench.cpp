@@ -78,7 +78,6 @@ BENCHMARK(CourseSelectStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(MenuFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(CourseSelectFrame)->Unit(benchmark::kMillisecond);
 
-
 }  // namespace
 
 int main(int argc, char** argv) {
