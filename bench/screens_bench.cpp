@@ -7,11 +7,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 
 #include "bench/game_window.h"
-#include "bench/goal_collector.h"
+#include "bench/goal_report.h"
 #include "engine/core/KGTextArea.h"
 #include "game/shell/EndingCredits.h"
 #include "game/shell/EndingCreditsPages.h"
@@ -76,17 +74,9 @@ bool StepWroteTheFadingPage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  StartHeadlessOnOneCore(WINDHOUND_GAME_DIR);
   platform::ScopedClock scopedClock{frameClock};
-  OpenLog();
-  if (!StartGameInAWindow()) {
-    std::fprintf(stderr, "start-up failed; see ErrorLog.txt\n");
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
   GoalCollector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  benchmark::Shutdown();
+  if (!RunBenchmarksInGame(WINDHOUND_GAME_DIR, argc, argv, collector)) return 1;
   const bool wrote = StepWroteTheFadingPage();
   ShutdownGame(false);
   CloseLog();

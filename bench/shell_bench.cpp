@@ -7,11 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
 #include "bench/game_window.h"
-#include "bench/goal_collector.h"
+#include "bench/goal_report.h"
 #include "game/input/KInputEngine.h"
 #include "game/shell/CourseSelect.h"
 #include "game/shell/ErrorLog.h"
@@ -81,17 +79,9 @@ BENCHMARK(CourseSelectFrame)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  StartHeadlessOnOneCore(WINDHOUND_GAME_DIR);
   platform::ScopedClock scopedClock{frameClock};
-  OpenLog();
-  if (!StartGameInAWindow()) {
-    std::fprintf(stderr, "start-up failed; see ErrorLog.txt\n");
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
   GoalCollector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  benchmark::Shutdown();
+  if (!RunBenchmarksInGame(WINDHOUND_GAME_DIR, argc, argv, collector)) return 1;
   ShutdownGame(false);
   CloseLog();
   std::printf("\n");

@@ -1,5 +1,6 @@
-// The reporter the game's benchmarks judge their goals with: the console
-// output as usual, and each benchmark's time per iteration kept by name.
+// What the game's screen benchmarks share for judging their goals: a console
+// reporter that keeps each benchmark's time per iteration in milliseconds,
+// and the printed line of one goal.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -20,7 +21,7 @@ class GoalCollector : public benchmark::ConsoleReporter {
   std::map<std::string, double> milliseconds;
 };
 
-// Prints one goal's line; true when it was met.
+// Prints the time against its goal; true when the goal is met.
 inline bool PrintGoal(const char* what, double milliseconds, double goal) {
   const bool met = milliseconds < goal;
   std::printf("%-32s %8.4f ms   (goal under %.1f ms: %s)\n", what, milliseconds, goal, met ? "met" : "MISSED");
