@@ -6,6 +6,8 @@
 #include <new>
 
 #include "engine/core/BackEndWindowQueries.h"
+#include "engine/directdraw/KGLevelDirectDraw.h"
+#include "engine/directdraw/KGTileSetDirectDraw.h"
 #include "engine/directdraw/KGViewPortDirectDraw.h"
 #include "platform/file_system.h"
 
@@ -25,7 +27,9 @@ KGraphicsEngineDirectDraw::KGraphicsEngineDirectDraw(KGDirectDrawInit init)
     : KGBoundObjectBase(this), KGBoundObjectBaseDirectDraw(this),
       device(new (std::nothrow) KGDirectDrawObjects(this, init)) {
   presentationEffects.dwSize = sizeof presentationEffects;
-  created = created && device != nullptr && device->CreatedSuccessfully();
+  tileSets = new (std::nothrow) KGTileSetsDirectDraw(this);
+  levels = new (std::nothrow) KGLevelsDirectDraw(this);
+  created = created && device != nullptr && device->CreatedSuccessfully() && tileSets != nullptr && levels != nullptr;
 }
 
 KGraphicsEngineDirectDraw::~KGraphicsEngineDirectDraw() {
