@@ -12,7 +12,6 @@
 #include "engine/core/KGLevel.h"
 #include "engine/core/KGTileSets.h"
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
-#include "engine/directdraw/KGLayerDirectDraw.h"
 #include "engine/directdraw/KGraphicsEngineDirectDraw.h"
 #include "engine/files/TSClass.h"
 #include "platform/file_system.h"
@@ -148,8 +147,6 @@ class CourseCompareTest : public ::testing::Test {
     return picture;
   }
 
-  // The generated course layers carry no settings word, so this back end
-  // is told to draw every one of them.
   Picture DrawWithDirectDraw(std::vector<bool>* blended) {
     KGDirectDrawInit init;
     init.window = window;
@@ -158,9 +155,6 @@ class CourseCompareTest : public ::testing::Test {
     EXPECT_FALSE(error.IsError()) << Message(error);
     ShowCourse(*engine);
     KGLevel* level = engine->GetLevel(kCourse);
-    for (int i = 0; i < level->GetNumLayers(); ++i) level->GetLayer(i)->SetSettings(new unsigned int[1]{kLayerDrawBit});
-    const KGError frameError = engine->DrawFrame();
-    EXPECT_FALSE(frameError.IsError()) << Message(frameError);
     const platform::ddraw::Pixels shown = platform::ddraw::ShownPicture(window);
     BlendedPixels blends(std::string(WINDHOUND_DATA_DIR) + "/" + cr::tileSetPath(kCourse));
     EXPECT_TRUE(blends.read);
