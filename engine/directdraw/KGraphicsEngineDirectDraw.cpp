@@ -7,6 +7,7 @@
 
 #include "engine/core/BackEndWindowQueries.h"
 #include "engine/directdraw/KGLevelDirectDraw.h"
+#include "engine/directdraw/KGSpriteInstanceDirectDraw.h"
 #include "engine/directdraw/KGTileSetDirectDraw.h"
 #include "engine/directdraw/KGViewPortDirectDraw.h"
 #include "platform/file_system.h"
@@ -29,7 +30,9 @@ KGraphicsEngineDirectDraw::KGraphicsEngineDirectDraw(KGDirectDrawInit init)
   presentationEffects.dwSize = sizeof presentationEffects;
   tileSets = new (std::nothrow) KGTileSetsDirectDraw(this);
   levels = new (std::nothrow) KGLevelsDirectDraw(this);
-  created = created && device != nullptr && device->CreatedSuccessfully() && tileSets != nullptr && levels != nullptr;
+  spriteInstances = new (std::nothrow) KGSpriteInstancesDirectDraw(this);
+  created = created && device != nullptr && device->CreatedSuccessfully() && tileSets != nullptr && levels != nullptr &&
+            spriteInstances != nullptr;
 }
 
 KGraphicsEngineDirectDraw::~KGraphicsEngineDirectDraw() {
