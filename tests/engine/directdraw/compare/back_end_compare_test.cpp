@@ -36,14 +36,9 @@ class Direct3DEngine : public KGraphicsEngineDirect3D {
   explicit Direct3DEngine(KGDirect3DInit init) : KGBoundObjectBase(this), KGraphicsEngineDirect3D(init) {}
 };
 
-// The scene has no fonts or overlays: their factories make nothing.
 class DirectDrawEngine : public KGraphicsEngineDirectDraw {
  public:
   explicit DirectDrawEngine(KGDirectDrawInit init) : KGBoundObjectBase(this), KGraphicsEngineDirectDraw(init) {}
-
- protected:
-  KGFont* NewFont() override { return nullptr; }
-  KGOverlay* NewOverlay(int) override { return nullptr; }
 };
 
 std::string Message(const KGError& error) { return error.GetErrorMessage() != nullptr ? error.GetErrorMessage() : ""; }
