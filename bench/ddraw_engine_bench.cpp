@@ -41,16 +41,6 @@ constexpr int kStandInTiles = 100;
 constexpr int kStandInInternal = 90;
 constexpr std::uint32_t kClearColour = 0x00203040;
 
-class Direct3DEngine : public KGraphicsEngineDirect3D {
- public:
-  explicit Direct3DEngine(KGDirect3DInit init) : KGBoundObjectBase(this), KGraphicsEngineDirect3D(init) {}
-};
-
-class DirectDrawEngine : public KGraphicsEngineDirectDraw {
- public:
-  explicit DirectDrawEngine(KGDirectDrawInit init) : KGBoundObjectBase(this), KGraphicsEngineDirectDraw(init) {}
-};
-
 std::string Message(const KGError& error) { return error.GetErrorMessage() != nullptr ? error.GetErrorMessage() : ""; }
 
 void Require(const KGError& error, const std::string& what) {
@@ -247,11 +237,11 @@ int main(int argc, char** argv) {
     HWND d3dWindow = MakeWindow("D3DBENCH");
     KGDirectDrawInit ddInit;
     ddInit.window = ddWindow;
-    DirectDrawEngine directDraw(ddInit);
+    KGraphicsEngineDirectDraw directDraw(ddInit);
     Scenes ddScenes(&directDraw, pattern);
     KGDirect3DInit d3dInit;
     d3dInit.window = d3dWindow;
-    Direct3DEngine direct3d(d3dInit);
+    KGraphicsEngineDirect3D direct3d(d3dInit);
     Scenes d3dScenes(&direct3d, pattern);
     IDirect3DDevice9* device = direct3d.GetD3DObjects()->GetDevice();
 

@@ -31,16 +31,6 @@ constexpr int kView = 0;
 constexpr int kCourse = 0;
 constexpr std::uint32_t kClearColour = 0x00203040;
 
-class Direct3DEngine : public KGraphicsEngineDirect3D {
- public:
-  explicit Direct3DEngine(KGDirect3DInit init) : KGBoundObjectBase(this), KGraphicsEngineDirect3D(init) {}
-};
-
-class DirectDrawEngine : public KGraphicsEngineDirectDraw {
- public:
-  explicit DirectDrawEngine(KGDirectDrawInit init) : KGBoundObjectBase(this), KGraphicsEngineDirectDraw(init) {}
-};
-
 std::string Message(const KGError& error) { return error.GetErrorMessage() != nullptr ? error.GetErrorMessage() : ""; }
 
 // Red, green and blue of each pixel, rows from the top.
@@ -132,7 +122,7 @@ class BackEndCompareTest : public test_support::TempFolderTest {
   Picture DrawWithDirect3D(const SceneSetUp& setUp) {
     KGDirect3DInit init;
     init.window = window;
-    auto engine = std::make_unique<Direct3DEngine>(init);
+    auto engine = std::make_unique<KGraphicsEngineDirect3D>(init);
     const KGError error = engine->Initialize(&settings);
     EXPECT_FALSE(error.IsError()) << Message(error);
     setUp(*engine);
@@ -146,7 +136,7 @@ class BackEndCompareTest : public test_support::TempFolderTest {
   Picture DrawWithDirectDraw(const SceneSetUp& setUp, const SceneInspection& inspect) {
     KGDirectDrawInit init;
     init.window = window;
-    auto engine = std::make_unique<DirectDrawEngine>(init);
+    auto engine = std::make_unique<KGraphicsEngineDirectDraw>(init);
     const KGError error = engine->Initialize(&settings);
     EXPECT_FALSE(error.IsError()) << Message(error);
     setUp(*engine);
