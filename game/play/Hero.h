@@ -48,6 +48,7 @@ class Hero : public Actor {
   double GetVy() const { return vy_; }
   void SetVx(double vx) { vx_ = vx; }
   int GetFlapTimer() const { return flapTimer_; }
+  int GetFacing() const { return facing_; }
   bool IsClockStarted() const { return clockStarted_; }
   int GetShownSeconds() const { return shownSeconds_; }
   int GetShownBones() const { return shownBoneScore_; }
