@@ -5,6 +5,7 @@
 #include "engine/core/KGLevel.h"
 #include "engine/core/KGraphicsEngine.h"
 #include "game/play/BonePickup.h"
+#include "game/play/CourseDecoration.h"
 #include "game/play/EffectSprite.h"
 #include "game/play/Enemy.h"
 #include "game/play/MarkerRecords.h"
@@ -129,5 +130,7 @@ void SpawnCourseActors() {
   Empty(Game.EnemyList);
   Empty(Game.EffectList);
   Empty(Game.TileEffectList);
+  ClearCourseDecoration();
   for (int i = 0; i < markers->NumItems(); ++i) SpawnMarkerActor((*markers)[i], courseIndex);
+  DecorateCourse();
 }

@@ -15,6 +15,6 @@ inline constexpr unsigned int kPushRightCell = 0xFFFFC000u;
 // layer, so a level is scanned once per load.
 bool FindMarkerTiles(int levelId);
 
-// Empties the actor lists (the ambient one comes with its actors) and makes the bones and static enemies of the
-// course `Game.CourseIndex` from its markers.
+// Empties the actor lists and makes the bones and static enemies of the
+// course `Game.CourseIndex` from its markers, then its decoration.
 void SpawnCourseActors();
