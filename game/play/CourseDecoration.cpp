@@ -47,8 +47,8 @@ struct ScatterBand {
 };
 
 constexpr ScatterBand kWaterBands[] = {
-    {2, false, -1, 8, 88, false},    {2, false, -1, 560, 632, false}, {5, true, -1, 196, 231, true},
-    {5, true, -1, 676, 711, true},   {6, false, -1, 134, 154, true},  {7, false, 1, 390, 408, true},
+    {2, false, -1, 8, 88, false},  {2, false, -1, 560, 632, false}, {5, true, -1, 196, 231, true},
+    {5, true, -1, 676, 711, true}, {6, false, -1, 134, 154, true},  {7, false, 1, 390, 408, true},
 };
 
 struct EmitterPlace {

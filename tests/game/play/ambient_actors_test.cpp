@@ -43,7 +43,7 @@ class AmbientActorsTest : public AmbientTest {
     CourseLevel(21, 8, 60);
   }
 
-  int BubblesThrown() const { return CountOf<DriftingSprite>(); }
+  int BubblesThrown() const { return play_test::CountAmbient<DriftingSprite>(); }
 };
 
 TEST_F(AmbientActorsTest, ASparkFadesAndEndsAtItsThirtyNinthUpdate) {
@@ -151,8 +151,7 @@ TEST_F(AmbientActorsTest, ARisingDrifterBelowTheViewByMoreThanOneHundredPixelsEn
     float y;
     bool stays;
   };
-  for (const Case& c : {Case{"at the screen's row 580", 581.28f, true},
-                        Case{"at row 581", 582.5f, false},
+  for (const Case& c : {Case{"at the screen's row 580", 581.28f, true}, Case{"at row 581", 582.5f, false},
                         Case{"on screen", 300.0f, true}}) {
     SCOPED_TRACE(c.name);
     RisingDrifter drifter(kCourse, 0, 1);
@@ -184,7 +183,7 @@ TEST_F(AmbientActorsTest, AtEffectsLevelThreeTheEmitterThrowsABubbleEveryThirtyM
   EXPECT_EQ(BubblesThrown(), 960 / 30) << "48 steps of the emitting part";
   for (int t = 960; t < 4000; t += 20) emitter->Update(20);
   EXPECT_EQ(BubblesThrown(), 980 / 30) << "the step at 980 ms is the part's last; none from 1000 to 4000 ms";
-  DriftingSprite* bubble = FirstOf<DriftingSprite>();
+  DriftingSprite* bubble = play_test::FirstAmbient<DriftingSprite>();
   ASSERT_NE(bubble, nullptr);
   EXPECT_GE(bubble->GetObjectId(), 900);
   EXPECT_LE(bubble->GetObjectId(), 911);
@@ -225,7 +224,7 @@ TEST_F(AmbientActorsTest, AnEmitterOnTheRightHalfFacesLeftAndThrowsLeftwards) {
     EXPECT_EQ(emitter.GetHorzFlip(), right);
     emitter.Update(20);
     emitter.Update(20);
-    DriftingSprite* bubble = FirstOf<DriftingSprite>();
+    DriftingSprite* bubble = play_test::FirstAmbient<DriftingSprite>();
     ASSERT_NE(bubble, nullptr);
     for (int i = 0; i < 51; ++i) ASSERT_TRUE(bubble->Update(20));
     const float dx = bubble->GetX() - (right ? x + 32.0f : x - 32.0f);
@@ -294,7 +293,8 @@ TEST_F(AmbientActorsTest, ASingleFrameTwinkleEndsAtItsFirstUpdate) {
   engine_.DeleteSpriteObject(Twinkle::kObjectTemplate);
   KGSpriteObject* object = engine_.NewSpriteObject(Twinkle::kObjectTemplate, 0);
   ASSERT_NE(object, nullptr);
-  KGSpriteAnimSequence* once = object->NewSpriteObjectItem(0x7FFFFFFF, 0, 0)->CreateSpriteAnimSequence(0, 100000, KGSpriteAnimOnce);
+  KGSpriteAnimSequence* once =
+      object->NewSpriteObjectItem(0x7FFFFFFF, 0, 0)->CreateSpriteAnimSequence(0, 100000, KGSpriteAnimOnce);
   ASSERT_TRUE(once->AppendAnimFrame(14100, 20));
   Twinkle twinkle(kCourse, 3, 224);
   engine_.SetTime(20);

@@ -4,12 +4,11 @@
 // with the camera where the test puts it.
 #pragma once
 
-#include <typeinfo>
-
 #include "engine/core/KGViewPort.h"
 #include "game/play/AmbientActor.h"
 #include "game/play/GameRandom.h"
 #include "tests/engine/core/SceneFiles.h"
+#include "tests/game/play/ambient_counts.h"
 #include "tests/game/play/hero_fixture.h"
 
 namespace play_test {
@@ -59,23 +58,6 @@ class AmbientTest : public HeroTest {
   }
 
   static int Count() { return Game.AmbientList->count; }
-
-  template <class Kind>
-  static int CountOf() {
-    int n = 0;
-    for (AmbientActor* a = Game.AmbientList->GetFirst(); a != nullptr; a = Game.AmbientList->GetNext()) {
-      n += typeid(*a) == typeid(Kind);
-    }
-    return n;
-  }
-
-  template <class Kind>
-  static Kind* FirstOf() {
-    for (AmbientActor* a = Game.AmbientList->GetFirst(); a != nullptr; a = Game.AmbientList->GetNext()) {
-      if (typeid(*a) == typeid(Kind)) return static_cast<Kind*>(a);
-    }
-    return nullptr;
-  }
 };
 
 }  // namespace play_test

@@ -71,22 +71,22 @@ TEST_P(AmbientFirstStepTest, ACourseStartsItsStreamInItsFirstStep) {
   ShowFrom(61 * 32 - 480);
   ResetAmbientSpawner();
   SpawnAmbientActors(20);
-  EXPECT_EQ(CountOf<ArcFlyer>(), c.flyers);
-  EXPECT_EQ(CountOf<Spark>(), c.sparks);
-  EXPECT_EQ(CountOf<Twinkle>(), c.twinkles);
-  EXPECT_EQ(CountOf<Streaker>(), c.streakers);
+  EXPECT_EQ(play_test::CountAmbient<ArcFlyer>(), c.flyers);
+  EXPECT_EQ(play_test::CountAmbient<Spark>(), c.sparks);
+  EXPECT_EQ(play_test::CountAmbient<Twinkle>(), c.twinkles);
+  EXPECT_EQ(play_test::CountAmbient<Streaker>(), c.streakers);
   EXPECT_EQ(Count(), c.flyers + c.sparks + c.twinkles + c.streakers) << "nothing else";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ByInternalId, AmbientFirstStepTest,
-    ::testing::Values(FirstStepCase{"ArcFlyers", kFlyers, 1, 0, 0, 0},
-                      FirstStepCase{"FourSparksAndAGlintAtTheNearFountain", kFountains, 0, 4, 1, 0},
-                      FirstStepCase{"AStreaker", kStreaks, 0, 0, 0, 1},
-                      FirstStepCase{"DriftersWaitASecondOrMore", kDrifters, 0, 0, 0, 0},
-                      FirstStepCase{"TheStormWaitsTwoSecondsOrMore", kStorm, 0, 0, 0, 0},
-                      FirstStepCase{"AnotherCourseGetsNothing", 21, 0, 0, 0, 0}),
-    test_support::ByPrintedCase());
+INSTANTIATE_TEST_SUITE_P(ByInternalId, AmbientFirstStepTest,
+                         ::testing::Values(FirstStepCase{"ArcFlyers", kFlyers, 1, 0, 0, 0},
+                                           FirstStepCase{"FourSparksAndAGlintAtTheNearFountain", kFountains, 0, 4, 1,
+                                                         0},
+                                           FirstStepCase{"AStreaker", kStreaks, 0, 0, 0, 1},
+                                           FirstStepCase{"DriftersWaitASecondOrMore", kDrifters, 0, 0, 0, 0},
+                                           FirstStepCase{"TheStormWaitsTwoSecondsOrMore", kStorm, 0, 0, 0, 0},
+                                           FirstStepCase{"AnotherCourseGetsNothing", 21, 0, 0, 0, 0}),
+                         test_support::ByPrintedCase());
 
 TEST_F(AmbientSpawnerTest, TheFirstDrifterRisesFromBelowTheViewOneToThreeSecondsIn) {
   CourseLevel(kDrifters, 8, 60);
@@ -97,10 +97,10 @@ TEST_F(AmbientSpawnerTest, TheFirstDrifterRisesFromBelowTheViewOneToThreeSeconds
     time_ = 0;
     GameSrand(seed);
     ResetAmbientSpawner();
-    const int t = StepUntil([] { return CountOf<RisingDrifter>() > 0; }, 200);
+    const int t = StepUntil([] { return play_test::CountAmbient<RisingDrifter>() > 0; }, 200);
     EXPECT_GT(t, 1000);
     EXPECT_LE(t, 3000);
-    RisingDrifter* drifter = FirstOf<RisingDrifter>();
+    RisingDrifter* drifter = play_test::FirstAmbient<RisingDrifter>();
     ASSERT_NE(drifter, nullptr);
     EXPECT_GE(drifter->GetX(), 256.0f);
     EXPECT_LT(drifter->GetX(), 384.0f);
@@ -120,7 +120,10 @@ void PrintTo(const IntervalCase& c, std::ostream* os) { *os << c.name; }
 
 class AmbientIntervalTest : public AmbientSpawnerTest, public ::testing::WithParamInterface<IntervalCase> {
  protected:
-  int Spawned() const { return CountOf<ArcFlyer>() + CountOf<Streaker>() + CountOf<RisingDrifter>(); }
+  int Spawned() const {
+    return play_test::CountAmbient<ArcFlyer>() + play_test::CountAmbient<Streaker>() +
+           play_test::CountAmbient<RisingDrifter>();
+  }
 };
 
 // The gaps between spawns stay within the rule's range and spread across it.
@@ -187,12 +190,12 @@ TEST_P(AmbientFountainTest, OnlyFountainsNearTheViewThrow) {
     }
   }
   EXPECT_EQ(throwing, c.heights);
-  EXPECT_EQ(CountOf<Spark>(), 4 * static_cast<int>(c.heights.size())) << "four sparks a place at level 3";
+  EXPECT_EQ(play_test::CountAmbient<Spark>(), 4 * static_cast<int>(c.heights.size()))
+      << "four sparks a place at level 3";
 }
 
 INSTANTIATE_TEST_SUITE_P(ByView, AmbientFountainTest,
-                         ::testing::Values(FountainCase{"TopAt288", 288.0, {224}},
-                                           FountainCase{"TopAt289", 289.0, {}},
+                         ::testing::Values(FountainCase{"TopAt288", 288.0, {224}}, FountainCase{"TopAt289", 289.0, {}},
                                            FountainCase{"BottomAt927", 447.0, {}},
                                            FountainCase{"BottomAt928", 448.0, {1056}}),
                          test_support::ByPrintedCase());
@@ -202,7 +205,7 @@ TEST_F(AmbientSpawnerTest, SparksLeaveTheFountainUpwardsAndSlightlyLeft) {
   ShowFrom(0.0);
   ResetAmbientSpawner();
   SpawnAmbientActors(20);
-  Spark* spark = FirstOf<Spark>();
+  Spark* spark = play_test::FirstAmbient<Spark>();
   ASSERT_NE(spark, nullptr);
   EXPECT_GE(spark->GetObjectId(), 1400);
   EXPECT_LE(spark->GetObjectId(), 1404);
@@ -305,7 +308,7 @@ TEST_P(StormEffectsTest, TheEffectsLevelDecidesBoltsAndFlash) {
   bool sawFlash = false;
   for (int k = 0; k < 1500; ++k) {
     Step();
-    sawSegment = sawSegment || CountOf<FadingFlash>() > 0;
+    sawSegment = sawSegment || play_test::CountAmbient<FadingFlash>() > 0;
     sawFlash = sawFlash || Game.LightningFlash > 0.0f;
   }
   EXPECT_EQ(sawSegment, c.bolts);

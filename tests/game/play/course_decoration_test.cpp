@@ -71,9 +71,9 @@ TEST_P(DecorationByTileSetTest, TheTileSetOfLayerZeroDecidesTheDecoration) {
   CourseLevel(c.tileSet, 13, 61, c.tileSet);
   DecorateCourse();
   EXPECT_EQ(Game.CourseSnowfall != nullptr, c.snow);
-  EXPECT_EQ(CountOf<BubbleEmitter>(), c.emitters);
-  EXPECT_EQ(CountOf<DriftingSprite>() > 0, c.scenery);
-  EXPECT_EQ(CountOf<ArcFlyer>() > 0, c.flyers);
+  EXPECT_EQ(play_test::CountAmbient<BubbleEmitter>(), c.emitters);
+  EXPECT_EQ(play_test::CountAmbient<DriftingSprite>() > 0, c.scenery);
+  EXPECT_EQ(play_test::CountAmbient<ArcFlyer>() > 0, c.flyers);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,7 +139,7 @@ TEST_F(CourseDecorationTest, TheWaterCourseGetsSixBandsAndTwoEmittersFacingInwar
 TEST_F(CourseDecorationTest, AWaterCourseWithoutTheUpperLayersGetsWhatItsLayersHold) {
   CourseLevel(28, 3, 61, 28);
   DecorateCourse();
-  EXPECT_EQ(CountOf<BubbleEmitter>(), 2);
+  EXPECT_EQ(play_test::CountAmbient<BubbleEmitter>(), 2);
   for (AmbientActor* a = Game.AmbientList->GetFirst(); a != nullptr; a = Game.AmbientList->GetNext()) {
     EXPECT_EQ(a->GetLayer()->GetIndex(), 2);
   }
@@ -155,7 +155,7 @@ TEST_F(CourseDecorationTest, TheSkyIsFilledWithFifteenSecondsOfFlyers) {
   Game.EffectsLevel = 3;
   CourseLevel(31, 13, 61, 31);
   DecorateCourse();
-  const int flyers = CountOf<ArcFlyer>();
+  const int flyers = play_test::CountAmbient<ArcFlyer>();
   EXPECT_GT(flyers, 15000 / 500 / 2) << "one every 250 to 499 ms, less those that crossed";
   EXPECT_LE(flyers, 15000 / 250);
   int acrossTheSky = 0;
@@ -181,7 +181,7 @@ TEST_F(CourseDecorationTest, ANewCourseStartClearsTheOldDecorationFirst) {
   ASSERT_NE(first, nullptr);
   Game.AmbientList->Add(new ArcFlyer(1100, kCourse, 4));
   SpawnCourseActors();
-  EXPECT_EQ(CountOf<ArcFlyer>(), 0) << "the list was emptied";
+  EXPECT_EQ(play_test::CountAmbient<ArcFlyer>(), 0) << "the list was emptied";
   ASSERT_NE(Game.CourseSnowfall, nullptr) << "and the new course has its own snow";
   EXPECT_EQ(engine_.GetCustomObjectList(KEffectSnowfall)->count, 1) << "the old snowfall is gone";
   DeleteMarkerLists();

@@ -77,14 +77,13 @@ TEST_P(ScatterGapTest, SpritesAreStrungAlongTheLayerFromZeroWithTheGapsOfTheirSe
   EXPECT_EQ(highTemplate, c.lastTemplate);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ByLayerAndLevel, ScatterGapTest,
-    ::testing::Values(GapCase{"Layer2AtLevel3", 3, 2, false, 4, 15, 900, 911},
-                      GapCase{"Layer2AtLevel1", 1, 2, false, 36, 47, 900, 911},
-                      GapCase{"Layer5AtLevel3", 3, 5, false, 8, 23, 904, 911},
-                      GapCase{"Layer7AtLevel2SecondSet", 2, 7, true, 24, 35, 928, 931},
-                      GapCase{"Layer0SecondSet", 3, 0, true, 4, 15, 920, 931}),
-    test_support::ByPrintedCase());
+INSTANTIATE_TEST_SUITE_P(ByLayerAndLevel, ScatterGapTest,
+                         ::testing::Values(GapCase{"Layer2AtLevel3", 3, 2, false, 4, 15, 900, 911},
+                                           GapCase{"Layer2AtLevel1", 1, 2, false, 36, 47, 900, 911},
+                                           GapCase{"Layer5AtLevel3", 3, 5, false, 8, 23, 904, 911},
+                                           GapCase{"Layer7AtLevel2SecondSet", 2, 7, true, 24, 35, 928, 931},
+                                           GapCase{"Layer0SecondSet", 3, 0, true, 4, 15, 920, 931}),
+                         test_support::ByPrintedCase());
 
 TEST_F(SceneryScatterTest, ALayerFiveWideGetsASpriteEvery8To23PixelsFromXZero) {
   ScatterScenery(level_->GetLayer(5), true, 1, 196, 231, false);

@@ -3,14 +3,13 @@
 // course's away.
 #include <gtest/gtest.h>
 
-#include <typeinfo>
-
 #include "game/play/AmbientActor.h"
 #include "game/play/ArcFlyer.h"
 #include "game/play/BubbleEmitter.h"
 #include "game/play/CourseFlow.h"
 #include "game/play/DriftingSprite.h"
 #include "game/play/Streaker.h"
+#include "tests/game/play/ambient_counts.h"
 #include "tests/game/shell/screens_fixture.h"
 
 namespace {
@@ -27,36 +26,27 @@ class PlayAmbientTest : public shell_test::ScreensTest {
     Game.CourseRow = row;
     ASSERT_TRUE(StartCourse(0));
   }
-
-  template <class Kind>
-  static int CountOf() {
-    int n = 0;
-    for (AmbientActor* a = Game.AmbientList->GetFirst(); a != nullptr; a = Game.AmbientList->GetNext()) {
-      n += typeid(*a) == typeid(Kind);
-    }
-    return n;
-  }
 };
 
 TEST_F(PlayAmbientTest, EachPlayStepSpawnsAndMovesTheCoursesStreakers) {
   ASSERT_NO_FATAL_FAILURE(StartRunOn(kSkyBattle, 4));
   EXPECT_EQ(Game.AmbientList->count, 0);
   Steps(1);
-  ASSERT_EQ(CountOf<Streaker>(), 1) << "the first streak comes in the course's first step";
+  ASSERT_EQ(play_test::CountAmbient<Streaker>(), 1) << "the first streak comes in the course's first step";
   AmbientActor* streaker = Game.AmbientList->GetFirst();
   const float x = streaker->GetX();
   Steps(1);
   EXPECT_LT(streaker->GetX(), x - 20 * 0.65f) << "and crosses leftwards step by step";
   Steps(100);
-  EXPECT_GT(CountOf<Streaker>(), 2);
+  EXPECT_GT(play_test::CountAmbient<Streaker>(), 2);
 }
 
 // The bubbles thrown below the view leave in the step that throws them; the
 // emitters' sound tells they run.
 TEST_F(PlayAmbientTest, TheWaterCourseStartsDecoratedAndItsEmittersRun) {
   ASSERT_NO_FATAL_FAILURE(StartRunOn(kAquaPark, 5));
-  EXPECT_EQ(CountOf<BubbleEmitter>(), 2);
-  EXPECT_GT(CountOf<DriftingSprite>(), 1000) << "six bands at effects level 3";
+  EXPECT_EQ(play_test::CountAmbient<BubbleEmitter>(), 2);
+  EXPECT_GT(play_test::CountAmbient<DriftingSprite>(), 1000) << "six bands at effects level 3";
   const unsigned int bubbles = TimesPlayed(400);
   Steps(10);
   EXPECT_GT(TimesPlayed(400), bubbles) << "an emitter starts its first burst with the sound";
@@ -65,11 +55,11 @@ TEST_F(PlayAmbientTest, TheWaterCourseStartsDecoratedAndItsEmittersRun) {
 TEST_F(PlayAmbientTest, ANewCourseTakesTheOldCoursesDecorationAway) {
   ASSERT_NO_FATAL_FAILURE(StartRunOn(kSkyBattle, 4));
   Steps(50);
-  ASSERT_GT(CountOf<Streaker>(), 0);
+  ASSERT_GT(play_test::CountAmbient<Streaker>(), 0);
   ASSERT_TRUE(StartCourse(1));
   EXPECT_EQ(Game.CourseIndex, 13) << "the right branch from row 4";
-  EXPECT_EQ(CountOf<Streaker>(), 0);
-  EXPECT_GT(CountOf<ArcFlyer>(), 0) << "the next course's sky is already full";
+  EXPECT_EQ(play_test::CountAmbient<Streaker>(), 0);
+  EXPECT_GT(play_test::CountAmbient<ArcFlyer>(), 0) << "the next course's sky is already full";
 }
 
 }  // namespace
