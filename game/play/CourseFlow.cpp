@@ -9,6 +9,7 @@
 #include "engine/core/KGViewPort.h"
 #include "engine/core/KGraphicsEngine.h"
 #include "game/audio/KAudioEngine.h"
+#include "game/play/AmbientSpawner.h"
 #include "game/play/CourseMarkers.h"
 #include "game/play/CourseSetUp.h"
 #include "game/play/CourseTable.h"
@@ -157,6 +158,7 @@ void StartCheckpointBanner() {
 bool EnterCourse(int step, KGLayer* oldPrimary) {
   SetShown(Screens.FrameRateText, false);
   SetShown(Screens.PerformanceText, false);
+  ResetAmbientSpawner();
   if (step == 0 ? !ShowNewRunCourse() : !HandCameraOver(oldPrimary, step)) return false;
   SpawnCourseActors();
   Game.ScreenMode = kPlayScreen;

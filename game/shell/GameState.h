@@ -23,6 +23,20 @@ class Enemy;
 class EffectSprite;
 class AmbientActor;
 class KGOverlay;
+class KGCustomObject;
+
+// The ambient spawner's countdowns (ms) and the engine time of the storm's
+// last thunder; all run for the whole program, a course start restarts the
+// countdowns only.
+struct AmbientSpawnerState {
+  int drifterCountdown = 0;
+  int flyerCountdown = 0;
+  int sparkCountdown = 0;
+  int glintCountdown = 0;
+  int streakCountdown = 0;
+  int lightningCountdown = 0;
+  std::uint32_t lastThunderTime = 0;
+};
 
 // The motion of one letter of the run-end display, pixels and ms.
 struct LetterMotion {
@@ -158,6 +172,13 @@ struct GameState {
   int ShownMusicTrack = 0;
   // Per difficulty: a run of it has been completed.
   bool CompletionFlags[3] = {};
+
+  // Ambient decoration of the course being played.
+  AmbientSpawnerState AmbientSpawner;
+  // The storm's flash, 0 to 1; the draw-tile hooks light layer 10 with it.
+  float LightningFlash = 0.0f;
+  // The snowfall of the current course, null when it has none.
+  KGCustomObject* CourseSnowfall = nullptr;
 };
 
 extern GameState Game;
