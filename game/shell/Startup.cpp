@@ -1,6 +1,8 @@
 #include "game/shell/Startup.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
 #include "engine/core/KGOverlay.h"
@@ -21,9 +23,14 @@
 #include "engine/core/KGTextArea.h"
 #include "game/shell/CourseSelect.h"
 #include "game/shell/Direct3DEngine.h"
+#include "game/shell/EndingCredits.h"
 #include "game/shell/ErrorLog.h"
+#include "game/shell/HighScoreTable.h"
+#include "game/shell/HighScores.h"
+#include "game/shell/InitialsEntry.h"
 #include "game/shell/GameState.h"
 #include "game/shell/InputActions.h"
+#include "game/shell/Instructions.h"
 #include "game/shell/Menus.h"
 #include "game/shell/ScreenObjects.h"
 #include "game/shell/Settings.h"
@@ -149,6 +156,17 @@ bool CreateActorLists(bool) {
   return true;
 }
 
+bool CreateRecordTables(bool) {
+  CreateHighScoreTables();
+  CreateHighScoreRows();
+  return true;
+}
+
+bool ReadHighScores(bool) {
+  if (!LoadHighScores()) WriteLog("Corrupt High Scores File Encountered: Delete File");
+  return true;
+}
+
 bool LoadPictures(bool) {
   if (LoadSourceGraphics()) return true;
   FatalError("Failure To Load Source Graphics", kFatalCaption);
@@ -200,6 +218,10 @@ bool HideScreens(bool) {
   ShowCourseSelect(false);
   for (KGOverlay* letter : Screens.TitleLetters) letter->SetVisibility(false);
   Screens.CreditsText->SetVisibility(false);
+  ShowEndingCredits(false);
+  ShowInstructions(false);
+  ShowHighScoreTable(false);
+  ShowInitialsEntry(false);
   return true;
 }
 
@@ -233,6 +255,8 @@ const StartupStep kSteps[] = {
     {"input", [](bool) { return StartInputEngine(); }},
     {"sounds", [](bool) { return StartAudio(); }},
     {"actor lists", CreateActorLists},
+    {"record tables", CreateRecordTables},
+    {"high scores", ReadHighScores},
     {"effect types", RegisterEffects},
     {"permanent effects", CreateEffects},
     {"overlays and texts", CreateScreens},
@@ -269,6 +293,8 @@ void ShutdownGame(bool keepAudio) {
   if (!keepAudio) DeleteAndClear(Game.AudioEngine);
   DeleteAndClear(Game.CurrentHero);
   DeleteAndClear(Game.ScreenHero);
+  DeleteAndClear(Game.EndingActor);
+  DeleteHighScoreTables();
   DeleteMarkerLists();
   DeleteAndClear(Game.BoneList);
   DeleteAndClear(Game.EnemyList);
@@ -283,6 +309,8 @@ void ShutdownGame(bool keepAudio) {
   timeEndPeriod(1);
   CoUninitialize();
   ForgetEngineObjects();
+  // The engine took the ending's pictures with it.
+  std::fill(std::begin(Game.EndingPictures), std::end(Game.EndingPictures), nullptr);
   Game.SphereBuffer = nullptr;
   Game.ScreenMode = kQuitting;
 }
