@@ -13,6 +13,7 @@
 #include "game/play/CourseMarkers.h"
 #include "game/play/CourseSetUp.h"
 #include "game/play/CourseTable.h"
+#include "game/play/CourseTally.h"
 #include "game/play/Hero.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/CourseSelect.h"
@@ -69,6 +70,7 @@ void EndRun() {
   Game.RunOver = true;
   Game.TallyTime = 0;
   Game.RunTimedOut = false;
+  ResetCourseTally();
   for (int i = 0; i < 9; ++i) Game.CompletionLetters[i] = LetterMotion{-86.0f - 200.0f * i, 0.36f, 0.00072f, 0.36f};
   Hero* hero = Game.CurrentHero;
   if (hero == nullptr) return;

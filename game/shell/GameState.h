@@ -206,6 +206,13 @@ struct GameState {
   KGOverlay* EndingPictures[5] = {};
   // The ending's figure on Normal and Hard; on Easy it is `ScreenHero`.
   Actor* EndingActor = nullptr;
+
+  // The run-end display: 0 count not started, 1 counting, 2 done; the
+  // critters sent in; the falling pieces' clock (ms); the glitter.
+  int TallyCountState = 0;
+  bool TallyCrittersSpawned = false;
+  int TallyFallerTime = 0;
+  KGCustomObject* TallyGlitter = nullptr;
 };
 
 extern GameState Game;

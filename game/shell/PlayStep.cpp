@@ -11,6 +11,7 @@
 #include "game/play/BonePickup.h"
 #include "game/play/CourseFlow.h"
 #include "game/play/CourseSetUp.h"
+#include "game/play/CourseTally.h"
 #include "game/play/EffectSprite.h"
 #include "game/play/Enemy.h"
 #include "game/play/Hero.h"
@@ -144,6 +145,7 @@ void RunPlayModeLogic() {
   UpdateEffectSprites(Game.TileEffectList, false);
   UpdateAmbientActors(kStepMilliseconds);
   EndRunOnTimeOut();
+  if (Game.RunOver) UpdateCourseTally(kStepMilliseconds);
   MoveCheckpointBanner();
 }
 

@@ -24,8 +24,6 @@ constexpr int kStallSteps = 12;
 constexpr int kMostHops = 6;
 constexpr int kWaitAfterHops = 60;
 // Take-off moments are tried every step at first, then every other step.
-// Places stood on are told apart by their height and this wide a strip.
-constexpr int kPlaceWidth = 64;
 // Steps of hovering at a landing line before letting go.
 constexpr int kHolds[] = {0, 4, 8, 14, 22, 32, 45, 60};
 // A landing this much higher counts as progress; one this much higher, as
@@ -70,22 +68,12 @@ bool ClimbBot::Decide(const Hero& hero) {
 void ClimbBot::Plan(const Hero& hero) {
   ++plans_;
   const HeroMotion start = HeroModel::MotionOf(hero, held_);
-  visited_.insert(PlaceKey(start.x, start.y));
   const std::vector<double> lines = LandingLines(hero, start);
   const Goal upward = [&](const Schedule& s) { return s.summit || s.landingY < start.y - kProgress; };
-  // No way up from here: somewhere not yet stood on, highest first.
-  const Goal elsewhere = [&](const Schedule& s) {
-    return s.summit || !visited_.contains(PlaceKey(static_cast<float>(s.landingX), static_cast<float>(s.landingY)));
-  };
   std::optional<Schedule> chosen = Search(start, lines, upward, kMostHops);
-  if (!chosen) chosen = Search(start, lines, elsewhere, 0);
   if (!chosen) chosen = Hop(start);
   buttons_.assign(chosen->buttons.begin(), chosen->buttons.end());
   expected_.assign(chosen->expected.begin(), chosen->expected.end());
-}
-
-std::pair<int, int> ClimbBot::PlaceKey(float x, float y) {
-  return {static_cast<int>(std::lround(y)), static_cast<int>(x) / kPlaceWidth};
 }
 
 std::optional<ClimbBot::Schedule> ClimbBot::Search(const HeroMotion& start, const std::vector<double>& lines,
@@ -130,7 +118,6 @@ std::optional<ClimbBot::Schedule> ClimbBot::BestTakeOff(Trial walk, const std::v
     Schedule whole = walk.schedule;
     whole.buttons.insert(whole.buttons.end(), flight->buttons.begin(), flight->buttons.end());
     whole.expected.insert(whole.expected.end(), flight->expected.begin(), flight->expected.end());
-    whole.landingX = flight->landingX;
     whole.landingY = flight->landingY;
     whole.summit = flight->summit;
     chosen = Better(chosen, whole, counts);
@@ -241,7 +228,6 @@ std::optional<ClimbBot::Schedule> ClimbBot::HoldAndLand(Trial trial, double line
     }
     if (WrongSummit(trial.m)) return std::nullopt;
     if (step >= holdSteps && trial.m.onGround) {
-      trial.schedule.landingX = trial.m.x;
       trial.schedule.landingY = trial.m.y;
       return trial.schedule;
     }
@@ -255,7 +241,6 @@ ClimbBot::Schedule ClimbBot::Hop(const HeroMotion& start) {
   Trial hop{start, {}};
   if (start.onGround) Record(hop, true);
   for (int step = 0; step < kLongestFall && (step == 0 || !hop.m.onGround); ++step) Record(hop, false);
-  hop.schedule.landingX = hop.m.x;
   hop.schedule.landingY = hop.m.y;
   return hop.schedule;
 }

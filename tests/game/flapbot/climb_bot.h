@@ -8,8 +8,6 @@
 #include <memory>
 #include <functional>
 #include <optional>
-#include <set>
-#include <utility>
 #include <vector>
 
 #include "tests/game/flapbot/hero_model.h"
@@ -33,7 +31,6 @@ class ClimbBot {
   struct Schedule {
     std::vector<bool> buttons;
     std::vector<HeroMotion> expected;  // the hero after each step
-    double landingX = 0.0;
     double landingY = 0.0;
     bool summit = false;
   };
@@ -44,7 +41,6 @@ class ClimbBot {
   static bool Enough(const std::optional<Schedule>& chosen, const HeroMotion& start);
   static std::optional<Schedule> Better(const std::optional<Schedule>& a, const std::optional<Schedule>& b,
                                         const Goal& counts);
-  static std::pair<int, int> PlaceKey(float x, float y);
   std::optional<Schedule> Search(const HeroMotion& start, const std::vector<double>& lines, const Goal& counts,
                                  int mostHops);
   std::optional<Schedule> BestTakeOff(Trial walk, const std::vector<double>& lines, int longestWait,
@@ -65,7 +61,6 @@ class ClimbBot {
   std::deque<bool> buttons_;
   std::deque<HeroMotion> expected_;
   std::optional<HeroMotion> pending_;
-  std::set<std::pair<int, int>> visited_;
   bool held_ = false;
   int plans_ = 0;
   int divergences_ = 0;
