@@ -9,6 +9,7 @@
 
 #include "engine/templates/KTVector.h"
 #include "game/play/Actor.h"
+#include "game/play/HeroMotionRules.h"
 
 class KGTextArea;
 
@@ -63,6 +64,8 @@ class Hero : public Actor {
   void TakeOverRun(Hero* previous);
   void SetUpColliderAndHud();
   void StartFlap();
+  hero_motion::Thrust ThrustState() const;
+  void KeepThrust(const hero_motion::Thrust& thrust);
   void ApplyThrust(int ms);
   void TakeOff();
   void Land();

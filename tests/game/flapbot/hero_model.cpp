@@ -1,26 +1,26 @@
 #include "tests/game/flapbot/hero_model.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "engine/core/KGSpriteInstances.h"
 #include "game/play/Hero.h"
+#include "game/play/HeroMotionRules.h"
 #include "game/shell/GameState.h"
 
 namespace {
 
 constexpr int kStep = 20;
-constexpr int kFlapPhase = 200;
-constexpr int kFlapRepeat = 350;
-constexpr double kFlapThrust = 0.002;
-constexpr double kMaxRise = -0.85;
-constexpr double kGroundKick = -0.45;
-constexpr float kFall = 0.45f;
-constexpr double kWalkSpeed = 0.15;
-constexpr double kAirDrag = 0.000175;
 // Collider ids of the game's actors are sprite ids or negative counters.
 constexpr int kModelColliderId = 0x7FFFFFF0;
+
+hero_motion::Thrust ThrustOf(const HeroMotion& m) { return {m.flapTimer, m.vy, m.buttonHeld, m.onGround}; }
+
+void Keep(HeroMotion& m, const hero_motion::Thrust& t) {
+  m.flapTimer = t.flapTimer;
+  m.vy = t.vy;
+  m.buttonHeld = t.buttonHeld;
+}
 
 }  // namespace
 
@@ -57,53 +57,19 @@ void HeroModel::Step(HeroMotion& motion, bool buttonDown) {
     if (motion.vx == 0.0) motion.vx = motion.facing * 0.05;
     if (motion.facing == 0) motion.facing = 1;
   }
-  UpdateHorizontalSpeed(motion, vxBeforeMove);
+  motion.vx = hero_motion::HorizontalSpeedAfterMove(motion.vx, motion.onGround, vxBeforeMove, kStep);
 }
 
 void HeroModel::SetButton(HeroMotion& motion, bool down) const {
-  motion.buttonHeld = down;
-  if (down) {
-    motion.flapTimer = 0;
-    if (motion.onGround) motion.vy = kGroundKick;
-  } else if (motion.flapTimer < kFlapPhase) {
-    motion.flapTimer = 1000;
-  }
+  hero_motion::Thrust thrust = ThrustOf(motion);
+  hero_motion::SetButton(thrust, down);
+  Keep(motion, thrust);
 }
 
-void HeroModel::ApplyThrust(HeroMotion& m) const {
-  int r = kStep;
-  while (r > 0) {
-    if (m.flapTimer < kFlapPhase) {
-      int used = r;
-      if (m.flapTimer + r >= kFlapPhase) {
-        used = kFlapPhase - m.flapTimer;
-        r -= used;
-        m.flapTimer = kFlapPhase;
-      } else {
-        m.flapTimer += r;
-        r = 0;
-      }
-      m.vy = std::max(kMaxRise, m.vy - kFlapThrust * used);
-    }
-    if (m.flapTimer >= kFlapRepeat && m.buttonHeld && accessibleMenus_) {
-      r = m.flapTimer - kFlapRepeat;
-      m.flapTimer = 0;
-      if (m.onGround) m.vy = kGroundKick;
-      continue;
-    }
-    if (m.flapTimer < kFlapPhase) continue;
-    m.flapTimer += r;
-    if (m.vy < kGroundKick) {
-      const double q = std::min(1.0, std::cbrt(std::fabs(m.vy - kGroundKick) / 0.45) - r / 500.0);
-      m.vy = std::min(0.0, kGroundKick - 0.45 * q * q * q);
-      r = 0;
-    }
-    if (m.vy >= kGroundKick) {
-      m.flapTimer += r;
-      m.vy = std::min(0.0, m.vy + 0.0005 * r);
-    }
-    break;
-  }
+void HeroModel::ApplyThrust(HeroMotion& motion) const {
+  hero_motion::Thrust thrust = ThrustOf(motion);
+  hero_motion::ApplyThrust(thrust, kStep, accessibleMenus_, [] {});
+  Keep(motion, thrust);
 }
 
 KTileCollisionBox HeroModel::BoxAt(const HeroMotion& motion) const {
@@ -130,7 +96,7 @@ void HeroModel::Move(HeroMotion& motion) {
   const double offsetY = box.cy - motion.y;
   collider_.SetBox(box);
   collider_.SetMotion(KTileCollider::kFallMotionId,
-                      KTileMotion(KTileCollider::kFallMotionId, std::numbers::pi / 2, t * kFall));
+                      KTileMotion(KTileCollider::kFallMotionId, std::numbers::pi / 2, t * hero_motion::kFall));
   collider_.SetMotion(Actor::kOwnMotionId, KTileMotion(Actor::kOwnMotionId, angle, std::sqrt(dx * dx + dy * dy)));
   moving_ = &motion;
   bool more = true;
@@ -145,18 +111,6 @@ void HeroModel::Move(HeroMotion& motion) {
   motion.onGround = moved.onGround;
 }
 
-void HeroModel::UpdateHorizontalSpeed(HeroMotion& m, float vxBeforeMove) const {
-  if (m.onGround) {
-    const double speed = std::fabs(m.vx);
-    const double sign = m.vx < 0.0 ? -1.0 : 1.0;
-    if (speed > 0.0 && speed < kWalkSpeed) m.vx = sign * std::min(kWalkSpeed, speed + 0.0001 * kStep);
-    if (speed > kWalkSpeed) m.vx = sign * std::max(kWalkSpeed, speed - 0.0002 * kStep);
-  } else if (std::fabs(m.vx - vxBeforeMove) < 0.001) {
-    if (m.vx > 0.0) m.vx = std::max(0.0, m.vx - kAirDrag * kStep);
-    if (m.vx < 0.0) m.vx = std::min(0.0, m.vx + kAirDrag * kStep);
-  }
-}
-
 void HeroModel::OnBlock(KTileCollisionInfo* info) {
   double& vx = moving_->vx;
   if (info->reversedAtLedge) {
@@ -165,9 +119,7 @@ void HeroModel::OnBlock(KTileCollisionInfo* info) {
   }
   if (info->axis != 0) return;
   info->collider->SetStepX(-info->xstep);
-  vx = -vx;
-  if (vx < 0.0 && vx > -0.1) vx = -0.1;
-  if (vx > 0.0 && vx < 0.1) vx = 0.1;
+  vx = hero_motion::BouncedSpeed(vx);
 }
 
 double* HeroModel::OnContact(KTileContactInfo* info) {
@@ -175,8 +127,7 @@ double* HeroModel::OnContact(KTileContactInfo* info) {
   if ((info->settings & 0x8000) == 0 || pushedThisUnitStep_) return nullptr;
   const int direction = (info->settings & 0x4000) != 0 ? 1 : -1;
   double& vx = moving_->vx;
-  vx += direction * kStep * 0.0008 * info->share;
-  vx = direction < 0 ? std::max(-0.4, vx) : std::min(0.4, vx);
+  vx = hero_motion::PushedSpeed(vx, direction, kStep, info->share);
   push_[0] = vx;
   pushedThisUnitStep_ = true;
   return push_;

@@ -1,6 +1,6 @@
-// The bot's look-ahead: the hero's flight and walk as the game computes
-// them, run on a collider of its own over the course's real tile map, so
-// that a planned button schedule can be tried before it is pressed.
+// The bot's look-ahead: the hero's own motion rules run on a collider of
+// the model's own over the course's real tile map, so that a planned button
+// schedule can be tried before it is pressed.
 #pragma once
 
 #include "game/play/TileCollision.h"
@@ -38,7 +38,6 @@ class HeroModel {
   void SetButton(HeroMotion& motion, bool down) const;
   void ApplyThrust(HeroMotion& motion) const;
   void Move(HeroMotion& motion);
-  void UpdateHorizontalSpeed(HeroMotion& motion, float vxBeforeMove) const;
   KTileCollisionBox BoxAt(const HeroMotion& motion) const;
   void OnBlock(KTileCollisionInfo* info);
   double* OnContact(KTileContactInfo* info);
