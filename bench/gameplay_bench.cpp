@@ -5,10 +5,11 @@
 // the climb stops where the course asks for a sideways move); one hero move
 // inside a wind strip; the set-up of one difficulty's fifteen levels; and
 // the whole play step (spawner and ambient actors included, drawing not) on
-// the courses busiest with moving decoration at effects level 3. Run on one
-// core.
+// the courses busiest with moving decoration at effects level 3 and during
+// the completion display. Run on one core.
 //   goal: the play step's median under 0.1 ms
-//   goal: each busy course's play step median under 0.5 ms
+//   goal: each busy course's and the completion display's play step median
+//   under 0.5 ms
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "game/play/BonePickup.h"
 #include "game/play/CourseFlow.h"
 #include "game/play/CourseSetUp.h"
+#include "game/play/CourseTally.h"
 #include "game/play/EffectSprite.h"
 #include "game/play/Enemy.h"
 #include "game/play/Hero.h"
@@ -158,6 +160,22 @@ double Median(std::vector<double> values) {
   return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
+// One play step as the frame driver runs it, drawing left out, timed apart
+// from the engine's update of the scene.
+void MeasurePlayStep(BusyCourseFigures& figures) {
+  Game.GameTime += 20;
+  const Clock::time_point start = Clock::now();
+  Game.Engine->SetTime(Game.GameTime);
+  MoveHeroAndClimb();
+  RunPlayModeLogic();
+  CheckHeroContacts();
+  const Clock::time_point played = Clock::now();
+  Game.Engine->UpdateFrame();
+  figures.stepMs.push_back(std::chrono::duration<double, std::milli>(played - start).count());
+  figures.engineUpdateMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - played).count());
+  figures.mostAmbientActors = std::max(figures.mostAmbientActors, Game.AmbientList->count);
+}
+
 // A bolt every 300 ms keeps segments on screen in every measured step.
 void KeepTheStormStriking(int course, int step) {
   if (course == kStormSurge && step % 15 == 0) Game.AmbientSpawner.lightningCountdown = 0;
@@ -176,22 +194,39 @@ void BusyCourseStep(benchmark::State& state, int course, int row, const char* na
     state.ResumeTiming();
     for (int step = 0; step < kBusySteps; ++step) {
       KeepTheStormStriking(course, step);
-      Game.GameTime += 20;
-      const Clock::time_point start = Clock::now();
-      Game.Engine->SetTime(Game.GameTime);
-      MoveHeroAndClimb();
-      RunPlayModeLogic();
-      CheckHeroContacts();
-      const Clock::time_point played = Clock::now();
-      Game.Engine->UpdateFrame();
-      figures.stepMs.push_back(std::chrono::duration<double, std::milli>(played - start).count());
-      figures.engineUpdateMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - played).count());
-      figures.mostAmbientActors = std::max(figures.mostAmbientActors, Game.AmbientList->count);
+      MeasurePlayStep(figures);
     }
   }
 }
 
+constexpr int kTallySteps = 500;  // the completion display's 10 s
+
+// The last course left at its top: the completion display with its critters,
+// glitter and bursts of falling pieces, the play step as the frame driver
+// runs it every step of the display.
+void CompletionTallyStep(benchmark::State& state) {
+  Game.EffectsLevel = 3;
+  BusyCourseFigures& figures = busyCourses["the completion tally"];
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!StartRunOn(0, 1)) {
+      state.SkipWithError("the course could not start; see ErrorLog.txt");
+      break;
+    }
+    Game.CourseIndex = 14;
+    Game.CourseRow = 5;
+    StartCourse(1);
+    state.ResumeTiming();
+    for (int step = 0; step < kTallySteps && Game.RunOver; ++step) MeasurePlayStep(figures);
+    state.PauseTiming();
+    DeleteTallyGlitter();
+    Game.TransitionState = -1;
+    state.ResumeTiming();
+  }
+}
+
 BENCHMARK(PlayStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(CompletionTallyStep)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BusyCourseStep, AquaPark, 14, 5, "Aqua Park")->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_CAPTURE(BusyCourseStep, StormSurge, kStormSurge, 5, "Storm Surge")
     ->Unit(benchmark::kMillisecond)
