@@ -130,7 +130,20 @@ void HeroMoveInWind(benchmark::State& state) {
   heroMoveNs = moves > 0 ? ns / moves : 0;
 }
 
+// The course in play goes first: its actors hold sprites of the levels that
+// the set-up replaces.
+void LeaveTheCourse() {
+  delete Game.CurrentHero;
+  Game.CurrentHero = nullptr;
+  Game.EnemyList->Clear();
+  Game.BoneList->Clear();
+  Game.EffectList->Clear();
+  Game.TileEffectList->Clear();
+  Game.AmbientList->Clear();
+}
+
 void SetUpOneDifficulty(benchmark::State& state) {
+  LeaveTheCourse();
   double total = 0;
   for (auto _ : state) {
     ForgetCourseSetUp();
