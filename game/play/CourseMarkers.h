@@ -15,6 +15,8 @@ inline constexpr unsigned int kPushRightCell = 0xFFFFC000u;
 // layer, so a level is scanned once per load.
 bool FindMarkerTiles(int levelId);
 
-// Empties the actor lists and makes the bones and static enemies of the
-// course `Game.CourseIndex` from its markers, then its decoration.
+// Empties the actor lists (and the course's decoration), keeps the signs
+// already flying off, and makes the course `Game.CourseIndex`'s bones and
+// enemies from its markers, the signs naming the next courses and its
+// decoration.
 void SpawnCourseActors();
