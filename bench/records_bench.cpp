@@ -4,19 +4,17 @@
 // whole RunFrame of the table screen. Run on one core.
 //   goals: save and load together under 5 ms; a step under 0.2 ms; a frame
 //   under 4 ms
-#include "bench/records_bench.h"
-
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "bench/game_window.h"
+#include "bench/goal_collector.h"
 #include "game/audio/KAudioEngine.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/FrameDriver.h"
@@ -34,14 +32,17 @@ constexpr double kStepGoalMs = 0.2;
 constexpr double kFrameGoalMs = 4.0;
 
 struct Goal {
-  std::string label;
+  const char* benchmark;
+  const char* label;
   double milliseconds;
 };
 
-std::map<std::string, Goal>& Goals() {
-  static std::map<std::string, Goal> goals;
-  return goals;
-}
+constexpr Goal kGoals[] = {
+    {"SaveAndLoad", "Save and load, full tables", kFileGoalMs},
+    {"TableStep", "Table screen, one step", kStepGoalMs},
+    {"InitialsStep", "Initials entry, one step", kStepGoalMs},
+    {"TableFrame", "Table screen, one frame", kFrameGoalMs},
+};
 
 platform::ManualClock frameClock{1'000'000'000, 0};
 
@@ -115,24 +116,7 @@ BENCHMARK(TableStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(InitialsStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(TableFrame)->Unit(benchmark::kMillisecond);
 
-const bool kGoalsRegistered = [] {
-  RegisterRecordsGoal("SaveAndLoad", "Save and load, full tables", kFileGoalMs);
-  RegisterRecordsGoal("TableStep", "Table screen, one step", kStepGoalMs);
-  RegisterRecordsGoal("InitialsStep", "Initials entry, one step", kStepGoalMs);
-  RegisterRecordsGoal("TableFrame", "Table screen, one frame", kFrameGoalMs);
-  return true;
-}();
 
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Aggregate) milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> milliseconds;
-};
 
 // The game's own records file is put back as it was after the run.
 class KeptFile {
@@ -160,10 +144,6 @@ class KeptFile {
 
 }  // namespace
 
-void RegisterRecordsGoal(const char* benchmarkName, const char* label, double goalMilliseconds) {
-  Goals()[benchmarkName] = Goal{label, goalMilliseconds};
-}
-
 int main(int argc, char** argv) {
   StartHeadlessOnOneCore(WINDHOUND_GAME_DIR);
   KeptFile records("highscore.dat");
@@ -174,19 +154,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   benchmark::Initialize(&argc, argv);
-  Collector collector;
+  GoalCollector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
   ShutdownGame(false);
   CloseLog();
   std::printf("\n");
   bool met = true;
-  for (const auto& [name, goal] : Goals()) {
-    const auto measured = collector.milliseconds.find(name);
-    if (measured == collector.milliseconds.end()) continue;
-    const bool ok = measured->second < goal.milliseconds;
-    std::printf("%-32s %8.4f ms   (goal under %.1f ms: %s)\n", goal.label.c_str(), measured->second,
-                goal.milliseconds, ok ? "met" : "MISSED");
+  for (const Goal& goal : kGoals) {
+    const double measured = collector.milliseconds[goal.benchmark];
+    const bool ok = measured < goal.milliseconds;
+    std::printf("%-32s %8.4f ms   (goal under %.1f ms: %s)\n", goal.label, measured, goal.milliseconds,
+                ok ? "met" : "MISSED");
     met = met && ok;
   }
   std::printf("goals %s\n", met ? "met" : "MISSED");

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bench/game_window.h"
+#include "bench/goal_collector.h"
 #include "game/input/KInputEngine.h"
 #include "game/shell/CourseSelect.h"
 #include "game/shell/ErrorLog.h"
@@ -85,16 +86,6 @@ BENCHMARK(CourseSelectStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(MenuFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(CourseSelectFrame)->Unit(benchmark::kMillisecond);
 
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Aggregate) milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> milliseconds;
-};
 
 bool PrintGoal(const char* what, double milliseconds, double goal) {
   const bool met = milliseconds < goal;
@@ -113,7 +104,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   benchmark::Initialize(&argc, argv);
-  Collector collector;
+  GoalCollector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
   ShutdownGame(false);

@@ -18,11 +18,11 @@ constexpr const char* kHeadingEscapes = "^L03^^CB0D0FF^";
 constexpr const char* kFirstLineEscapes = "^L0^^C000000^";
 
 constexpr EndingPage kPages[kEndingPageCount] = {
-    {"Programming\nAda Quillfeather", 45, 140, 503, 240, KGTextAreaAlignCenter},
+    {"Programming\nAda Quill", 45, 140, 503, 240, KGTextAreaAlignCenter},
     {"Art\nBram Okonedo", 305, 220, 167, 60, KGTextAreaAlignTop},
-    {"Music\nCora Lind\n(example.com)", 35, 60, 513, 420, KGTextAreaAlignBottom},
+    {"Music\nCora Lind\n(cl.example)", 35, 60, 513, 420, KGTextAreaAlignBottom},
     {"Audio Compression Library\nOgg Vorbis\n(c) Xiph.Org Foundation", 170, 30, 320, 450, KGTextAreaAlignBottom},
-    {"Special Thanks\nDorian Pellwick\nEsme Tallowby\nwww.example.org", 315, 140, 157, 240, KGTextAreaAlignCenter},
+    {"Special Thanks\nDorian Pellwick\nEsme Tallowby\nexample.org", 315, 140, 157, 240, KGTextAreaAlignCenter},
     {"Thanks for Playing!\nLarkmoor Game Works 2026", 320, 320, 320, 100, KGTextAreaAlignTop},
 };
 

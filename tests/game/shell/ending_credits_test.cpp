@@ -262,7 +262,7 @@ TEST_F(EndingCreditsTest, CharactersFadeInFromTheFirstAndOutFromTheLast) {
     int u;
     int first;
     int last;
-  } moments[] = {{500, 0, 0}, {1250, 255, 255}, {kPage - 750, 255, 255}, {kPage - 100, 229, 0}};
+  } moments[] = {{500, 0, 0}, {1250, 255, 255}, {kPage - 750, 255, 255}, {kPage - 100, 170, 0}};
   for (const auto& m : moments) {
     SCOPED_TRACE(m.u);
     UpdateTo(2000 + m.u);
@@ -359,6 +359,27 @@ TEST_F(EndingCreditsTest, HidingTakesEverythingAway) {
   EXPECT_EQ(Engine()->GetBackBufferColor(), 0u);
   ShowEndingCredits(true);
   EXPECT_NE(Game.EndingPictures[4], nullptr) << "shown again afresh";
+}
+
+// Every page's lines stand wholly on the screen: no text reaches its left or
+// right edge, which the pictures never touch.
+TEST_F(EndingCreditsTest, EveryPageFitsTheScreen) {
+  ShowEndingCredits(true);
+  for (int page = 0; page < kEndingPageCount; ++page) {
+    SCOPED_TRACE(page);
+    const int t = 2000 + page * kPage + 3000;
+    UpdateTo(t);
+    DrawFrameAt(static_cast<std::uint32_t>(t));
+    const platform::d3d::Pixels frame = platform::d3d::ReadFrontBuffer(Objects().GetDevice());
+    int lit = 0;
+    int edge = 0;
+    for (int y = 0; y < frame.height; ++y) {
+      edge += (frame.At(0, y) & 0xFFFFFF) != 0 || (frame.At(frame.width - 1, y) & 0xFFFFFF) != 0 ? 1 : 0;
+      for (int x = 0; x < frame.width; ++x) lit += (frame.At(x, y) & 0xFFFFFF) != 0 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 2000) << "the page shows";
+    EXPECT_EQ(edge, 0) << "rows lit at the screen's edges";
+  }
 }
 
 TEST_F(EndingCreditsTest, TheFrameShowsThePageAndItsPicture) {

@@ -52,7 +52,7 @@ class FrontEndTest : public game_test::GameEngineTest {
     Game.EffectList = new KTLinkedP<EffectSprite*>(DefaultDeleteObject, false, true);
     ASSERT_FALSE(Engine()->NewVirtualTileSet(kFrontEndTileSet, kFrontEndTileSet, 32, 32, 4).IsError());
     ASSERT_FALSE(
-        Engine()->NewLevel(kPlaceholderLevel, kFrontEndTileSet, 20, 15, FrontEndLayers(), kPlaceholderLevel).IsError());
+        Engine()->NewLevel(kPlaceholderLevel, kFrontEndTileSet, 20, 16, FrontEndLayers(), kPlaceholderLevel).IsError());
     ASSERT_FALSE(Engine()->SetViewPortLevel(0, kPlaceholderLevel).IsError());
   }
 

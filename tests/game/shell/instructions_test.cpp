@@ -339,4 +339,30 @@ TEST_F(InstructionsInTheGameTest, TheMenuItemLeadsThereAndTheNextRunMakesItsLeve
   EXPECT_TRUE(LogText().empty()) << LogText();
 }
 
+// On the front-end level of the generated data both arrows are in view: the
+// frame differs from the same frame drawn without them inside the arrows'
+// boxes and nowhere else.
+TEST_F(InstructionsInTheGameTest, BothArrowsShowOnTheFrontEndLevel) {
+  ShowOptionsMenu(true);
+  Game.TransitionState = kTransitionIdle;
+  ShowInstructions(true);
+  Steps(60);
+  auto* engine = dynamic_cast<KGraphicsEngineDirect3D*>(Game.Engine);
+  ASSERT_FALSE(Game.Engine->DrawFrame().IsError());
+  const platform::d3d::Pixels with = platform::d3d::ReadFrontBuffer(engine->GetD3DObjects()->GetDevice());
+  Game.Engine->DeleteCustomObject(KEffectWindArrow, -1);
+  ASSERT_FALSE(Game.Engine->DrawFrame().IsError());
+  const platform::d3d::Pixels without = platform::d3d::ReadFrontBuffer(engine->GetD3DObjects()->GetDevice());
+  auto changed = [&](int left, int top, int right, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) count += with.At(x, y) != without.At(x, y) ? 1 : 0;
+    }
+    return count;
+  };
+  EXPECT_GT(changed(128, 64, 320, 96), 500) << "the first arrow";
+  EXPECT_GT(changed(128, 128, 320, 160), 500) << "the second arrow";
+  EXPECT_EQ(changed(0, 0, 640, 64) + changed(0, 160, 640, 480), 0) << "nothing beyond the arrows";
+}
+
 }  // namespace

@@ -37,13 +37,6 @@ void PutKnownOptions() {
   Game.FullScreen = false;
 }
 
-bool WriteInput(const std::uint8_t* data, std::size_t size) {
-  FILE* file = platform::OpenFile("config.dat", "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
-}
-
 void CheckWithinWhatTheOptionsScreenProduces() {
   Require(Game.MusicVolume >= 0 && Game.MusicVolume <= 100, "music volume in 0-100");
   Require(Game.SoundVolume >= 0 && Game.SoundVolume <= 100, "sound volume in 0-100");
@@ -58,10 +51,10 @@ void CheckWithinWhatTheOptionsScreenProduces() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > kLargestInput) return 0;
-  fuzz_support::EnterScratchFolder();
+  const fuzz_support::InScratchFolder scratch;
   PutKnownOptions();
   const std::vector<std::int64_t> before = Options();
-  if (!WriteInput(data, size)) return 0;
+  if (!fuzz_support::WriteInput("config.dat", data, size)) return 0;
   if (!LoadConfig()) {
     Require(Options() == before, "a refused file changes no option");
     return 0;

@@ -7,6 +7,7 @@
 
 #include "game/shell/GameState.h"
 #include "game/shell/Settings.h"
+#include "tests/engine/files/fuzz/stream_seed_folder.h"
 
 namespace {
 
@@ -30,11 +31,7 @@ bool WriteChanged(const std::string& from, const std::string& to, std::size_t si
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::error_code error;
-  if (argc != 2) return 1;
-  std::filesystem::create_directories(argv[1], error);
-  std::filesystem::current_path(argv[1], error);
-  if (error) return 1;
+  if (argc != 2 || !stream_seeds::EnterSeedFolder(argv[1])) return 1;
   bool ok = SaveAs("defaults.dat");
   Game.AccessibleMenus = true;
   Game.Acceleration3DOption = false;

@@ -52,13 +52,6 @@ void PutKnownRecords() {
   }
 }
 
-bool WriteInput(const std::uint8_t* data, std::size_t size) {
-  FILE* file = platform::OpenFile("highscore.dat", "wb");
-  if (file == nullptr) return false;
-  const bool written = std::fwrite(data, 1, size, file) == size;
-  return std::fclose(file) == 0 && written;
-}
-
 void CheckWithinWhatTheGameShows() {
   for (int d = 0; d < kDifficultyCount; ++d) {
     for (int p = 0; p < kTablePlaces; ++p) {
@@ -76,11 +69,11 @@ void CheckWithinWhatTheGameShows() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > kLargestInput) return 0;
-  fuzz_support::EnterScratchFolder();
+  const fuzz_support::InScratchFolder scratch;
   if (Game.HighScoreTables[0] == nullptr) CreateHighScoreTables();
   PutKnownRecords();
   const std::vector<std::uint32_t> before = Snapshot();
-  if (!WriteInput(data, size)) return 0;
+  if (!fuzz_support::WriteInput("highscore.dat", data, size)) return 0;
   if (!LoadHighScores()) {
     Require(Snapshot() == before, "a refused file changes no record");
     Require(!platform::FileExists("highscore.dat"), "a refused file is deleted");

@@ -10,6 +10,7 @@
 #include "game/shell/GameState.h"
 #include "game/shell/HighScores.h"
 #include "game/shell/HighScoresFile.h"
+#include "tests/engine/files/fuzz/stream_seed_folder.h"
 
 namespace {
 
@@ -18,13 +19,6 @@ bool SaveAs(const std::string& name) {
   std::error_code error;
   std::filesystem::rename("highscore.dat", name, error);
   return !error;
-}
-
-bool WriteRecordsAs(const std::string& name, const HighScoreRecords& records) {
-  FILE* file = std::fopen(name.c_str(), "wb");
-  if (file == nullptr) return false;
-  const bool written = WriteHighScoreFile(file, records);
-  return std::fclose(file) == 0 && written;
 }
 
 bool CutCopy(const std::string& from, const std::string& to, double fraction) {
@@ -49,11 +43,7 @@ void FillTables() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::error_code error;
-  if (argc != 2) return 1;
-  std::filesystem::create_directories(argv[1], error);
-  std::filesystem::current_path(argv[1], error);
-  if (error) return 1;
+  if (argc != 2 || !stream_seeds::EnterSeedFolder(argv[1])) return 1;
   CreateHighScoreTables();
   bool ok = SaveAs("defaults.dat");
   FillTables();
@@ -69,7 +59,7 @@ int main(int argc, char** argv) {
   const char* initials[] = {"%s%", "\n^C", "\x80\xFF\x7F"};
   for (int k = 0; k < 3; ++k) std::memcpy(hostile.tables[k][0].initials, initials[k], 3);
   hostile.tables[1][1].route = 0xFFFFFFFFu;
-  ok &= WriteRecordsAs("hostile.dat", hostile);
+  ok &= stream_seeds::WriteSeed("hostile.dat", [&](FILE* file) { return WriteHighScoreFile(file, hostile); });
   for (double fraction : {0.1, 0.5, 0.9, 0.99}) {
     ok &= CutCopy("flags.dat", "cut_" + std::to_string(static_cast<int>(fraction * 100)) + ".dat", fraction);
   }
