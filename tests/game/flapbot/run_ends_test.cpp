@@ -38,8 +38,9 @@ TEST_F(RunEndsTest, OneTapThenNothingTimesTheRunOutAfterAMinuteAndTheHeroFallsAw
   PressButton(false);
   EXPECT_TRUE(Game.CurrentHero->IsClockStarted()) << "the first flap starts the clock";
   int steps = 1;
+  // The minute of waiting runs the logic only.
   while (!Game.RunOver && steps < kMinuteOfSteps + 10) {
-    ASSERT_TRUE(Step(steps % kStepsPerFrame == 0));
+    ASSERT_TRUE(Step(false));
     ++steps;
   }
   ASSERT_TRUE(Game.RunOver);
