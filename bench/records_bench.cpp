@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "bench/game_window.h"
-#include "bench/goal_collector.h"
+#include "bench/goal_report.h"
 #include "game/audio/KAudioEngine.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/FrameDriver.h"
@@ -45,14 +45,6 @@ constexpr Goal kGoals[] = {
 };
 
 platform::ManualClock frameClock{1'000'000'000, 0};
-
-bool StartGameInAWindow() {
-  OpenGameWindow();
-  if (!InitializeGame(false)) return false;
-  Game.VerticalSync = false;
-  RunFrame();
-  return true;
-}
 
 // Every place of every table taken, with a five-course route.
 void FillTables() {
@@ -116,12 +108,10 @@ BENCHMARK(TableStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(InitialsStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(TableFrame)->Unit(benchmark::kMillisecond);
 
-
-
 // The game's own records file is put back as it was after the run.
 class KeptFile {
  public:
-  explicit KeptFile(const char* name) : name_(name), existed_(std::filesystem::exists(name)) {
+  explicit KeptFile(const std::string& name) : name_(name), existed_(std::filesystem::exists(name)) {
     if (!existed_) return;
     std::ifstream in(name, std::ios::binary);
     bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -145,29 +135,15 @@ class KeptFile {
 }  // namespace
 
 int main(int argc, char** argv) {
-  StartHeadlessOnOneCore(WINDHOUND_GAME_DIR);
-  KeptFile records("highscore.dat");
+  const KeptFile records((std::filesystem::path(WINDHOUND_GAME_DIR) / "highscore.dat").string());
   platform::ScopedClock scopedClock{frameClock};
-  OpenLog();
-  if (!StartGameInAWindow()) {
-    std::fprintf(stderr, "start-up failed; see ErrorLog.txt\n");
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
   GoalCollector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  benchmark::Shutdown();
+  if (!RunBenchmarksInGame(WINDHOUND_GAME_DIR, argc, argv, collector)) return 1;
   ShutdownGame(false);
   CloseLog();
   std::printf("\n");
   bool met = true;
-  for (const Goal& goal : kGoals) {
-    const double measured = collector.milliseconds[goal.benchmark];
-    const bool ok = measured < goal.milliseconds;
-    std::printf("%-32s %8.4f ms   (goal under %.1f ms: %s)\n", goal.label, measured, goal.milliseconds,
-                ok ? "met" : "MISSED");
-    met = met && ok;
-  }
+  for (const Goal& goal : kGoals) met = PrintGoal(goal.label, collector.milliseconds[goal.benchmark], goal.milliseconds) && met;
   std::printf("goals %s\n", met ? "met" : "MISSED");
   return 0;
 }

@@ -7,11 +7,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 
 #include "bench/game_window.h"
-#include "bench/goal_collector.h"
+#include "bench/goal_report.h"
 #include "engine/core/KGTextArea.h"
 #include "game/shell/EndingCredits.h"
 #include "game/shell/EndingCreditsPages.h"
@@ -31,14 +29,6 @@ constexpr int kFadingPage = 4;
 constexpr int kFadingMoment = kEndingPagesStart + kFadingPage * kEndingPageLength + 800;
 
 platform::ManualClock frameClock{1'000'000'000, 0};
-
-bool StartGameInAWindow() {
-  OpenGameWindow();
-  if (!InitializeGame(false)) return false;
-  Game.VerticalSync = false;
-  RunFrame();
-  return true;
-}
 
 // The ending of a run through the right, right, left and right exits.
 void ShowEnding() {
@@ -68,13 +58,6 @@ void EndingFrame(benchmark::State& state) {
 BENCHMARK(EndingStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(EndingFrame)->Unit(benchmark::kMillisecond);
 
-
-bool PrintGoal(const char* what, double milliseconds, double goal) {
-  const bool met = milliseconds < goal;
-  std::printf("%-32s %8.4f ms   (goal under %.1f ms: %s)\n", what, milliseconds, goal, met ? "met" : "MISSED");
-  return met;
-}
-
 // The measured step wrote the fading page: every character with its alpha.
 bool StepWroteTheFadingPage() {
   int escapes = 0;
@@ -91,17 +74,9 @@ bool StepWroteTheFadingPage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  StartHeadlessOnOneCore(WINDHOUND_GAME_DIR);
   platform::ScopedClock scopedClock{frameClock};
-  OpenLog();
-  if (!StartGameInAWindow()) {
-    std::fprintf(stderr, "start-up failed; see ErrorLog.txt\n");
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
   GoalCollector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  benchmark::Shutdown();
+  if (!RunBenchmarksInGame(WINDHOUND_GAME_DIR, argc, argv, collector)) return 1;
   const bool wrote = StepWroteTheFadingPage();
   ShutdownGame(false);
   CloseLog();

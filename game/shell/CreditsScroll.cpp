@@ -14,7 +14,8 @@ constexpr float kPixelsPerMillisecond = 0.025f;
 constexpr float kEndY = -600.0f;
 constexpr int kCreditsRow = 5;
 
-// In single precision, as the scroll has always been timed.
+// In single precision: at 43 200 ms the text stands exactly at -600, and the
+// scroll ends one step later.
 float CreditsScrollY(int time) { return kStartY - kPixelsPerMillisecond * static_cast<float>(time); }
 
 }  // namespace

@@ -63,12 +63,6 @@ void LoadEndingPictures() {
   }
 }
 
-void StartFigureAnimation(Actor* figure, std::initializer_list<int> items, std::initializer_list<int> started,
-                          int sequence) {
-  for (int item : items) figure->UseAnimSequence(item, sequence);
-  for (int item : started) figure->RunAnimSequence(item, 0);
-}
-
 Actor* MakeFigure(int objectTemplate) {
   auto* figure = new Actor(objectTemplate, kPlaceholderLevel, -1);
   figure->SetPosition(kFigureX, kFigureY);
@@ -80,13 +74,16 @@ Actor* MakeFigure(int objectTemplate) {
 void MakeEndingFigure() {
   if (Game.Difficulty == kEasy) {
     DeleteAndClear(Game.ScreenHero);
-    Game.ScreenHero = MakeFigure(kHeroTemplate);
-    StartFigureAnimation(Game.ScreenHero, {0, 1, 2}, {0, 2}, 1);
+    Actor* hound = MakeFigure(kHeroTemplate);
+    for (int item : {0, 1, 2}) hound->UseAnimSequence(item, 1);
+    hound->RunAnimSequence(0, 0);
+    hound->RunAnimSequence(2, 0);
+    Game.ScreenHero = hound;
     return;
   }
   DeleteAndClear(Game.EndingActor);
   Game.EndingActor = MakeFigure(Game.Difficulty == kNormal ? kNormalFigureTemplate : kHardFigureTemplate);
-  StartFigureAnimation(Game.EndingActor, {}, {0}, 0);
+  Game.EndingActor->RunAnimSequence(0, 0);
 }
 
 void StartCreditsMusic() {

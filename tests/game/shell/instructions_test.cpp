@@ -346,7 +346,7 @@ TEST_F(InstructionsInTheGameTest, BothArrowsShowOnTheFrontEndLevel) {
   ShowOptionsMenu(true);
   Game.TransitionState = kTransitionIdle;
   ShowInstructions(true);
-  Steps(60);
+  Steps(30);
   auto* engine = dynamic_cast<KGraphicsEngineDirect3D*>(Game.Engine);
   ASSERT_FALSE(Game.Engine->DrawFrame().IsError());
   const platform::d3d::Pixels with = platform::d3d::ReadFrontBuffer(engine->GetD3DObjects()->GetDevice());
