@@ -8,6 +8,7 @@
 #include "game/audio/KAudioEngine.h"
 #include "game/play/Actor.h"
 #include "game/play/BonePickup.h"
+#include "game/play/CourseTally.h"
 #include "game/play/EffectSprite.h"
 #include "game/play/Enemy.h"
 #include "game/play/Hero.h"
@@ -83,6 +84,7 @@ void DeleteRouteMap() {
 void TakeDownPlayScreen() {
   HidePlayTexts();
   EmptyActorLists();
+  DeleteTallyGlitter();
   delete Game.CurrentHero;
   Game.CurrentHero = nullptr;
   ShowFrontEndLevel();

@@ -11,6 +11,7 @@
 #include "game/effects/EffectRegistration.h"
 #include "game/input/KInputEngine.h"
 #include "game/play/Actor.h"
+#include "game/play/AmbientActor.h"
 #include "game/play/BonePickup.h"
 #include "game/play/CourseSetUp.h"
 #include "game/play/EffectSprite.h"
@@ -145,12 +146,13 @@ bool CreateTileCollision(bool) {
   return true;
 }
 
-// Each list owns its actors. The ambient list comes with the ambient actors.
+// Each list owns its actors.
 bool CreateActorLists(bool) {
   Game.BoneList = new KTLinkedP<BonePickup*>(DefaultDeleteObject, false, true);
   Game.EnemyList = new KTVectorP<Enemy*>(100, DefaultDeleteObject, VectorSortNone);
   Game.EffectList = new KTLinkedP<EffectSprite*>(DefaultDeleteObject, false, true);
   Game.TileEffectList = new KTLinkedP<EffectSprite*>(DefaultDeleteObject, false, true);
+  Game.AmbientList = new KTLinkedP<AmbientActor*>(DefaultDeleteObject, false, true);
   return true;
 }
 
@@ -298,6 +300,9 @@ void ShutdownGame(bool keepAudio) {
   DeleteAndClear(Game.EnemyList);
   DeleteAndClear(Game.EffectList);
   DeleteAndClear(Game.TileEffectList);
+  DeleteAndClear(Game.AmbientList);
+  // The engine that owns the snowfall goes next.
+  Game.CourseSnowfall = nullptr;
   DeleteAndClear(Game.TileCollisionManager);
   DeleteAndClear(Game.Engine);
   if (Game.MainWindow != nullptr) ShowWindow(Game.MainWindow, SW_HIDE);
