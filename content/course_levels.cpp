@@ -34,14 +34,16 @@ struct Gap {
 };
 
 // The gaps of tier k's slab: the top slab opens near both exits; lower
-// tiers alternate sides so the climb zig-zags.
+// tiers alternate sides so the climb zig-zags. Below the top the gaps hold
+// one-way ledges: a take-off's sideways drift is spent before the hero
+// rises through a storey, so it could not land beside an open gap.
 std::vector<Gap> gapsOf(int tier, int course) {
     if (tier == 0) return {{3, 3, false}, {14, 3, false}};
     switch ((tier + course) % 4) {
-        case 0: return {{1, 3, false}, {13, 2, true}};
-        case 1: return {{15, 3, false}};
-        case 2: return {{8, 4, false}};
-        default: return {{4, 2, true}, {16, 2, false}};
+        case 0: return {{1, 3, true}, {13, 2, true}};
+        case 1: return {{15, 3, true}};
+        case 2: return {{8, 4, true}};
+        default: return {{4, 2, true}, {16, 2, true}};
     }
 }
 

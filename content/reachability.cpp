@@ -1,6 +1,6 @@
 #include "content/reachability.h"
 
-#include <array>
+#include <algorithm>
 #include <deque>
 
 #include "content/course_rules.h"
@@ -12,8 +12,12 @@ namespace {
 namespace cr = course;
 
 // Sideways columns the hero manages after leaving a floor: its take-off
-// speed decays under air drag within about 100 pixels.
+// speed decays under air drag within about 100 pixels, in 1.07 s.
 constexpr int kAirColumns = 3;
+// Rows the box rises at most in those 1.07 s; above them the drift is spent
+// and the hero moves straight up and down.
+constexpr int kDriftRows = 12;
+constexpr int kRiseLevels = kDriftRows + 2;  // rows risen 0 .. kDriftRows, and beyond
 // How far a wind run carries the hero past its last cell.
 constexpr int kWindCarry = 6;
 constexpr int kStartColumn = 10;  // the hero's centre starts at x 320.5
@@ -26,7 +30,7 @@ int windOf(ClimbCell cell) { return cell == ClimbCell::WindLeft ? -1 : cell == C
 class Search {
 public:
     explicit Search(const ClimbMap& map)
-        : map_(map), standing_(cells(), false), flying_(cells() * (kAirColumns + 1), false) {}
+        : map_(map), standing_(cells(), false), flying_(cells() * (kAirColumns + 1) * kRiseLevels, false) {}
 
     ClimbResult run() {
         const int ground = map_.height - 1;
@@ -35,7 +39,7 @@ public:
             const State s = queue_.front();
             queue_.pop_front();
             if (s.budget < 0) fromStanding(s.column, s.row);
-            else fromAir(s.column, s.row, s.budget);
+            else fromAir(s);
         }
         return result_;
     }
@@ -43,6 +47,7 @@ public:
 private:
     struct State {
         int column, row, budget;  // budget -1: standing with feet on `row`
+        int risen = 0;            // rows above the take-off, kDriftRows + 1 for more
     };
 
     std::size_t cells() const { return static_cast<std::size_t>(map_.width) * map_.height; }
@@ -60,18 +65,19 @@ private:
         queue_.push_back({column, floor, -1});
     }
 
-    void fly(int column, int top, int budget) {
+    void fly(int column, int top, int budget, int risen) {
         if (top < 0 || column < 0 || column >= map_.width) return;
-        const std::size_t i = index(column, top) * (kAirColumns + 1) + budget;
+        risen = std::min(risen, kDriftRows + 1);
+        const std::size_t i = (index(column, top) * (kAirColumns + 1) + budget) * kRiseLevels + risen;
         if (flying_[i]) return;
         flying_[i] = true;
         if (top * cr::kTileSide <= cr::kFinishTopY) (column < kStartColumn ? result_.reachesLeft : result_.reachesRight) = true;
-        queue_.push_back({column, top, budget});
+        queue_.push_back({column, top, budget, risen});
     }
 
     // Walking turns back at a ledge's end; slopes lead one row up or down.
     void fromStanding(int column, int floor) {
-        fly(column, floor - 2, kAirColumns);
+        fly(column, floor - 2, kAirColumns, 0);
         for (int d : {-1, 1}) {
             const int next = column + d;
             if (next < 0 || next >= map_.width) continue;
@@ -84,24 +90,28 @@ private:
         }
     }
 
-    void fromAir(int column, int top, int budget) {
-        if (top - 1 < 0 || open(column, top - 1)) fly(column, top - 1, budget);
+    // Falling takes time too, so rows risen never count down.
+    void fromAir(const State& s) {
+        const int column = s.column, top = s.row;
+        if (top - 1 < 0 || open(column, top - 1)) fly(column, top - 1, s.budget, s.risen + 1);
+        const bool drifting = s.budget > 0 && s.risen <= kDriftRows;
         for (int d : {-1, 1})
-            if (budget > 0 && column + d >= 0 && column + d < map_.width && boxFits(column + d, top))
-                fly(column + d, top, budget - 1);
+            if (drifting && column + d >= 0 && column + d < map_.width && boxFits(column + d, top))
+                fly(column + d, top, s.budget - 1, s.risen);
         const ClimbCell below = map_.at(column, top + 2);
-        if (fallsThrough(below)) fly(column, top + 1, budget);
+        if (fallsThrough(below)) fly(column, top + 1, s.budget, s.risen);
         else if (canStand(column, top + 2)) stand(column, top + 2);
-        for (int row : {top, top + 1}) carryByWind(column, row, top, budget);
+        for (int row : {top, top + 1}) carryByWind(column, row, s);
     }
 
-    void carryByWind(int column, int windRow, int top, int budget) {
+    void carryByWind(int column, int windRow, const State& s) {
+        const int top = s.row;
         const int d = windOf(map_.at(column, windRow));
         if (d == 0) return;
         int x = column;
         while (windOf(map_.at(x + d, windRow)) == d && boxFits(x + d, top)) x += d;
         for (int extra = 0; extra <= kWindCarry; ++extra) {
-            fly(x, top, budget);
+            fly(x, top, s.budget, s.risen);
             if (!boxFits(x + d, top)) break;
             x += d;
         }

@@ -68,6 +68,22 @@ const ClimbCase kCases[] = {
      true, true},
 };
 
+// A slab whose gap at column 2 lies `rows` rows above the ground; its only
+// way on is the ceiling's gap on the right, so the hero must land beside
+// the gap it rose through.
+std::vector<std::string> slabAboveGround(int rows, const std::string& slab) {
+    std::vector<std::string> lower = {"###############.####", kSky, kSky, kSky, slab};
+    lower.insert(lower.end(), static_cast<std::size_t>(rows - 1), kSky);
+    lower.push_back(kGround);
+    return withSky(lower);
+}
+
+const ClimbCase kDriftCases[] = {
+    {"LandingBesideAGapNearTheTakeOffPasses", slabAboveGround(6, "##.#################"), true, true},
+    {"LandingBesideAGapAfterALongRiseFails", slabAboveGround(16, "##.#################"), false, false},
+    {"LedgeGapAfterALongRiseIsLandedOn", slabAboveGround(16, "##=#################"), true, true},
+};
+
 void PrintTo(const ClimbCase& c, std::ostream* os) { *os << c.name; }
 
 class ClimbSearchTest : public testing::TestWithParam<ClimbCase> {};
@@ -80,6 +96,8 @@ TEST_P(ClimbSearchTest, ReachesTheSummitHalvesItCan) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HandMadeMaps, ClimbSearchTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<ClimbCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(SpentDrift, ClimbSearchTest, testing::ValuesIn(kDriftCases),
                          [](const testing::TestParamInfo<ClimbCase>& info) { return std::string(info.param.name); });
 
 TEST(ClimbMapTest, ClassifiesTilesByIdAndSolidity) {
