@@ -48,6 +48,7 @@ bool ClimbBot::Decide(const Hero& hero) {
   if (&hero != modelHero_) {
     model_ = std::make_unique<HeroModel>(hero);
     modelHero_ = &hero;
+    floorRows_ = FloorRows(hero);
     buttons_.clear();
     expected_.clear();
     pending_.reset();
@@ -68,8 +69,10 @@ bool ClimbBot::Decide(const Hero& hero) {
 void ClimbBot::Plan(const Hero& hero) {
   ++plans_;
   const HeroMotion start = HeroModel::MotionOf(hero, held_);
-  const std::vector<double> lines = LandingLines(hero, start);
-  const Goal upward = [&](const Schedule& s) { return s.summit || s.landingY < start.y - kProgress; };
+  const std::vector<double> lines = LandingLines(start);
+  const Goal upward = [&](const Schedule& s) {
+    return s.summit || (s.landingY < start.y - kProgress && !StrandedOnTop(s.expected.back()));
+  };
   std::optional<Schedule> chosen = Search(start, lines, upward, kMostHops);
   if (!chosen) chosen = Hop(start);
   buttons_.assign(chosen->buttons.begin(), chosen->buttons.end());
@@ -137,12 +140,12 @@ bool ClimbBot::HopOnce(Trial& run) {
   return false;
 }
 
-// The lines a little above the floors over the hero, nearest first: rows
-// with a cell to stand on and two free cells above it.
-std::vector<double> ClimbBot::LandingLines(const Hero& hero, const HeroMotion& start) const {
+// The rows with a cell to stand on and two free cells above it, top first.
+std::vector<int> ClimbBot::FloorRows(const Hero& hero) {
   KGLayer* layer = hero.GetLayer();
   KGTileSet* tiles = layer->GetTileSet();
   const int width = static_cast<int>(layer->GetWidth());
+  const int height = static_cast<int>(layer->GetHeight());
   const auto solidity = [&](int column, int row) -> std::uint8_t {
     const std::uint16_t id = layer->GetTileID(column, row);
     const KGTile* tile = id == 0xFFFF ? nullptr : tiles->GetTile(id);
@@ -150,17 +153,32 @@ std::vector<double> ClimbBot::LandingLines(const Hero& hero, const HeroMotion& s
   };
   const auto standable = [&](int c, int r) { return (solidity(c, r) & (kShapeBits | kFloorFlag)) != 0; };
   const auto free = [&](int c, int r) { return r < 0 || (solidity(c, r) & kShapeBits) == 0; };
-  const int feetRow = static_cast<int>(std::floor(model_->BoxBottom(start) / kCell));
-  std::vector<double> lines;
-  for (int row = feetRow - 1; row > 0 && lines.size() < 3; --row) {
+  std::vector<int> rows;
+  for (int row = 1; row < height; ++row) {
     for (int column = 0; column < width; ++column) {
       if (standable(column, row) && free(column, row - 1) && free(column, row - 2)) {
-        lines.push_back(row * kCell - 10.0);
+        rows.push_back(row);
         break;
       }
     }
   }
+  return rows;
+}
+
+// The lines a little above the floors over the hero, nearest first.
+std::vector<double> ClimbBot::LandingLines(const HeroMotion& start) const {
+  const int feetRow = static_cast<int>(std::floor(model_->BoxBottom(start) / kCell));
+  std::vector<double> lines;
+  for (auto row = floorRows_.rbegin(); row != floorRows_.rend() && lines.size() < 3; ++row)
+    if (*row < feetRow) lines.push_back(*row * kCell - 10.0);
   return lines;
+}
+
+// A landing on the highest floor on the wrong half: its open gaps turn the
+// walk back, and no drift carries the hero across to the other half.
+bool ClimbBot::StrandedOnTop(const HeroMotion& m) const {
+  return !floorRows_.empty() && model_->BoxBottom(m) <= floorRows_.front() * kCell &&
+         (m.x >= kScreenMiddle) != (side_ == ExitSide::kRight);
 }
 
 bool ClimbBot::AtSummit(const HeroMotion& m) const {

@@ -46,7 +46,9 @@ class ClimbBot {
   std::optional<Schedule> BestTakeOff(Trial walk, const std::vector<double>& lines, int longestWait,
                                       const Goal& counts);
   bool HopOnce(Trial& run);
-  std::vector<double> LandingLines(const Hero& hero, const HeroMotion& start) const;
+  static std::vector<int> FloorRows(const Hero& hero);
+  std::vector<double> LandingLines(const HeroMotion& start) const;
+  bool StrandedOnTop(const HeroMotion& m) const;
   bool AtSummit(const HeroMotion& m) const;
   bool WrongSummit(const HeroMotion& m) const;
   std::optional<Schedule> BestFlight(const HeroMotion& start, const std::vector<double>& lines, const Goal& counts);
@@ -58,6 +60,7 @@ class ClimbBot {
   ExitSide side_;
   std::unique_ptr<HeroModel> model_;
   const Hero* modelHero_ = nullptr;
+  std::vector<int> floorRows_;
   std::deque<bool> buttons_;
   std::deque<HeroMotion> expected_;
   std::optional<HeroMotion> pending_;

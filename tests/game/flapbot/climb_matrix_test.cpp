@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 #include "game/play/CourseTable.h"
 #include "game/play/Hero.h"
@@ -28,13 +29,21 @@ void PrintTo(const CourseCase& c, std::ostream* out) {
        << (c.Side() == ExitSide::kLeft ? "left" : "right");
 }
 
-// The courses whose every storey the hero's sideways drift can span; on the
-// others some gap or floor lies farther aside than a take-off carries.
-const CourseCase kClimbableCourses[] = {{0, 6}};
+// The courses the bot climbs. Not yet: Easy Storm Surge, Normal Sunset Ruin
+// to Aqua Park, and on Hard all but Hometown, Castle Hill and Lava Chasm.
+std::vector<CourseCase> ClimbableCourses() {
+  const std::vector<int> courses[] = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14},
+                                      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+                                      {0, 2, 6}};
+  std::vector<CourseCase> cases;
+  for (int difficulty = 0; difficulty < 3; ++difficulty)
+    for (int course : courses[difficulty]) cases.push_back({difficulty, course});
+  return cases;
+}
 
 class ClimbMatrixTest : public FlapBotTest, public ::testing::WithParamInterface<CourseCase> {};
 
-INSTANTIATE_TEST_SUITE_P(FlapBot, ClimbMatrixTest, ::testing::ValuesIn(kClimbableCourses), test_support::ByPrintedCase());
+INSTANTIATE_TEST_SUITE_P(FlapBot, ClimbMatrixTest, ::testing::ValuesIn(ClimbableCourses()), test_support::ByPrintedCase());
 
 TEST_P(ClimbMatrixTest, TheBotClimbsTheCourseWithinAMinute) {
   const CourseCase& c = GetParam();
