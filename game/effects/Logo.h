@@ -54,3 +54,13 @@ class KLogoDirect3D : public KLogo {
 };
 
 using KLogoDirect3DType = KEffectCreatorType<KLogoDirect3D>;
+
+// The software back end shows no logo: the object exists for the logo
+// screen's timing, and its drawing leaves the frame as it is.
+class KLogoDirectDraw : public KLogo {
+ public:
+  KLogoDirectDraw(KGraphicsEngine* engine, int typeId, int instanceId) : KLogo(engine, typeId, instanceId) {}
+  bool Draw() override { return true; }
+};
+
+using KLogoDirectDrawType = KEffectCreatorType<KLogoDirectDraw>;
