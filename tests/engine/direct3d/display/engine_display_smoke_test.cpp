@@ -65,7 +65,17 @@ KGraphicsEngineInit SmokeSettings() {
   return settings;
 }
 
-void ExpectTheFrameOnTheScreen(HWND window) {
+// An 8 x 8 overlay of the user surface in front, drawn at (100, 50) over the
+// back-buffer colour, and what the X server shows of it.
+void ExpectTheOverlayFrameOnTheScreen(KGraphicsEngine& engine, HWND window) {
+  KGOverlay* overlay = nullptr;
+  ASSERT_FALSE(
+      engine.CreateOverlay(&overlay, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, kSurface, 0, 0, 8, 8, 0, true).IsError());
+  overlay->SetLocation(100.0, 50.0);
+  overlay->SetAlpha(255);
+  DispatchAll();
+  ASSERT_FALSE(engine.DrawFrame().IsError());
+  DispatchAll();
   EXPECT_EQ(ScreenPixel(window, 20, 20), 0x2060A0ul);
   EXPECT_EQ(ScreenPixel(window, 103, 54), 0xF0C010ul);
   EXPECT_EQ(ScreenPixel(window, 108, 54), 0x2060A0ul);
@@ -83,15 +93,7 @@ TEST(EngineDisplaySmokeTest, AFrameDrawnInAWindowShowsOnTheScreen) {
     ASSERT_FALSE(engine.Initialize(&settings).IsError());
     ASSERT_FALSE(engine.CreateUserSurface(kSurface, 8, 8).IsError());
     std::fill_n(engine.GetD3DObjects()->GetMemorySurface(kSurface, true)->pixels, 64, 0xFFF0C010u);
-    KGOverlay* overlay = nullptr;
-    ASSERT_FALSE(
-        engine.CreateOverlay(&overlay, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, kSurface, 0, 0, 8, 8, 0, true).IsError());
-    overlay->SetLocation(100.0, 50.0);
-    overlay->SetAlpha(255);
-    DispatchAll();
-    ASSERT_FALSE(engine.DrawFrame().IsError());
-    DispatchAll();
-    ExpectTheFrameOnTheScreen(window);
+    ExpectTheOverlayFrameOnTheScreen(engine, window);
   }
   DestroyWindow(window);
 }
@@ -103,8 +105,10 @@ TEST(EngineDisplaySmokeTest, ADirectDrawFrameDrawnInAWindowShowsOnTheScreen) {
     KGDirectDrawInit init;
     init.window = window;
     KGraphicsEngineDirectDraw engine(init);
-    // Buffers of the client's size, shown one to one.
+    // As the game starts it: the device gives the window a client area of
+    // the engine's size.
     KGraphicsEngineInit settings = SmokeSettings();
+    settings.backSurfaceAtEngineResolution = true;
     ASSERT_FALSE(engine.Initialize(&settings).IsError());
     ASSERT_FALSE(engine.CreateUserSurface(kSurface, 8, 8).IsError());
     KGDirectDrawSurface* picture = engine.GetUserSurface(kSurface);
@@ -115,15 +119,7 @@ TEST(EngineDisplaySmokeTest, ADirectDrawFrameDrawnInAWindowShowsOnTheScreen) {
       std::fill_n(row, 8, 0xFFF0C010u);
     }
     engine.GetDirectDrawObjects()->UnlockSurface(picture->surface);
-    KGOverlay* overlay = nullptr;
-    ASSERT_FALSE(
-        engine.CreateOverlay(&overlay, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, kSurface, 0, 0, 8, 8, 0, true).IsError());
-    overlay->SetLocation(100.0, 50.0);
-    overlay->SetAlpha(255);
-    DispatchAll();
-    ASSERT_FALSE(engine.DrawFrame().IsError());
-    DispatchAll();
-    ExpectTheFrameOnTheScreen(window);
+    ExpectTheOverlayFrameOnTheScreen(engine, window);
   }
   DestroyWindow(window);
 }

@@ -62,7 +62,7 @@ class FontTest : public SceneTest {
 
   // The frame with one character drawn into it.
   platform::ddraw::Pixels FrameWithChar(KGFontDirectDraw* font, char ch, double* x, double y, KGError* error) {
-    SceneProbe* probe = AddProbe([&] { *error = font->DrawChar(ch, x, y); });
+    ProbeObject* probe = AddProbe([&] { *error = font->DrawChar(ch, x, y); });
     platform::ddraw::Pixels frame = Frame();
     engine->DeleteCustomObject(probe);
     return frame;
@@ -294,15 +294,9 @@ TEST_F(FontTest, AFontWhosePictureWasRemovedDrawsNothing) {
   EXPECT_DOUBLE_EQ(x, 10);
 }
 
-// With padding after every row the stand-in sees a write one column past
-// the frame buffer's right edge; the rows above and below are guarded too.
 class FontClipTest : public FontTest {
  protected:
-  void SetUp() override {
-    platform::ddraw::RestoreDefaultDriver();
-    platform::ddraw::Driver().extraRowPadding = 16;
-    FontTest::SetUp();
-  }
+  FontClipTest() { padRows = true; }
 };
 
 TEST_F(FontClipTest, AClipRightOfZeroDrawsTheWholeGlyphButOnlyInsideTheFrameBuffer) {
@@ -483,11 +477,7 @@ TEST_F(OverlayTest, AnOverlayWhoseSurfaceWasRemovedDrawsNothing) {
 
 class OverlayClipTest : public OverlayTest {
  protected:
-  void SetUp() override {
-    platform::ddraw::RestoreDefaultDriver();
-    platform::ddraw::Driver().extraRowPadding = 16;
-    OverlayTest::SetUp();
-  }
+  OverlayClipTest() { padRows = true; }
 };
 
 TEST_F(OverlayClipTest, OutsideAnyViewportTheFrameBufferAloneClips) {

@@ -179,13 +179,8 @@ class SceneComparisonTest : public EngineTest {
 
   // At (x, y) of the view; the layer is scrolled by the camera.
   void Place(KGraphicsEngine* scene, int sprite, float x, float y, bool flip, std::uint8_t alpha) {
-    const int objectId = nextObject++;
-    KGSpriteObject* object = scene->NewSpriteObject(objectId, 0);
-    KGSpriteObjectItem* item = object->NewSpriteObjectItem(KGSpriteObject::NoParent, 1, 0);
-    item->CreateSpriteAnimSequence(1, sprite, KGSpriteAnimLoop);
-    KGSpriteInstance* instance = scene->NewSpriteInstance(objectId, kLevel, 0);
-    ASSERT_NE(instance, nullptr);
-    KGSpriteItemInstance* placed = instance->GetPrimaryItem();
+    KGSpriteItemInstance* placed = PlaceSpriteItem(scene, nextObject++, sprite, kLevel);
+    ASSERT_NE(placed, nullptr);
     placed->Move(x + kCameraX, y + kCameraY, false);
     placed->SetHorzFlip(flip, false);
     placed->SetAlpha(alpha);
