@@ -12,6 +12,7 @@
 #include "game/shell/ScreenObjects.h"
 #include "engine/core/KGOverlay.h"
 #include "engine/core/KGTextArea.h"
+#include "game/effects/ScreenTint.h"
 #include "engine/directdraw/KGraphicsEngineDirectDraw.h"
 #include "platform/direct3d9/device_controls.h"
 #include "platform/directdraw7/driver_controls.h"
@@ -123,13 +124,15 @@ TEST_F(SettingsChangeTest, LeavingTheOptionsWithTheOtherBackEndRebuildsTheGameOn
       EXPECT_EQ(Game.AudioEngine, audio);
       EXPECT_EQ(Game.MenuPage, 0);
       EXPECT_EQ(Screens.ScreenTint->alpha, 128);
-      EXPECT_TRUE(IsWindowVisible(Game.MainWindow));
+      EXPECT_TRUE(platform::ReadWindowState(Game.MainWindow)->visible);
       EXPECT_EQ(platform::CursorDisplayCount(), cursorCount);
       const int presented = platform::ddraw::PresentCount(Game.MainWindow);
       ASSERT_FALSE(Step().IsError());
       EXPECT_EQ(platform::ddraw::PresentCount(Game.MainWindow) > presented, !direct3d)
           << "the frame reaches the window through DirectDraw only on that back end";
-      if (direct3d) EXPECT_EQ(platform::ddraw::CountLive(), platform::ddraw::LiveObjects{}) << "nothing of it is left";
+      if (direct3d) {
+        EXPECT_EQ(platform::ddraw::CountLive(), platform::ddraw::LiveObjects{}) << "nothing of it is left";
+      }
     }
   }
 }
