@@ -25,22 +25,21 @@ void Register(KGraphicsEngine* engine, KEffectType id) {
 
 using Registration = void (*)(KGraphicsEngine*, KEffectType);
 
-// Null where a back end has no class of that type.
+// A type without a DirectDraw class is never registered with that back end.
 struct EffectTypeRow {
   KEffectType id;
   Registration direct3d;
   Registration directDraw;
 };
 
-// In ascending id. The DirectDraw twins of the wind arrows, the star field
-// and the glitter do not exist yet.
+// In ascending id.
 constexpr EffectTypeRow kEffectTypes[] = {
     {KEffectScreenTint, &Register<KScreenTintDirect3DType>, &Register<KScreenTintDirectDrawType>},
-    {KEffectWindArrow, &Register<KWindArrowDirect3DType>, nullptr},
-    {KEffectStarField, &Register<KStarFieldDirect3DType>, nullptr},
+    {KEffectWindArrow, &Register<KWindArrowDirect3DType>, &Register<KWindArrowDirectDrawType>},
+    {KEffectStarField, &Register<KStarFieldDirect3DType>, &Register<KStarFieldDirectDrawType>},
     {KEffectStarFieldBackground, &Register<KStarFieldBackgroundType>, nullptr},
     {KEffectPlanet, &Register<KJupiterType>, nullptr},
-    {KEffectGlitter, &Register<KGlitterDirect3DType>, nullptr},
+    {KEffectGlitter, &Register<KGlitterDirect3DType>, &Register<KGlitterDirectDrawType>},
     {KEffectSnowfall, &Register<KSnowfallType>, nullptr},
     {KEffectLogo, &Register<KLogoDirect3DType>, &Register<KLogoDirectDrawType>},
     {KEffectUnderwaterDistortion, &Register<KUnderwaterDistortionType>, nullptr},

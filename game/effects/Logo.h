@@ -55,8 +55,7 @@ class KLogoDirect3D : public KLogo {
 
 using KLogoDirect3DType = KEffectCreatorType<KLogoDirect3D>;
 
-// The software back end shows no logo: the object exists for the logo
-// screen's timing, and its drawing leaves the frame as it is.
+// The DirectDraw back end shows no logo: the object exists and draws nothing.
 class KLogoDirectDraw : public KLogo {
  public:
   KLogoDirectDraw(KGraphicsEngine* engine, int typeId, int instanceId) : KLogo(engine, typeId, instanceId) {}

@@ -1,7 +1,6 @@
 // The screen tint: one colour over the whole viewport it is bound to, at an
 // alpha the screens fade. The Direct3D class draws the engine's unit quad in
-// the tint's colour; the DirectDraw class blends the colour into the frame
-// buffer by the pixel rule below.
+// the tint's colour; the DirectDraw class blends it into the frame buffer.
 #pragma once
 
 #include <cstdint>
@@ -40,13 +39,11 @@ class KScreenTintDirect3D : public KScreenTint {
 
 using KScreenTintDirect3DType = KEffectCreatorType<KScreenTintDirect3D>;
 
-// Blends the colour into the frame buffer over the viewport being drawn.
+// Blends the colour into the locked frame over the current viewport.
 class KScreenTintDirectDraw : public KScreenTint {
  public:
   KScreenTintDirectDraw(KGraphicsEngine* engine, int typeId, int instanceId)
       : KScreenTint(engine, typeId, instanceId) {}
-  // False outside a frame or a viewport, and for a viewport narrower than 2
-  // pixels or without rows.
   bool Draw() override;
 };
 

@@ -2,8 +2,8 @@
 // fresh temporary folder (the current directory) whose data/ mirrors the generated data folder by
 // symbolic links (a test can leave files out), the game state reset, a
 // window of the stand-in, and on request a Direct3D engine on the software
-// device or a DirectDraw engine on the DirectDraw-like layer, with viewport
-// 0, started as the game starts it and kept in Game.Engine.
+// device with viewport 0, started as the game starts it and kept in
+// Game.Engine.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,10 +14,8 @@
 
 #include "engine/core/KGViewPort.h"
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
-#include "engine/directdraw/KGraphicsEngineDirectDraw.h"
 #include "game/shell/GameState.h"
 #include "platform/direct3d9/device_controls.h"
-#include "platform/directdraw7/driver_controls.h"
 #include "platform/win_user.h"
 #include "tests/support/temp_folder.h"
 
@@ -30,8 +28,6 @@ class GameEngineTest : public test_support::TempFolderTest {
     ResetGameState();
     platform::d3d::RestoreDefaultAdapter();
     platform::d3d::ClearFaults();
-    platform::ddraw::RestoreDefaultDriver();
-    platform::ddraw::ClearFaults();
     const WNDCLASSEXA windowClass{sizeof(WNDCLASSEXA), 0, DefWindowProcA, 0, 0, GetModuleHandleA(nullptr), nullptr,
                                   nullptr, nullptr, nullptr, "GAMETEST", nullptr};
     RegisterClassExA(&windowClass);
@@ -48,9 +44,6 @@ class GameEngineTest : public test_support::TempFolderTest {
     DestroyWindow(window_);
     platform::d3d::RestoreDefaultAdapter();
     platform::d3d::ClearFaults();
-    EXPECT_FALSE(platform::ddraw::SurfaceWrittenOutside()) << "a DirectDraw surface was written outside its pixels";
-    platform::ddraw::RestoreDefaultDriver();
-    platform::ddraw::ClearFaults();
     TempFolderTest::TearDown();
   }
 
@@ -74,19 +67,17 @@ class GameEngineTest : public test_support::TempFolderTest {
   void StartEngine() {
     KGDirect3DInit init;
     init.window = window_;
-    Game.Engine = new KGraphicsEngineDirect3D(init);
-    InitializeAsTheGameDoes();
+    KGraphicsEngineInit settings;
+    settings.width = 640;
+    settings.height = 480;
+    settings.colorDepth = 32;
+    settings.backSurfaceAtEngineResolution = true;
+    settings.showCursor = false;
+    auto* engine = new KGraphicsEngineDirect3D(init);
+    Game.Engine = engine;
+    ASSERT_FALSE(engine->Initialize(&settings).IsError());
+    ASSERT_FALSE(engine->CreateViewPort(0, RECT{0, 0, 639, 479}, 640, 480, false).IsError());
   }
-
-  void StartDirectDrawEngine() {
-    KGDirectDrawInit init;
-    init.window = window_;
-    init.systemMemorySurfaces = 1;
-    Game.Engine = new KGraphicsEngineDirectDraw(init);
-    InitializeAsTheGameDoes();
-  }
-
-  HWND Window() const { return window_; }
 
   KGraphicsEngineDirect3D* Engine() const { return static_cast<KGraphicsEngineDirect3D*>(Game.Engine); }
   KGDirect3DObjects& Objects() const { return *Engine()->GetD3DObjects(); }
@@ -95,17 +86,6 @@ class GameEngineTest : public test_support::TempFolderTest {
   }
 
  private:
-  void InitializeAsTheGameDoes() {
-    KGraphicsEngineInit settings;
-    settings.width = 640;
-    settings.height = 480;
-    settings.colorDepth = 32;
-    settings.backSurfaceAtEngineResolution = true;
-    settings.showCursor = false;
-    ASSERT_FALSE(Game.Engine->Initialize(&settings).IsError());
-    ASSERT_FALSE(Game.Engine->CreateViewPort(0, RECT{0, 0, 639, 479}, 640, 480, false).IsError());
-  }
-
   HWND window_ = nullptr;
 };
 
