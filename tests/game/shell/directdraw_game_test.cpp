@@ -1,9 +1,10 @@
-// The game on the DirectDraw back end: started as "-2d" starts it, its frames
-// reach the window, and Alt+Enter keeps every scene object, the next frame
-// showing what the frame before it showed.
+// The game on the DirectDraw back end, started as "-2d" starts it: Alt+Enter
+// keeps every scene object, the next frame showing what the frame before it
+// showed, and a fade-in shows on the window through the gamma ramp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/KGOverlay.h"
 #include "engine/directdraw/KGraphicsEngineDirectDraw.h"
@@ -67,6 +68,37 @@ TEST_F(DirectDrawGameTest, AltEnterKeepsEverySceneObjectAndTheNextFrameMatchesTh
   EXPECT_EQ(Engine()->GetDirectDrawObjects()->GetSpriteSurfaces()->NumItems(), sheets);
   ASSERT_EQ(after.width, 640);
   EXPECT_EQ(after.argb, before.argb);
+}
+
+double Brightness(const platform::ddraw::Pixels& picture) {
+  double sum = 0;
+  for (std::uint32_t pixel : picture.argb) sum += ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+  return sum;
+}
+
+// The screen's fade-in of a second: the ramp lifts frame by frame, each
+// picture the window shows brighter against the frame under it, the last
+// one that frame itself.
+TEST_F(DirectDrawGameTest, AFadeInBrightensTheShownFrameStepByStepToTheFrameItself) {
+  ASSERT_FALSE(RunFrame().IsError());
+  ShowOptionsMenu(true);
+  Game.CompletionFlags[0] = true;
+  Game.TransitionState = -2;
+  Game.TransitionTime = 0;
+  double share = -1.0;
+  for (int frame = 1; frame <= 25; ++frame) {
+    SCOPED_TRACE(frame);
+    const platform::ddraw::Pixels shown = FrameAfter(40);
+    const double now = Brightness(shown) / Brightness(platform::ddraw::PictureBeforeGamma(Game.MainWindow));
+    EXPECT_GE(now, share) << "brighter than at the frame before";
+    if (frame == 1) {
+      EXPECT_LT(now, 0.1) << "nearly black at the start";
+    }
+    share = now;
+  }
+  EXPECT_EQ(Game.TransitionState, -1);
+  EXPECT_EQ(platform::ddraw::ShownPicture(Game.MainWindow).argb,
+            platform::ddraw::PictureBeforeGamma(Game.MainWindow).argb);
 }
 
 }  // namespace
