@@ -43,9 +43,14 @@ bool IntersectInclusive(RECT* rect, const RECT& limits) {
 // on its far side left, so that each pixel reads what it would read clipped.
 bool BlitIntoBuffer(const DDSURFACEDESC2& buffer, std::int32_t x, std::int32_t y, RECT clip,
                     const KGBufferBlitSource& source) {
+  return BlitInsideRect(buffer, x, y, clip.right == 0 ? BufferArea(buffer) : clip, source);
+}
+
+bool BlitInsideRect(const DDSURFACEDESC2& buffer, std::int32_t x, std::int32_t y, RECT clip,
+                    const KGBufferBlitSource& source) {
   if (source.width < 1 || source.height < 1 || buffer.lpSurface == nullptr) return false;
   RECT limits = BufferArea(buffer);
-  if (clip.right != 0 && !IntersectInclusive(&limits, clip)) return false;
+  if (!IntersectInclusive(&limits, clip)) return false;
   std::int32_t left = 0, top = 0, width = 0, height = 0, cutLeft = 0, cutRight = 0, cutTop = 0, cutBottom = 0;
   if (!CutSpan(x, source.width, limits.left, limits.right, &left, &width, &cutLeft, &cutRight) ||
       !CutSpan(y, source.height, limits.top, limits.bottom, &top, &height, &cutTop, &cutBottom))

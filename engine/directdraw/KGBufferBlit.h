@@ -33,6 +33,10 @@ struct KGBufferBlitSource {
 // would show there with the clip alone. False when nothing is drawn.
 bool BlitIntoBuffer(const DDSURFACEDESC2& buffer, std::int32_t x, std::int32_t y, RECT clip,
                     const KGBufferBlitSource& source);
+// The same for a clip that is always a rectangle of pixels, a right edge of
+// 0 included (a viewport of column 0 alone).
+bool BlitInsideRect(const DDSURFACEDESC2& buffer, std::int32_t x, std::int32_t y, RECT clip,
+                    const KGBufferBlitSource& source);
 
 // The buffer's pixels as an inclusive rectangle.
 RECT BufferArea(const DDSURFACEDESC2& buffer);

@@ -153,7 +153,7 @@ void KGLayerDirectDraw::DrawTile(const KGTileDirectDraw* tile, std::uint16_t sho
   source.horizontalMirror = (cell & kCellMirrorHorizontal) != 0;
   source.verticalMirror = (cell & kCellMirrorVertical) != 0;
   source.colourKey = colourKey;
-  BlitIntoBuffer(frame, currentX, currentY, clip, source);
+  BlitInsideRect(frame, currentX, currentY, clip, source);
 }
 
 // Front layers are those with smaller indices, drawn after this one. A front

@@ -9,9 +9,11 @@
 #include "engine/core/KGViewPort.h"
 #include "engine/core/KGraphicsEngine.h"
 #include "game/audio/KAudioEngine.h"
+#include "game/play/AmbientSpawner.h"
 #include "game/play/CourseMarkers.h"
 #include "game/play/CourseSetUp.h"
 #include "game/play/CourseTable.h"
+#include "game/play/CourseTally.h"
 #include "game/play/Hero.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/CourseSelect.h"
@@ -68,6 +70,7 @@ void EndRun() {
   Game.RunOver = true;
   Game.TallyTime = 0;
   Game.RunTimedOut = false;
+  ResetCourseTally();
   for (int i = 0; i < 9; ++i) Game.CompletionLetters[i] = LetterMotion{-86.0f - 200.0f * i, 0.36f, 0.00072f, 0.36f};
   Hero* hero = Game.CurrentHero;
   if (hero == nullptr) return;
@@ -157,6 +160,7 @@ void StartCheckpointBanner() {
 bool EnterCourse(int step, KGLayer* oldPrimary) {
   SetShown(Screens.FrameRateText, false);
   SetShown(Screens.PerformanceText, false);
+  ResetAmbientSpawner();
   if (step == 0 ? !ShowNewRunCourse() : !HandCameraOver(oldPrimary, step)) return false;
   SpawnCourseActors();
   Game.ScreenMode = kPlayScreen;
@@ -179,6 +183,15 @@ bool EnterCourse(int step, KGLayer* oldPrimary) {
 CourseStep NextCourse(int index, int row, int step, bool marathon) {
   if (marathon) return {index + 1, row};
   return {index + row + (step == 1 ? 1 : 0), row + 1};
+}
+
+int RouteCourseIndex(unsigned int routeBits, int k) {
+  CourseStep course{0, 1};
+  for (int left = 0; left < k; ++left) {
+    const bool right = ((routeBits >> (31 - left)) & 1u) != 0;
+    course = NextCourse(course.courseIndex, course.courseRow, right ? 1 : -1, false);
+  }
+  return course.courseIndex;
 }
 
 unsigned int CourseBackColor(int tileSetId) {

@@ -15,6 +15,8 @@
 #include "game/shell/CourseSelect.h"
 #include "game/shell/FrameDriver.h"
 #include "game/shell/GameState.h"
+#include "game/shell/HighScoreTable.h"
+#include "game/shell/Instructions.h"
 #include "game/shell/ScreenModes.h"
 #include "game/shell/ScreenObjects.h"
 #include "game/shell/Settings.h"
@@ -282,6 +284,7 @@ void ShowMainMenu(bool show) {
     DeleteLogoEffect();
     ShowOptionsMenu(false);
     ShowCourseSelect(false);
+    ShowHighScoreTable(false);
     DeleteScreenHero();
     HideOtherScreensObjects();
     Game.ScreenMode = kScreenTitle;
@@ -302,9 +305,11 @@ void ShowMainMenu(bool show) {
 void ShowOptionsMenu(bool show) {
   if (show) {
     ShowMainMenu(false);
+    ShowHighScoreTable(false);
     DeleteScreenHero();
     HideOtherScreensObjects();
     Screens.CreditsText->SetVisibility(false);
+    ShowInstructions(false);
     Game.ScreenTime = 0;
     Game.MenuPage = kMainPage;
     Game.MenuCursor = 0;

@@ -1,6 +1,8 @@
 #include "game/shell/Startup.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
 #include "engine/directdraw/KGraphicsEngineDirectDraw.h"
@@ -10,6 +12,7 @@
 #include "game/effects/EffectRegistration.h"
 #include "game/input/KInputEngine.h"
 #include "game/play/Actor.h"
+#include "game/play/AmbientActor.h"
 #include "game/play/BonePickup.h"
 #include "game/play/CourseSetUp.h"
 #include "game/play/EffectSprite.h"
@@ -21,9 +24,14 @@
 #include "engine/core/KGTextArea.h"
 #include "game/shell/CourseSelect.h"
 #include "game/shell/Direct3DEngine.h"
+#include "game/shell/EndingCredits.h"
 #include "game/shell/ErrorLog.h"
+#include "game/shell/HighScoreTable.h"
+#include "game/shell/HighScores.h"
+#include "game/shell/InitialsEntry.h"
 #include "game/shell/GameState.h"
 #include "game/shell/InputActions.h"
+#include "game/shell/Instructions.h"
 #include "game/shell/Menus.h"
 #include "game/shell/ScreenObjects.h"
 #include "game/shell/Settings.h"
@@ -148,12 +156,24 @@ bool CreateTileCollision(bool) {
   return true;
 }
 
-// Each list owns its actors. The ambient list comes with the ambient actors.
+// Each list owns its actors.
 bool CreateActorLists(bool) {
   Game.BoneList = new KTLinkedP<BonePickup*>(DefaultDeleteObject, false, true);
   Game.EnemyList = new KTVectorP<Enemy*>(100, DefaultDeleteObject, VectorSortNone);
   Game.EffectList = new KTLinkedP<EffectSprite*>(DefaultDeleteObject, false, true);
   Game.TileEffectList = new KTLinkedP<EffectSprite*>(DefaultDeleteObject, false, true);
+  Game.AmbientList = new KTLinkedP<AmbientActor*>(DefaultDeleteObject, false, true);
+  return true;
+}
+
+bool CreateRecordTables(bool) {
+  CreateHighScoreTables();
+  CreateHighScoreRows();
+  return true;
+}
+
+bool ReadHighScores(bool) {
+  if (!LoadHighScores()) WriteLog("Corrupt High Scores File Encountered: Delete File");
   return true;
 }
 
@@ -208,6 +228,10 @@ bool HideScreens(bool) {
   ShowCourseSelect(false);
   for (KGOverlay* letter : Screens.TitleLetters) letter->SetVisibility(false);
   Screens.CreditsText->SetVisibility(false);
+  ShowEndingCredits(false);
+  ShowInstructions(false);
+  ShowHighScoreTable(false);
+  ShowInitialsEntry(false);
   return true;
 }
 
@@ -241,6 +265,8 @@ const StartupStep kSteps[] = {
     {"input", [](bool) { return StartInputEngine(); }},
     {"sounds", [](bool) { return StartAudio(); }},
     {"actor lists", CreateActorLists},
+    {"record tables", CreateRecordTables},
+    {"high scores", ReadHighScores},
     {"effect types", RegisterEffects},
     {"permanent effects", CreateEffects},
     {"overlays and texts", CreateScreens},
@@ -277,17 +303,24 @@ void ShutdownGame(bool keepAudio) {
   if (!keepAudio) DeleteAndClear(Game.AudioEngine);
   DeleteAndClear(Game.CurrentHero);
   DeleteAndClear(Game.ScreenHero);
+  DeleteAndClear(Game.EndingActor);
+  DeleteHighScoreTables();
   DeleteMarkerLists();
   DeleteAndClear(Game.BoneList);
   DeleteAndClear(Game.EnemyList);
   DeleteAndClear(Game.EffectList);
   DeleteAndClear(Game.TileEffectList);
+  DeleteAndClear(Game.AmbientList);
+  // The engine that owns the snowfall goes next.
+  Game.CourseSnowfall = nullptr;
   DeleteAndClear(Game.TileCollisionManager);
   DeleteAndClear(Game.Engine);
   if (Game.MainWindow != nullptr) ShowWindow(Game.MainWindow, SW_HIDE);
   timeEndPeriod(1);
   CoUninitialize();
   ForgetEngineObjects();
+  // The engine took the ending's pictures with it.
+  std::fill(std::begin(Game.EndingPictures), std::end(Game.EndingPictures), nullptr);
   Game.SphereBuffer = nullptr;
   Game.ScreenMode = kQuitting;
 }

@@ -7,6 +7,10 @@
 
 namespace scene_files {
 
+// A cell: the tile id in the high 16 bits, the cell's settings below.
+inline constexpr unsigned int kEmptyCell = 0xFFFF0000u;
+inline unsigned int Cell(unsigned int tile, unsigned int settings = 0) { return tile << 16 | settings; }
+
 // A 24-bit set of `count` tiles; tile n gets the predefined solidity mask
 // solidities[n] (0 when the list is shorter).
 bool WriteTileSet(const std::string& name, int internalId, int tileWidth, int tileHeight, int count,

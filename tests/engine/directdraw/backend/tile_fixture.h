@@ -26,13 +26,12 @@ inline constexpr int kTileSetInternal = 31;
 inline constexpr int kLevel = 5;
 inline constexpr int kView = 0;
 inline constexpr std::uint32_t kBackground = 0x00203040;
-inline constexpr unsigned int kEmptyCell = 0xFFFF0000u;
+using scene_files::Cell;
+using scene_files::kEmptyCell;
 // The colour key of the written sets, and the colour of no tile.
 inline constexpr std::uint32_t kKey = 0x00FF00FF;
 inline constexpr unsigned int kDraw = 0x80000000u;
 inline constexpr unsigned int kOpaque = 0x40000000u;
-
-inline unsigned int Cell(unsigned int tile, unsigned int settings = 0) { return tile << 16 | settings; }
 
 // The colour (0x00RRGGBB) of tile n's pixels that are not keyed.
 inline std::uint32_t TileColour(int n) {
