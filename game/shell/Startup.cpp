@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
+#include "engine/directdraw/KGraphicsEngineDirectDraw.h"
 #include "engine/core/KGOverlay.h"
 #include "engine/templates/KGeometry.h"
 #include "game/audio/KAudioEngine.h"
@@ -76,11 +77,20 @@ KGDirect3DInit Direct3DSettings() {
   return settings;
 }
 
-// One attempt with the back end `Game.Acceleration3D` names. The DirectDraw
-// back end does not exist yet, so its attempt fails at once.
+KGDirectDrawInit DirectDrawSettings() {
+  KGDirectDrawInit settings;
+  settings.window = Game.MainWindow;
+  settings.systemMemorySurfaces = 1;
+  return settings;
+}
+
+// One attempt with the back end `Game.Acceleration3D` names.
 KGError TryCreateEngine() {
-  if (!Game.Acceleration3D) return KGError(KGErrorCreation, "DirectDraw Back End Not Available");
-  Game.Engine = new KGraphicsEngineDirect3D(Direct3DSettings());
+  if (Game.Acceleration3D) {
+    Game.Engine = new KGraphicsEngineDirect3D(Direct3DSettings());
+  } else {
+    Game.Engine = new KGraphicsEngineDirectDraw(DirectDrawSettings());
+  }
   KGraphicsEngineInit settings = EngineSettings();
   return Game.Engine->Initialize(&settings);
 }

@@ -14,50 +14,18 @@
 #include "engine/core/KGOverlay.h"
 #include "engine/core/KGViewPort.h"
 #include "engine/direct3d/KGSpriteDirect3D.h"
+#include "tests/engine/core/probe_levels.h"
 #include "tests/engine/direct3d/engine_fixture.h"
 #include "tests/engine/direct3d/recording_device.h"
 
 namespace d3d_engine_test {
 namespace {
 
-// Layers that draw no tiles, only the objects bound to them, so that every
-// draw call of a frame belongs to an object.
-class ProbeLayer : public KGLayer, public KGBoundObjectBaseDirect3D {
- public:
-  ProbeLayer(KGraphicsEngine* engine, KGLevel* level)
-      : KGBoundObjectBase(engine), KGLayer(engine, level), KGBoundObjectBaseDirect3D(engine) {}
-  ~ProbeLayer() override { DeleteBoundObjects(); }
-};
-
-class ProbeLevel : public KGLevel, public KGBoundObjectBaseDirect3D {
- public:
-  ProbeLevel(KGraphicsEngine* engine, int id)
-      : KGBoundObjectBase(engine), KGLevel(engine, id), KGBoundObjectBaseDirect3D(engine) {}
-  ~ProbeLevel() override { DeleteBoundObjects(); }
-  bool BuildLayers() { return BuildLayersFromDocument(); }
-
- protected:
-  KGLayer* CreateLayer() override { return new ProbeLayer(GetBoundEngine(), this); }
-};
-
-class ProbeLevels : public KGLevels {
- public:
-  explicit ProbeLevels(KGraphicsEngine* engine) : KGLevels(engine) {}
-  KGError New(int levelId, int tileSetId, int width, int height, int layerCount, int id) override {
-    auto* level = new ProbeLevel(engine_, id);
-    KGError made = level->New(levelId, tileSetId, width, height, layerCount);
-    if (!made.IsError() && !level->BuildLayers()) made = KGError("Layer Creation Failure");
-    return Adopt(level, made);
-  }
-  KGError Load(const char*, int) override { return KGError("Not Used"); }
-  KGError Save(const char*, int) override { return KGError("Not Used"); }
-};
-
 class SpriteEngine : public TestEngine {
  public:
   explicit SpriteEngine(KGDirect3DInit init) : KGBoundObjectBase(this), TestEngine(init) {
     delete levels;
-    levels = new ProbeLevels(this);
+    levels = new probe_levels::ProbeLevels<KGBoundObjectBaseDirect3D>(this);
   }
 };
 

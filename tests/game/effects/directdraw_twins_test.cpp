@@ -21,19 +21,9 @@
 
 namespace {
 
-constexpr int kProbeType = 60;
-constexpr std::uint32_t kWhite = 0x00FFFFFF;
+using ddraw_engine_test::ProbeObject;
 
-// Draws what the test gives it, inside the engine's drawing pass.
-class Probe : public KGCustomObject {
- public:
-  Probe(KGraphicsEngine* engine, int typeId, int instanceId) : KGCustomObject(engine, typeId, instanceId) {}
-  bool Draw() override {
-    if (draw) draw();
-    return true;
-  }
-  std::function<void()> draw;
-};
+constexpr std::uint32_t kWhite = 0x00FFFFFF;
 
 class DirectDrawTwinsTest : public ddraw_engine_test::EngineTest {
  protected:
@@ -65,11 +55,11 @@ class DirectDrawTwinsTest : public ddraw_engine_test::EngineTest {
     return static_cast<Object*>(object);
   }
 
-  Probe* AddProbe(std::function<void()> draw) {
-    KEffectCreatorType<Probe> type(kProbeType);
+  ProbeObject* AddProbe(std::function<void()> draw) {
+    ddraw_engine_test::ProbeType type;
     engine->RegisterCustomObjectType(&type);
     KGCustomObjectInitData data(0, KGBindNoneOnTop, KGBindNoneOnTop, 0, true, true);
-    auto* probe = Create<Probe>(kProbeType, &data);
+    auto* probe = Create<ProbeObject>(ddraw_engine_test::kProbeType, &data);
     probe->draw = std::move(draw);
     return probe;
   }
@@ -84,7 +74,7 @@ class DirectDrawTwinsTest : public ddraw_engine_test::EngineTest {
 TEST_F(DirectDrawTwinsTest, TheDirectDrawSetTakesOnlyTheIdsWithATwin) {
   std::vector<int> taken;
   for (int id = 1; id <= 13; ++id) {
-    KEffectCreatorType<Probe> probe(id);
+    KEffectCreatorType<ProbeObject> probe(id);
     if (!engine->RegisterCustomObjectType(&probe)) taken.push_back(id);
   }
   EXPECT_EQ(taken, (std::vector<int>{1, 2, 3, 6, 8}));

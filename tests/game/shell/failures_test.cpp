@@ -1,6 +1,6 @@
 // Start-ups that fail, each run as the program runs: WinMain with the data
-// folder missing one file, or the device refused. Every one reports itself,
-// shows its boxes, shuts down and ends with exit code 0.
+// folder missing one file, or both back ends refused. Every one reports
+// itself, shows its boxes, shuts down and ends with exit code 0.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -11,6 +11,7 @@
 
 #include "game/shell/GameState.h"
 #include "platform/direct3d9/device_controls.h"
+#include "platform/directdraw7/driver_controls.h"
 #include "platform/program_entry.h"
 #include "tests/game/shell/game_fixture.h"
 #include "tests/game/shell/log_entries.h"
@@ -42,11 +43,12 @@ const FailureCase kCases[] = {
     {"no menu font outline", {"source/fonts/menuoutline.png"}, false, {}, {"Error: "}},
     {"no tile set of course C", {"TileSets/StageC.KGT"}, false, {}, {"Error: "}},
     {"no placeholder level", {"Levels/null.kgl"}, false, {}, {"Error: "}},
-    {"the device refused and no DirectDraw back end",
+    {"both back ends refused",
      {},
      true,
-     {"", "DirectDraw Back End Not Available", "DirectDraw Back End Not Available"},
-     {"Error: DirectDraw Back End Not Available"}},
+     {"", "DirectDraw Object Creation Failure - Generic / Undefined Error",
+      "DirectDraw Object Creation Failure - Generic / Undefined Error"},
+     {"Error: DirectDraw Object Creation Failure"}},
 };
 
 class FailuresTest : public GameTest, public testing::WithParamInterface<FailureCase> {
@@ -67,7 +69,10 @@ std::vector<std::string> BoxLines(const std::string& errorOutput) {
 
 TEST_P(FailuresTest, ReportsShutsDownAndEndsWithExitCodeZero) {
   const FailureCase& c = GetParam();
-  if (c.refuseDevice) platform::d3d::FailNext(platform::d3d::Fault::kCreateDevice, D3DERR_NOTAVAILABLE);
+  if (c.refuseDevice) {
+    platform::d3d::FailNext(platform::d3d::Fault::kCreateDevice, D3DERR_NOTAVAILABLE);
+    platform::ddraw::FailNext(platform::ddraw::Fault::kCreateObject, DDERR_GENERIC);
+  }
   char commandLine[] = "-win";
   testing::internal::CaptureStderr();
   const int exitCode = WinMain(shell_test::ProgramInstance(), nullptr, commandLine, 1);
@@ -90,6 +95,12 @@ TEST_P(FailuresTest, ReportsShutsDownAndEndsWithExitCodeZero) {
   ASSERT_EQ(boxes.size(), c.boxes.size());
   for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i].rfind(c.boxes[i], 0), 0u) << boxes[i];
   EXPECT_FALSE(std::filesystem::exists("config.dat")) << "nothing is saved after a failed start";
+  if (c.refuseDevice) {
+    EXPECT_EQ(shell_test::ReadText("PerformanceLog.txt"),
+              "Frame Construction: 0.00 avg ms\nVideo Hardware: 0.00 avg ms\n")
+        << "the refused DirectDraw engine drew no frame";
+    EXPECT_EQ(platform::ddraw::CountLive(), platform::ddraw::LiveObjects{});
+  }
 }
 
 std::string CaseName(const testing::TestParamInfo<FailureCase>& info) {

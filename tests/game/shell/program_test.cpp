@@ -28,12 +28,13 @@ struct ProgramCase {
   const char* arguments;
   std::set<std::string> leftOut;
   std::vector<std::string> entries;
+  bool direct3d = true;
 };
 
 const ProgramCase kCases[] = {
     {"NoArguments", "", {}, {}},
     {"WithoutSound", "-nosound", {}, {}},
-    {"AskedForTheMissingDirectDraw", "-2d", {}, {"DirectDraw Back End Not Available"}},
+    {"OnTheDirectDrawBackEnd", "-2d", {}, {}, false},
     {"WithoutTheMenuSelectSound",
      "",
      {"sounds/menuselect.ogg"},
@@ -56,7 +57,9 @@ TEST_P(ProgramTest, RunsUntilClosedAndLeavesItsFiles) {
   shell_test::MirrorData("data", c.leftOut);
   EXPECT_EQ(RunProgram(c.arguments), 0) << ReadText("program.err");
   EXPECT_EQ(shell_test::LogEntries(ReadText("ErrorLog.txt")), c.entries);
-  EXPECT_EQ(ReadBytes("config.dat"), kDefaultConfig) << "the back end that started, Direct3D, is saved";
+  std::vector<std::uint8_t> expected = kDefaultConfig;
+  expected[5] = c.direct3d ? 1 : 0;
+  EXPECT_EQ(ReadBytes("config.dat"), expected) << "the back end that started is saved";
 }
 
 std::string CaseName(const testing::TestParamInfo<ProgramCase>& info) { return info.param.name; }

@@ -12,7 +12,10 @@
 #include "game/shell/ScreenObjects.h"
 #include "engine/core/KGOverlay.h"
 #include "engine/core/KGTextArea.h"
+#include "game/effects/ScreenTint.h"
+#include "engine/directdraw/KGraphicsEngineDirectDraw.h"
 #include "platform/direct3d9/device_controls.h"
+#include "platform/directdraw7/driver_controls.h"
 #include "platform/window_state.h"
 #include "tests/game/shell/screens_fixture.h"
 
@@ -93,16 +96,45 @@ TEST_F(SettingsChangeTest, ARefreshRateIsAppliedWhenTheOptionsAreLeft) {
   EXPECT_TRUE(QuitPosted());
 }
 
-TEST_F(SettingsChangeTest, TurningOffTheDirect3DBackEndEndsTheGameWhileTheOtherIsMissing) {
-  Game.MenuPage = 1;
-  Game.Acceleration3DOption = false;
-  Game.TransitionState = 11;
-  Game.TransitionTime = 0;
-  const KGError error = Step();
-  ASSERT_TRUE(error.IsError());
-  EXPECT_STREQ(error.GetErrorMessage(), "Failed to Switch to 2D Acceleration Mode");
-  EXPECT_EQ(Game.Engine, nullptr);
-  EXPECT_TRUE(QuitPosted());
+// There and back, in a window and in full screen: the audio engine plays
+// on, the options come back on their main page over the menu tint, the
+// window stays shown with the cursor counter where it was, and the next
+// frame is drawn by the new back end.
+TEST_F(SettingsChangeTest, LeavingTheOptionsWithTheOtherBackEndRebuildsTheGameOnIt) {
+  const KAudioEngine* audio = Game.AudioEngine;
+  const int cursorCount = platform::CursorDisplayCount();
+  for (bool fullScreen : {false, true}) {
+    if (fullScreen) {
+      Game.FullScreenToggleRequested = true;
+      ASSERT_FALSE(Step().IsError());
+      ASSERT_TRUE(Game.Engine->GetFullScreenMode());
+    }
+    for (bool direct3d : {false, true}) {
+      SCOPED_TRACE(std::string(fullScreen ? "full screen, " : "window, ") + (direct3d ? "to Direct3D" : "to DirectDraw"));
+      ShowOptionsMenu(true);
+      Game.MenuPage = 1;
+      Game.Acceleration3DOption = direct3d;
+      Game.TransitionState = 11;
+      Game.TransitionTime = 0;
+      ASSERT_FALSE(Step().IsError());
+      EXPECT_EQ(Game.Acceleration3D, direct3d);
+      ASSERT_NE(Game.Engine, nullptr);
+      EXPECT_EQ(dynamic_cast<KGraphicsEngineDirectDraw*>(Game.Engine) != nullptr, !direct3d);
+      EXPECT_EQ(Game.Engine->GetFullScreenMode(), fullScreen);
+      EXPECT_EQ(Game.AudioEngine, audio);
+      EXPECT_EQ(Game.MenuPage, 0);
+      EXPECT_EQ(Screens.ScreenTint->alpha, 128);
+      EXPECT_TRUE(platform::ReadWindowState(Game.MainWindow)->visible);
+      EXPECT_EQ(platform::CursorDisplayCount(), cursorCount);
+      const int presented = platform::ddraw::PresentCount(Game.MainWindow);
+      ASSERT_FALSE(Step().IsError());
+      EXPECT_EQ(platform::ddraw::PresentCount(Game.MainWindow) > presented, !direct3d)
+          << "the frame reaches the window through DirectDraw only on that back end";
+      if (direct3d) {
+        EXPECT_EQ(platform::ddraw::CountLive(), platform::ddraw::LiveObjects{}) << "nothing of it is left";
+      }
+    }
+  }
 }
 
 TEST_F(SettingsChangeTest, AFocusLossLetsGoOfHeldKeys) {

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "engine/core/KGCustomObject.h"
+#include "engine/core/KGSpriteInstances.h"
 #include "engine/directdraw/KGraphicsEngineDirectDraw.h"
 #include "platform/directdraw7/driver_controls.h"
 #include "platform/win_user.h"
@@ -28,6 +31,37 @@ class TestEngine : public KGraphicsEngineDirectDraw {
     constructionCount = count;
   }
 };
+
+inline constexpr int kProbeType = 40;
+
+// A drawable object whose drawing the test supplies.
+class ProbeObject : public KGCustomObject {
+ public:
+  ProbeObject(KGraphicsEngine* engine, int typeId, int instanceId) : KGCustomObject(engine, typeId, instanceId) {}
+  bool Draw() override {
+    if (draw) draw();
+    return true;
+  }
+  std::function<void()> draw;
+};
+
+struct ProbeType : KGCustomObjectType {
+  ProbeType() : KGCustomObjectType(kProbeType, 0) {}
+  KGCustomObjectType* Clone() override { return new ProbeType(*this); }
+  KGCustomObject* Create(KGraphicsEngine* engine) override {
+    return new ProbeObject(engine, typeId, instanceCounter++);
+  }
+};
+
+// The one item of a new sprite object showing the sprite, placed on layer 0
+// of the level; null when the instance cannot be made.
+inline KGSpriteItemInstance* PlaceSpriteItem(KGraphicsEngine* engine, int objectId, int spriteId, int levelId) {
+  KGSpriteObject* object = engine->NewSpriteObject(objectId, 0);
+  KGSpriteObjectItem* item = object->NewSpriteObjectItem(KGSpriteObject::NoParent, 1, 0);
+  item->CreateSpriteAnimSequence(1, spriteId, KGSpriteAnimLoop);
+  KGSpriteInstance* instance = engine->NewSpriteInstance(objectId, levelId, 0);
+  return instance != nullptr ? instance->GetPrimaryItem() : nullptr;
+}
 
 class EngineTest : public test_support::TempFolderTest {
  protected:

@@ -62,7 +62,7 @@ class FontTest : public SceneTest {
 
   // The frame with one character drawn into it.
   platform::ddraw::Pixels FrameWithChar(KGFontDirectDraw* font, char ch, double* x, double y, KGError* error) {
-    SceneProbe* probe = AddProbe([&] { *error = font->DrawChar(ch, x, y); });
+    ProbeObject* probe = AddProbe([&] { *error = font->DrawChar(ch, x, y); });
     platform::ddraw::Pixels frame = Frame();
     engine->DeleteCustomObject(probe);
     return frame;
@@ -294,15 +294,9 @@ TEST_F(FontTest, AFontWhosePictureWasRemovedDrawsNothing) {
   EXPECT_DOUBLE_EQ(x, 10);
 }
 
-// With padding after every row the stand-in sees a write one column past
-// the frame buffer's right edge; the rows above and below are guarded too.
 class FontClipTest : public FontTest {
  protected:
-  void SetUp() override {
-    platform::ddraw::RestoreDefaultDriver();
-    platform::ddraw::Driver().extraRowPadding = 16;
-    FontTest::SetUp();
-  }
+  FontClipTest() { padRows = true; }
 };
 
 TEST_F(FontClipTest, AClipRightOfZeroDrawsTheWholeGlyphButOnlyInsideTheFrameBuffer) {
@@ -344,6 +338,25 @@ TEST_F(FontClipTest, TextAreasReachingOffTheScreenWriteOnlyInsideTheFrameBuffer)
   EXPECT_EQ(frame.At(10, 2), kClear);
   EXPECT_EQ(frame.At(637, 477), DigitColour(2));
   EXPECT_EQ(frame.At(639, 479), DigitColour(2));
+}
+
+// A text area's own rectangle (10, 10) to (18, 14) reaches the inclusive
+// clip as it is: column 18 and row 14 are drawn, one beyond the rectangle's
+// size.
+TEST_F(FontTest, ATextAreasOwnRectangleClipsOneColumnAndRowWider) {
+  KGFontDirectDraw* font = LoadDigits();
+  ASSERT_NE(font, nullptr);
+  KGTextArea* text = nullptr;
+  ASSERT_FALSE(engine
+                   ->CreateTextArea(&text, KGTextAreaOneLinePerRow, KGTextAreaAlignLeft, KGTextAreaAlignTop,
+                                    font->GetID(), 0, KGBindNoneNotOnTop, KGBindNoneOnTop, 10, 11, "111", 0, 255, 10,
+                                    10, 8, 4, 0, 0, 0)
+                   .IsError());
+  const platform::ddraw::Pixels frame = Frame();
+  EXPECT_EQ(frame.At(10, 11), DigitColour(1));
+  EXPECT_EQ(frame.At(18, 14), DigitColour(1)) << "the extra column and row";
+  EXPECT_EQ(frame.At(19, 11), kClear);
+  EXPECT_EQ(frame.At(10, 15), kClear);
 }
 
 class OverlayTest : public SceneTest {
@@ -481,13 +494,25 @@ TEST_F(OverlayTest, AnOverlayWhoseSurfaceWasRemovedDrawsNothing) {
   EXPECT_EQ(Frame().At(100, 50), kClear);
 }
 
+// The fade is on the display at once; lifting it shows the last frame again
+// at full brightness without another frame being drawn.
+TEST_F(OverlayTest, AFadeShowsAtOnceAndLiftingItShowsTheLastFrameAgain) {
+  ASSERT_NE(MakeOverlay(0, 0, 40, 20, 100, 50), nullptr);
+  ASSERT_FALSE(engine->DrawFrame().IsError());
+  const platform::ddraw::Pixels shown = platform::ddraw::ShownPicture(window);
+  ASSERT_EQ(shown.At(100, 50) & 0xFFFFFF, SourcePixel(0, 0) & 0xFFFFFF);
+  const int composed = platform::ddraw::CountsOf(Device().GetSystemMemoryBuffer())->locks;
+  ASSERT_FALSE(engine->CreateGammaFade(1.0f, nullptr).IsError());
+  EXPECT_EQ(platform::ddraw::ShownPicture(window).At(100, 50) & 0xFFFFFF, 0u) << "black at once";
+  ASSERT_FALSE(engine->CreateGammaFade(0.0f, nullptr).IsError());
+  EXPECT_EQ(platform::ddraw::ShownPicture(window).argb, shown.argb);
+  EXPECT_EQ(platform::ddraw::CountsOf(Device().GetSystemMemoryBuffer())->locks, composed)
+      << "no frame was composed for it";
+}
+
 class OverlayClipTest : public OverlayTest {
  protected:
-  void SetUp() override {
-    platform::ddraw::RestoreDefaultDriver();
-    platform::ddraw::Driver().extraRowPadding = 16;
-    OverlayTest::SetUp();
-  }
+  OverlayClipTest() { padRows = true; }
 };
 
 TEST_F(OverlayClipTest, OutsideAnyViewportTheFrameBufferAloneClips) {

@@ -20,27 +20,6 @@ namespace {
 using platform::ddraw::Fault;
 using platform::ddraw::FailNext;
 
-constexpr int kProbeType = 40;
-
-// A drawable object whose drawing the test supplies.
-class ProbeObject : public KGCustomObject {
- public:
-  ProbeObject(KGraphicsEngine* engine, int typeId, int instanceId) : KGCustomObject(engine, typeId, instanceId) {}
-  bool Draw() override {
-    if (draw) draw();
-    return true;
-  }
-  std::function<void()> draw;
-};
-
-struct ProbeType : KGCustomObjectType {
-  ProbeType() : KGCustomObjectType(kProbeType, 0) {}
-  KGCustomObjectType* Clone() override { return new ProbeType(*this); }
-  KGCustomObject* Create(KGraphicsEngine* engine) override {
-    return new ProbeObject(engine, typeId, instanceCounter++);
-  }
-};
-
 class FrameTest : public EngineTest {
  protected:
   void StartWithProbes() {

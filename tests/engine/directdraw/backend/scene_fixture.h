@@ -14,46 +14,15 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/KGCustomObject.h"
 #include "engine/core/KGLevel.h"
 #include "engine/core/KGTileSets.h"
 #include "engine/core/KGViewPort.h"
 #include "engine/directdraw/KGBoundObjectBaseDirectDraw.h"
+#include "tests/engine/core/probe_levels.h"
 #include "tests/engine/directdraw/backend/engine_fixture.h"
 #include "tests/support/png_files.h"
 
 namespace ddraw_engine_test {
-
-class ProbeLayer : public KGLayer, public KGBoundObjectBaseDirectDraw {
- public:
-  ProbeLayer(KGraphicsEngine* engine, KGLevel* level)
-      : KGBoundObjectBase(engine), KGLayer(engine, level), KGBoundObjectBaseDirectDraw(engine) {}
-  ~ProbeLayer() override { DeleteBoundObjects(); }
-};
-
-class ProbeLevel : public KGLevel, public KGBoundObjectBaseDirectDraw {
- public:
-  ProbeLevel(KGraphicsEngine* engine, int id)
-      : KGBoundObjectBase(engine), KGLevel(engine, id), KGBoundObjectBaseDirectDraw(engine) {}
-  ~ProbeLevel() override { DeleteBoundObjects(); }
-  bool BuildLayers() { return BuildLayersFromDocument(); }
-
- protected:
-  KGLayer* CreateLayer() override { return new ProbeLayer(GetBoundEngine(), this); }
-};
-
-class ProbeLevels : public KGLevels {
- public:
-  explicit ProbeLevels(KGraphicsEngine* engine) : KGLevels(engine) {}
-  KGError New(int levelId, int tileSetId, int width, int height, int layerCount, int id) override {
-    auto* level = new ProbeLevel(engine_, id);
-    KGError made = level->New(levelId, tileSetId, width, height, layerCount);
-    if (!made.IsError() && !level->BuildLayers()) made = KGError("Layer Creation Failure");
-    return Adopt(level, made);
-  }
-  KGError Load(const char*, int) override { return KGError("Not Used"); }
-  KGError Save(const char*, int) override { return KGError("Not Used"); }
-};
 
 // Tile sets that only give the layer its tile size.
 class ProbeTileSet : public KGTileSet {
@@ -77,32 +46,12 @@ class SceneEngine : public TestEngine {
     delete tileSets;
     tileSets = new ProbeTileSets(this);
     delete levels;
-    levels = new ProbeLevels(this);
+    levels = new probe_levels::ProbeLevels<KGBoundObjectBaseDirectDraw>(this);
   }
 };
 
-inline constexpr int kProbeObjectType = 41;
 // What a frame shows where nothing was drawn.
 inline constexpr std::uint32_t kClear = 0x00203040;
-
-// A drawable object whose drawing the test supplies.
-class SceneProbe : public KGCustomObject {
- public:
-  SceneProbe(KGraphicsEngine* engine, int typeId, int instanceId) : KGCustomObject(engine, typeId, instanceId) {}
-  bool Draw() override {
-    if (draw) draw();
-    return true;
-  }
-  std::function<void()> draw;
-};
-
-struct SceneProbeType : KGCustomObjectType {
-  SceneProbeType() : KGCustomObjectType(kProbeObjectType, 0) {}
-  KGCustomObjectType* Clone() override { return new SceneProbeType(*this); }
-  KGCustomObject* Create(KGraphicsEngine* engine) override {
-    return new SceneProbe(engine, typeId, instanceCounter++);
-  }
-};
 
 // A picture for the loaders: pixel (x, y) is 0xAARRGGBB.
 struct Picture {
@@ -120,11 +69,14 @@ class SceneTest : public EngineTest {
 
   void SetUp() override {
     EngineTest::SetUp();
+    // Padding after every row lets the stand-in see a write one column past
+    // a surface's right edge; the rows above and below are guarded anyway.
+    if (padRows) platform::ddraw::Driver().extraRowPadding = 16;
     settings.clearBackBuffer = true;
     settings.backBufferColor = kClear;
     engine = std::make_unique<SceneEngine>(init);
     ASSERT_FALSE(engine->Initialize(&settings).IsError());
-    SceneProbeType type;
+    ProbeType type;
     ASSERT_TRUE(engine->RegisterCustomObjectType(&type));
     ASSERT_FALSE(engine->NewVirtualTileSet(1, 1, 16, 16, 4).IsError());
     ASSERT_FALSE(engine->NewLevel(kLevel, 1, 40, 30, 1, kLevel).IsError());
@@ -141,12 +93,12 @@ class SceneTest : public EngineTest {
 
   // Runs while the frame is composed: outside any viewport, or in viewport 0
   // before its level.
-  SceneProbe* AddProbe(std::function<void()> draw, bool inViewPort = false) {
+  ProbeObject* AddProbe(std::function<void()> draw, bool inViewPort = false) {
     KGCustomObjectInitData data(inViewPort ? 0 : KGBindNoneNotOnTop, inViewPort ? KGBindNoneNotOnTop : KGBindNoneOnTop,
                                 KGBindNoneOnTop, 0, false, true);
     KGCustomObject* object = nullptr;
-    EXPECT_FALSE(engine->CreateCustomObject(&object, kProbeObjectType, &data).IsError());
-    auto* probe = static_cast<SceneProbe*>(object);
+    EXPECT_FALSE(engine->CreateCustomObject(&object, kProbeType, &data).IsError());
+    auto* probe = static_cast<ProbeObject*>(object);
     probe->draw = std::move(draw);
     return probe;
   }
@@ -184,6 +136,8 @@ class SceneTest : public EngineTest {
   static platform::ddraw::SurfaceCounts CountsOf(const KGDirectDrawSurface* record) {
     return *platform::ddraw::CountsOf(record->surface);
   }
+
+  bool padRows = false;
 };
 
 }  // namespace ddraw_engine_test

@@ -55,14 +55,9 @@ class SpriteInstanceTest : public SceneTest {
   // A one-item sprite object showing the sprite, placed on the level's layer
   // at (x, y) of the view (the camera stays at the layer's origin).
   KGSpriteItemInstance* Place(int spriteId, float x, float y, float degrees = 0.0f, bool flip = false) {
-    const int objectId = nextObject++;
-    KGSpriteObject* object = engine->NewSpriteObject(objectId, 0);
-    KGSpriteObjectItem* item = object->NewSpriteObjectItem(KGSpriteObject::NoParent, 1, 0);
-    item->CreateSpriteAnimSequence(1, spriteId, KGSpriteAnimLoop);
-    KGSpriteInstance* instance = engine->NewSpriteInstance(objectId, kLevel, 0);
-    EXPECT_NE(instance, nullptr);
-    if (instance == nullptr) return nullptr;
-    KGSpriteItemInstance* placed = instance->GetPrimaryItem();
+    KGSpriteItemInstance* placed = PlaceSpriteItem(engine.get(), nextObject++, spriteId, kLevel);
+    EXPECT_NE(placed, nullptr);
+    if (placed == nullptr) return nullptr;
     placed->Move(x, y, false);
     placed->Rotate(degrees, false);
     placed->SetHorzFlip(flip, false);
@@ -224,11 +219,14 @@ TEST_F(SpriteInstanceTest, WithoutAFrameOrAViewportNothingIsDrawnOrLocked) {
   EXPECT_FALSE(item->GetOwner()->Draw()) << "an instance has no picture of its own";
 }
 
+class SpriteClipTest : public SpriteInstanceTest {
+ protected:
+  SpriteClipTest() { padRows = true; }
+};
+
 // A larger resolution does not rebuild the 640 x 480 buffers, but the
-// viewport grows with it; with padding after every row the stand-in sees any
-// write past the frame buffer's right edge, and the rows below are guarded.
-TEST_F(SpriteInstanceTest, AViewportLargerThanTheFrameBufferDrawsOnlyInsideIt) {
-  platform::ddraw::Driver().extraRowPadding = 16;
+// viewport grows with it.
+TEST_F(SpriteClipTest, AViewportLargerThanTheFrameBufferDrawsOnlyInsideIt) {
   ASSERT_FALSE(engine->ChangeResolution(800, 600).IsError());
   ASSERT_FALSE(engine->DrawFrame().IsError());
   ASSERT_EQ(engine->GetViewPort(0)->screen.right, 799);
