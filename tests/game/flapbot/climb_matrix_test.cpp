@@ -30,7 +30,8 @@ void PrintTo(const CourseCase& c, std::ostream* out) {
 }
 
 // The courses the bot climbs. Not yet: Easy Storm Surge, Normal Sunset Ruin
-// to Aqua Park, and on Hard all but Hometown, Castle Hill and Lava Chasm.
+// to Aqua Park, and on Hard all but Hometown, Castle Hill and Lava Chasm,
+// on those looked at, the run timed out on the way up.
 std::vector<CourseCase> ClimbableCourses() {
   const std::vector<int> courses[] = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14},
                                       {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
@@ -51,7 +52,8 @@ TEST_P(ClimbMatrixTest, TheBotClimbsTheCourseWithinAMinute) {
   const int row = Game.CourseRow;
   const ClimbResult climb = Climb(c.Side());
   ASSERT_TRUE(climb.reachedTop) << "hero at " << climb.topX << ", " << climb.topY << " after " << climb.steps
-                                << " steps, " << climb.plans << " plans";
+                                << " steps, " << climb.plans << " plans"
+                                << (Game.RunTimedOut ? ", the run timed out" : "");
   EXPECT_EQ(climb.divergences, 0) << "the hero went where the bot's model said";
   if (c.course < 10) {
     EXPECT_EQ(Game.CourseIndex, c.course + row + (c.Side() == ExitSide::kRight ? 1 : 0));
