@@ -173,6 +173,13 @@ struct GameState {
   // Per difficulty: a run of it has been completed.
   bool CompletionFlags[3] = {};
 
+  // Instructions and ending credits.
+  unsigned int InstructionsTime = 0;
+  // The ending's pictures of the run's courses, null when not made.
+  KGOverlay* EndingPictures[5] = {};
+  // The ending's figure on Normal and Hard; on Easy it is `ScreenHero`.
+  Actor* EndingActor = nullptr;
+
   // Ambient decoration of the course being played.
   AmbientSpawnerState AmbientSpawner;
   // The storm's flash, 0 to 1; the draw-tile hooks light layer 10 with it.
