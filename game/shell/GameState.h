@@ -158,6 +158,11 @@ struct GameState {
   int ShownMusicTrack = 0;
   // Per difficulty: a run of it has been completed.
   bool CompletionFlags[3] = {};
+
+  // Course background effects and the per-tile draw hooks.
+  // The storm's flash, 0 to 1: the ambient spawner raises and lowers it, the
+  // draw hooks light the flash layer by it.
+  float LightningFlash = 0.0f;
 };
 
 extern GameState Game;
