@@ -15,6 +15,7 @@
 #include "game/play/Enemy.h"
 #include "game/play/Hero.h"
 #include "game/play/ObjectTemplates.h"
+#include "game/play/SpecialTiles.h"
 #include "game/play/Sprites.h"
 #include "game/play/TileSets.h"
 #include "engine/core/KGTextArea.h"
@@ -169,7 +170,9 @@ bool LoadAllFonts(bool) { return !CheckFatal(LoadFonts()); }
 
 bool LoadAllTileSets(bool) { return LoadTileSets(); }
 
-bool RegisterEffects(bool) {
+// The DirectDraw hook joins it once that back end can be started.
+bool RegisterHookAndEffects(bool) {
+  if (Game.Acceleration3D) Game.Engine->RegisterDrawTileFunc(KGDrawTileFunc(&DrawSpecialTileDirect3D));
   RegisterEffectTypes(Game.Acceleration3D);
   return true;
 }
@@ -231,7 +234,7 @@ const StartupStep kSteps[] = {
     {"input", [](bool) { return StartInputEngine(); }},
     {"sounds", [](bool) { return StartAudio(); }},
     {"actor lists", CreateActorLists},
-    {"effect types", RegisterEffects},
+    {"draw hook and effect types", RegisterHookAndEffects},
     {"permanent effects", CreateEffects},
     {"overlays and texts", CreateScreens},
     {"option texts", WriteOptionTexts},
