@@ -157,7 +157,7 @@ int DrawSpecialTileDirectDraw(KGraphicsEngine* engine, KGDrawTileInfo* info) {
   if (SpecialLayerOf(layer) == SpecialLayer::kNone) return 0;
   DDSURFACEDESC2* locked = static_cast<KGraphicsEngineDirectDraw*>(engine)->GetFrameBuffer();
   const KGViewPort* view = engine->GetCurrentViewPort();
-  if (locked == nullptr || locked->lpSurface == nullptr || view == nullptr) return 0;
+  if (locked == nullptr || view == nullptr) return 0;
   const SpecialTileFrame frame{locked->lpSurface, static_cast<std::int32_t>(locked->lPitch), view->screen};
   return DrawSpecialTileOnFrame(layer, frame, *static_cast<KGDrawTileInfoDD*>(info));
 }
