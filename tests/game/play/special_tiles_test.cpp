@@ -223,16 +223,7 @@ TEST_F(SpecialTilesTest, NothingIsClaimedWithoutACurrentLayer) {
 // Static levels draw each tile as a strip of its own.
 TEST_F(SpecialTilesTest, StaticLevelsDrawTheTileAsAStrip) {
   delete Game.Engine;
-  KGDirect3DInit init;
-  init.window = Game.MainWindow;
-  init.dynamicLevels = false;
-  KGraphicsEngineInit settings;
-  settings.width = 640;
-  settings.height = 480;
-  settings.colorDepth = 32;
-  Game.Engine = new KGraphicsEngineDirect3D(init);
-  ASSERT_FALSE(Game.Engine->Initialize(&settings).IsError());
-  ASSERT_FALSE(Engine()->CreateViewPort(0, RECT{0, 0, 639, 479}, 640, 480, false).IsError());
+  StartEngine(false);
   LoadTileSets();
   ShowLevel(kSilhouetteSet, kFlashSet, {});
   Engine()->SetCurrentLayer(Engine()->GetLayer(kLevel, 7));
