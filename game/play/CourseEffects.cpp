@@ -29,7 +29,11 @@ struct Conditions {
   int effects;
 };
 
-Conditions CurrentConditions() { return {Game.Acceleration3D, Game.BumpMappingSupported, Game.EffectsLevel}; }
+// Bump mapping is a Direct3D device's: the effects that need it exist only
+// with that back end.
+Conditions CurrentConditions() {
+  return {Game.Acceleration3D, Game.Acceleration3D && Game.BumpMappingSupported, Game.EffectsLevel};
+}
 
 // Layer changes by fixed index skip the layers a level does not have.
 void HideLayer(KGLevel* level, int index) {

@@ -277,6 +277,20 @@ TEST_F(CourseEffectsTest, EachTileSetMakesItsEffectsByEffectsLevelAndBackEnd) {
   }
 }
 
+// Only a Direct3D device reports bump mapping; DirectDraw has none of the
+// types that use it.
+TEST_F(CourseEffectsTest, DirectDrawMakesNoBumpEffectsWhateverTheFlagSays) {
+  for (int t : {28, 29}) {
+    NewLevel(t, 14);
+    Choose(Mode::kDirectDraw, 3);
+    Game.BumpMappingSupported = true;
+    made.clear();
+    CourseEffectsWork work(false);
+    EXPECT_TRUE(CreateCourseEffects(kLevel, work));
+    EXPECT_TRUE(made.empty()) << t;
+  }
+}
+
 struct ValuesCase {
   std::string name;
   int tileSet;
