@@ -53,6 +53,7 @@ class TimingDevice : public d3d_engine_test::RecordingDevice {
     const Clock::time_point start = Clock::now();
     const HRESULT result = call();
     milliseconds += Since(start);
+    calls += 1;
     return result;
   }
 
@@ -100,7 +101,34 @@ class TimingDevice : public d3d_engine_test::RecordingDevice {
   }
 
   double milliseconds = 0.0;
+  long calls = 0;
 };
+
+// What timing one call costs by itself, inside the timed window (counted as
+// device time) and outside it (counted as the effect's): an effect that makes
+// thousands of small draws would otherwise be charged for the stopwatch.
+struct TimingCost {
+  double inside = 0.0;
+  double outside = 0.0;
+};
+
+TimingCost MeasureTimingCost() {
+  constexpr int kCalls = 200000;
+  double inside = 0.0;
+  const Clock::time_point start = Clock::now();
+  for (int i = 0; i < kCalls; ++i) {
+    const Clock::time_point callStart = Clock::now();
+    benchmark::ClobberMemory();
+    inside += Since(callStart);
+  }
+  const double whole = Since(start);
+  return TimingCost{inside / kCalls, (whole - inside) / kCalls};
+}
+
+const TimingCost& TimingCostPerCall() {
+  static const TimingCost cost = MeasureTimingCost();
+  return cost;
+}
 
 TimingDevice* timing = nullptr;
 double effectsTotal = 0.0;
@@ -113,10 +141,12 @@ class Timed : public Effect {
   Timed(KGraphicsEngine* engine, int typeId, int instanceId) : Effect(engine, typeId, instanceId) {}
   bool Draw() override {
     const double deviceBefore = timing->milliseconds;
+    const long callsBefore = timing->calls;
     const Clock::time_point start = Clock::now();
     const bool drawn = Effect::Draw();
-    effectsTotal += Since(start);
-    effectsDevice += timing->milliseconds - deviceBefore;
+    const double calls = static_cast<double>(timing->calls - callsBefore);
+    effectsTotal += Since(start) - calls * TimingCostPerCall().outside;
+    effectsDevice += timing->milliseconds - deviceBefore - calls * TimingCostPerCall().inside;
     return drawn;
   }
 };
@@ -362,6 +392,8 @@ void HeaviestFrame(benchmark::State& state, int threads) {
 }
 
 void Report() {
+  std::printf("\nThe stopwatch's own cost is taken out of each device call: %.1f ns inside, %.1f ns outside.",
+              TimingCostPerCall().inside * 1e6, TimingCostPerCall().outside * 1e6);
   std::printf("\n%-58s %9s %9s %9s %9s  %s\n", "figure (ms per frame)", "whole", "device", "rest", "effects", "goal");
   for (const Figure& f : figures) {
     const bool met = f.goal <= 0.0 || f.own <= f.goal;

@@ -5,6 +5,7 @@
 
 #include "engine/core/KGViewPort.h"
 #include "engine/directdraw/BlitPixels32.h"
+#include "engine/directdraw/KGFontDirectDraw.h"
 #include "engine/directdraw/KGViewPortDirectDraw.h"
 #include "engine/directdraw/KGraphicsEngineDirectDraw.h"
 #include "platform/clock.h"
@@ -23,8 +24,13 @@ void KGraphicsEngineDirectDraw::UnlockFrameBuffer() {
   frameBufferLocked = false;
 }
 
+void KGraphicsEngineDirectDraw::UnlockFonts() {
+  for (int i = 0; i < fonts->NumItems(); ++i) static_cast<KGFontDirectDraw*>(fonts->Get(i))->UnlockSurfaces();
+}
+
 KGError KGraphicsEngineDirectDraw::ReleaseFrame(KGError result) {
   UnlockFrameBuffer();
+  UnlockFonts();
   return result;
 }
 
@@ -142,6 +148,7 @@ KGError KGraphicsEngineDirectDraw::DrawFrame() {
   constructionTotal += composed - start;
   error = CopyFrameToVideoMemory();
   if (error.IsError()) return ReleaseFrame(error);
+  UnlockFonts();
   UnlockFrameBuffer();
   ++videoHardwareCount;
   videoHardwareTotal += timeGetTime() - composed;

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/core/BackEndWindowQueries.h"
+#include "engine/directdraw/KGSpriteInstanceDirectDraw.h"
 #include "engine/directdraw/KGViewPortDirectDraw.h"
 #include "platform/file_system.h"
 
@@ -25,7 +26,8 @@ KGraphicsEngineDirectDraw::KGraphicsEngineDirectDraw(KGDirectDrawInit init)
     : KGBoundObjectBase(this), KGBoundObjectBaseDirectDraw(this),
       device(new (std::nothrow) KGDirectDrawObjects(this, init)) {
   presentationEffects.dwSize = sizeof presentationEffects;
-  created = created && device != nullptr && device->CreatedSuccessfully();
+  spriteInstances = new (std::nothrow) KGSpriteInstancesDirectDraw(this);
+  created = created && device != nullptr && device->CreatedSuccessfully() && spriteInstances != nullptr;
 }
 
 KGraphicsEngineDirectDraw::~KGraphicsEngineDirectDraw() {

@@ -61,6 +61,8 @@ class KGraphicsEngineDirectDraw : public KGraphicsEngine, public KGBoundObjectBa
  protected:
   bool ResolutionSupported(int width, int height) override;
   bool ColorDepthSupported(int depth) override;
+  KGFont* NewFont() override;
+  KGOverlay* NewOverlay(int id) override;
   KGViewPort* NewViewPort(int id) override;
 
   // Milliseconds of frame construction and of the copy to video memory, and
@@ -83,6 +85,9 @@ class KGraphicsEngineDirectDraw : public KGraphicsEngine, public KGBoundObjectBa
   KGError CopyFrameToVideoMemory();
   KGError Present(const RECT& client, int width, int height);
   void UnlockFrameBuffer();
+  // Fonts keep their pictures locked from their first character of a frame
+  // until it ends.
+  void UnlockFonts();
 
   KGDirectDrawObjects* device = nullptr;
   DDBLTFX presentationEffects{};

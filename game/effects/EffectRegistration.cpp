@@ -25,32 +25,34 @@ void Register(KGraphicsEngine* engine, KEffectType id) {
 
 using Registration = void (*)(KGraphicsEngine*, KEffectType);
 
+// A type without a DirectDraw class is never registered with that back end.
 struct EffectTypeRow {
   KEffectType id;
   Registration direct3d;
+  Registration directDraw;
 };
 
-// In ascending id; the effects that exist so far.
+// In ascending id.
 constexpr EffectTypeRow kEffectTypes[] = {
-    {KEffectScreenTint, &Register<KScreenTintDirect3DType>},
-    {KEffectWindArrow, &Register<KWindArrowDirect3DType>},
-    {KEffectStarField, &Register<KStarFieldDirect3DType>},
-    {KEffectStarFieldBackground, &Register<KStarFieldBackgroundType>},
-    {KEffectPlanet, &Register<KJupiterType>},
-    {KEffectGlitter, &Register<KGlitterDirect3DType>},
-    {KEffectSnowfall, &Register<KSnowfallType>},
-    {KEffectLogo, &Register<KLogoDirect3DType>},
-    {KEffectUnderwaterDistortion, &Register<KUnderwaterDistortionType>},
-    {KEffectTextureScroller, &Register<KTextureScrollerType>},
-    {KEffectLightBeams, &Register<KLightBeamsType>},
-    {KEffectLayerLightBeams, &Register<KLayerLightBeamsType>},
+    {KEffectScreenTint, &Register<KScreenTintDirect3DType>, &Register<KScreenTintDirectDrawType>},
+    {KEffectWindArrow, &Register<KWindArrowDirect3DType>, &Register<KWindArrowDirectDrawType>},
+    {KEffectStarField, &Register<KStarFieldDirect3DType>, &Register<KStarFieldDirectDrawType>},
+    {KEffectStarFieldBackground, &Register<KStarFieldBackgroundType>, nullptr},
+    {KEffectPlanet, &Register<KJupiterType>, nullptr},
+    {KEffectGlitter, &Register<KGlitterDirect3DType>, &Register<KGlitterDirectDrawType>},
+    {KEffectSnowfall, &Register<KSnowfallType>, nullptr},
+    {KEffectLogo, &Register<KLogoDirect3DType>, &Register<KLogoDirectDrawType>},
+    {KEffectUnderwaterDistortion, &Register<KUnderwaterDistortionType>, nullptr},
+    {KEffectTextureScroller, &Register<KTextureScrollerType>, nullptr},
+    {KEffectLightBeams, &Register<KLightBeamsType>, nullptr},
+    {KEffectLayerLightBeams, &Register<KLayerLightBeamsType>, nullptr},
 };
 
 }  // namespace
 
-// The DirectDraw twins come with the DirectDraw back end; until then that
-// back end registers nothing.
 void RegisterEffectTypes(bool direct3d) {
-  if (!direct3d) return;
-  for (const EffectTypeRow& row : kEffectTypes) row.direct3d(Game.Engine, row.id);
+  for (const EffectTypeRow& row : kEffectTypes) {
+    const Registration registration = direct3d ? row.direct3d : row.directDraw;
+    if (registration != nullptr) registration(Game.Engine, row.id);
+  }
 }

@@ -82,3 +82,12 @@ class KGlitterDirect3D : public KGlitter {
 };
 
 using KGlitterDirect3DType = KEffectCreatorType<KGlitterDirect3D>;
+
+// With DirectDraw the glitter is made and bound but never drawn.
+class KGlitterDirectDraw : public KGlitter {
+ public:
+  KGlitterDirectDraw(KGraphicsEngine* engine, int typeId, int instanceId) : KGlitter(engine, typeId, instanceId) {}
+  bool Draw() override { return true; }
+};
+
+using KGlitterDirectDrawType = KEffectCreatorType<KGlitterDirectDraw>;

@@ -54,3 +54,12 @@ class KLogoDirect3D : public KLogo {
 };
 
 using KLogoDirect3DType = KEffectCreatorType<KLogoDirect3D>;
+
+// The DirectDraw back end shows no logo: the object exists and draws nothing.
+class KLogoDirectDraw : public KLogo {
+ public:
+  KLogoDirectDraw(KGraphicsEngine* engine, int typeId, int instanceId) : KLogo(engine, typeId, instanceId) {}
+  bool Draw() override { return true; }
+};
+
+using KLogoDirectDrawType = KEffectCreatorType<KLogoDirectDraw>;

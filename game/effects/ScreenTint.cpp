@@ -4,6 +4,7 @@
 
 #include "engine/core/KGViewPort.h"
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
+#include "game/effects/FrameAccess.h"
 #include "platform/direct3d9/d3dx_math.h"
 
 KScreenTintInitData::KScreenTintInitData(std::uint32_t viewPort, int z, std::uint32_t tintColor,
@@ -44,6 +45,15 @@ void KScreenTintDirect3D::SetStages() const {
   device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
   device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TFACTOR);
   device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+}
+
+bool KScreenTintDirectDraw::Draw() {
+  const KGViewPort* view = GetEngine()->GetCurrentViewPort();
+  LockedPixels frame;
+  if (view == nullptr || !LockedFrame(GetEngine(), &frame)) return false;
+  const TintArea area{static_cast<int>(view->screen.left), static_cast<int>(view->screen.top), view->viewWidth,
+                      view->viewHeight};
+  return BlendTintIntoFrame(frame.pixels, frame.pitch, area, color, alpha);
 }
 
 bool BlendTintIntoFrame(std::uint8_t* pixels, int pitch, TintArea area, std::uint32_t color, std::uint8_t alpha) {

@@ -1,7 +1,6 @@
 // The screen tint: one colour over the whole viewport it is bound to, at an
 // alpha the screens fade. The Direct3D class draws the engine's unit quad in
-// the tint's colour; the frame-buffer blend is the pixel rule of a software
-// back end.
+// the tint's colour; the DirectDraw class blends it into the frame buffer.
 #pragma once
 
 #include <cstdint>
@@ -39,6 +38,16 @@ class KScreenTintDirect3D : public KScreenTint {
 };
 
 using KScreenTintDirect3DType = KEffectCreatorType<KScreenTintDirect3D>;
+
+// Blends the colour into the locked frame over the current viewport.
+class KScreenTintDirectDraw : public KScreenTint {
+ public:
+  KScreenTintDirectDraw(KGraphicsEngine* engine, int typeId, int instanceId)
+      : KScreenTint(engine, typeId, instanceId) {}
+  bool Draw() override;
+};
+
+using KScreenTintDirectDrawType = KEffectCreatorType<KScreenTintDirectDraw>;
 
 struct TintArea {
   int x;

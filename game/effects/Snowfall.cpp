@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <memory>
 #include <numbers>
+#include <vector>
 
 #include "engine/core/KGLevel.h"
 #include "engine/core/KGraphicsEngine.h"
@@ -23,7 +26,57 @@ constexpr float kBaseSpeed = 0.032f;
 constexpr std::uint32_t kFlakeFactor = 0xFFFFFFFF;
 constexpr float kBirthAbove = 128.0f;
 
+// Fixed-size slots in blocks that are never given back. Freed slots are
+// reused first in, first out: flakes leave roughly in the order they were
+// born, so new flakes follow each other through memory as the list does.
+// Flakes are made and freed on the drawing thread only.
+class FlakePool {
+ public:
+  void* Take() {
+    if (first_ == nullptr) Grow();
+    Slot* slot = first_;
+    first_ = slot->next;
+    if (first_ == nullptr) last_ = nullptr;
+    return slot;
+  }
+
+  void Give(void* flake) {
+    auto* slot = static_cast<Slot*>(flake);
+    slot->next = nullptr;
+    (last_ != nullptr ? last_->next : first_) = slot;
+    last_ = slot;
+  }
+
+ private:
+  union Slot {
+    Slot* next;
+    alignas(KSnowflake) std::byte storage[sizeof(KSnowflake)];
+  };
+  static constexpr std::size_t kBlockSlots = 512;
+
+  void Grow() {
+    blocks_.push_back(std::make_unique<Slot[]>(kBlockSlots));
+    for (std::size_t i = 0; i < kBlockSlots; ++i) Give(&blocks_.back()[i]);
+  }
+
+  std::vector<std::unique_ptr<Slot[]>> blocks_;
+  Slot* first_ = nullptr;
+  Slot* last_ = nullptr;
+};
+
+// Never destroyed: a flake freed during the program's exit still has its pool.
+FlakePool& Flakes() {
+  static FlakePool* pool = new FlakePool;
+  return *pool;
+}
+
 }  // namespace
+
+void* KSnowflake::operator new(std::size_t) { return Flakes().Take(); }
+
+void KSnowflake::operator delete(void* flake) noexcept {
+  if (flake != nullptr) Flakes().Give(flake);
+}
 
 KSnowfall::~KSnowfall() {
   delete vertexBuffer;
@@ -123,15 +176,15 @@ void KSnowfall::WriteFlake(const KSnowflake& flake, unsigned char*& write) const
     write += sizeof(KSizedPointVertex);
     return;
   }
+  // Written in place: a quad built on the stack and copied stalls on its
+  // own half-finished stores, which cost more than the rest of the flake.
   const float h = flake.size * 0.5f + 1.0f;
-  const KPlainTexturedVertex quad[4] = {
-      {flake.x - h, flake.y - h, 0.0f, 0.0f, 0.0f},
-      {flake.x + h, flake.y - h, 0.0f, 1.0f, 0.0f},
-      {flake.x - h, flake.y + h, 0.0f, 0.0f, 1.0f},
-      {flake.x + h, flake.y + h, 0.0f, 1.0f, 1.0f},
-  };
-  std::copy(quad, quad + 4, reinterpret_cast<KPlainTexturedVertex*>(write));
-  write += sizeof(quad);
+  auto* quad = reinterpret_cast<KPlainTexturedVertex*>(write);
+  quad[0] = {flake.x - h, flake.y - h, 0.0f, 0.0f, 0.0f};
+  quad[1] = {flake.x + h, flake.y - h, 0.0f, 1.0f, 0.0f};
+  quad[2] = {flake.x - h, flake.y + h, 0.0f, 0.0f, 1.0f};
+  quad[3] = {flake.x + h, flake.y + h, 0.0f, 1.0f, 1.0f};
+  write += 4 * sizeof(KPlainTexturedVertex);
 }
 
 void KSnowfall::DrawBatch(int flakes) const {

@@ -3,6 +3,7 @@
 // the view, drawn through one dynamic buffer as point sprites or quads.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/KGCustomObject.h"
@@ -19,6 +20,12 @@ struct KSnowflake {
   float direction;
   std::uint8_t alpha;
   KSnowflake* next;
+
+  // Flakes come from one compact pool: every frame walks all of them after
+  // the device has drawn over the caches, and scattered heap records made
+  // that walk wait on memory for each flake.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* flake) noexcept;
 };
 
 class KSnowfall : public KGCustomObject {

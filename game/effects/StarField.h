@@ -1,6 +1,7 @@
 // Star fields: a rectangle of generated stars that scrolls with a reference
 // layer at its own parallax, optionally repeating, with twinkling stars;
-// drawn on Direct3D as point sprites or textured quads in batches.
+// drawn on Direct3D as point sprites or textured quads in batches, on
+// DirectDraw as stamps blended into the frame.
 #pragma once
 
 #include <cstdint>
@@ -130,3 +131,18 @@ class KStarFieldDirect3D : public KStarField {
 };
 
 using KStarFieldDirect3DType = KEffectCreatorType<KStarFieldDirect3D>;
+
+// Stamps each star into the locked frame, in four size classes.
+class KStarFieldDirectDraw : public KStarField {
+ public:
+  static constexpr int kClasses = 4;
+  KStarFieldDirectDraw(KGraphicsEngine* engine, int typeId, int instanceId) : KStarField(engine, typeId, instanceId) {}
+
+  void SetSizeClass(int sizeClass) override;
+  void DrawStar(double x, double y, std::uint32_t color, int sizeClass, std::uint8_t alpha) override;
+
+ protected:
+  KGError Init(KGCustomObjectInitData* data) override;
+};
+
+using KStarFieldDirectDrawType = KEffectCreatorType<KStarFieldDirectDraw>;

@@ -1,7 +1,8 @@
 // The wind arrow: a long horizontal arrow over a wind strip, a 48 x 32 head
 // followed by 16 x 16 body cells and a tail cell, through which a wind
 // pattern scrolls. The Direct3D class draws textured quads from a vertex
-// buffer shared by all arrows of a level or screen.
+// buffer shared by all arrows of a level or screen; the DirectDraw class
+// composes the parts in software.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,8 @@
 #include "engine/core/KGCustomObject.h"
 #include "game/effects/EffectTypes.h"
 #include "game/effects/SharedVertexBuffer.h"
+
+class KGDirectDrawSurface;
 
 // The pattern phase: the running screen's time in ms / 15.
 extern double WindPhase;
@@ -78,6 +81,23 @@ class KWindArrowDirect3D : public KWindArrow {
 };
 
 using KWindArrowDirect3DType = KEffectCreatorType<KWindArrowDirect3D>;
+
+// Composes each part in the work area of user surface 30 and blits it into
+// the locked frame. Owns nothing; the segment count is not checked.
+class KWindArrowDirectDraw : public KWindArrow {
+ public:
+  KWindArrowDirectDraw(KGraphicsEngine* engine, int typeId, int instanceId) : KWindArrow(engine, typeId, instanceId) {}
+
+  bool Draw() override;
+
+ protected:
+  KGError Init(KGCustomObjectInitData* data) override;
+
+ private:
+  KGDirectDrawSurface* sourceSurface_ = nullptr;
+};
+
+using KWindArrowDirectDrawType = KEffectCreatorType<KWindArrowDirectDraw>;
 
 struct WindArrowPlacement {
   int x;

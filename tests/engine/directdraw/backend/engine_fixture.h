@@ -17,8 +17,6 @@
 
 namespace ddraw_engine_test {
 
-// The font and overlay factories are not under test here: they make
-// nothing.
 class TestEngine : public KGraphicsEngineDirectDraw {
  public:
   explicit TestEngine(KGDirectDrawInit init) : KGBoundObjectBase(this), KGraphicsEngineDirectDraw(init) {}
@@ -29,10 +27,6 @@ class TestEngine : public KGraphicsEngineDirectDraw {
     constructionTotal = total;
     constructionCount = count;
   }
-
- protected:
-  KGFont* NewFont() override { return nullptr; }
-  KGOverlay* NewOverlay(int) override { return nullptr; }
 };
 
 class EngineTest : public test_support::TempFolderTest {

@@ -1,0 +1,67 @@
+// Overlays of the DirectDraw engine.
+#include "engine/directdraw/KGOverlayDirectDraw.h"
+
+#include <new>
+
+#include "engine/core/KGViewPort.h"
+#include "engine/directdraw/KGBufferBlit.h"
+#include "engine/directdraw/KGraphicsEngineDirectDraw.h"
+
+KGOverlay* KGraphicsEngineDirectDraw::NewOverlay(int id) { return new (std::nothrow) KGOverlayDirectDraw(this, id); }
+
+KGOverlayDirectDraw::KGOverlayDirectDraw(KGraphicsEngine* engine, int id) : KGOverlay(engine, id) {}
+
+KGraphicsEngineDirectDraw* KGOverlayDirectDraw::DDEngine() const {
+  return static_cast<KGraphicsEngineDirectDraw*>(GetEngine());
+}
+
+KGError KGOverlayDirectDraw::Load(std::uint32_t viewPortId, std::uint32_t levelId, std::uint32_t layerId,
+                                  int surfaceId, int newSourceX, int newSourceY, int sourceWidth, int sourceHeight,
+                                  int z, bool drawOnTop) {
+  KGError error = KGOverlay::Load(viewPortId, levelId, layerId, surfaceId, newSourceX, newSourceY, sourceWidth,
+                                  sourceHeight, z, drawOnTop);
+  if (error.IsError()) return error;
+  source = DDEngine()->GetUserSurface(surfaceId);
+  sourceId = surfaceId;
+  sourceX = newSourceX;
+  sourceY = newSourceY;
+  if (source == nullptr) return KGError("Couldn't Find Overlay Source Surface");
+  if (sourceX < 0 || sourceX + sourceWidth > source->width || sourceY < 0 || sourceY + sourceHeight > source->height ||
+      sourceWidth < 1 || sourceHeight < 1)
+    return KGError("Overlay Source Coordinates Are Invalid");
+  return KGError();
+}
+
+bool KGOverlayDirectDraw::SourceListed() const {
+  return source != nullptr && DDEngine()->GetUserSurface(sourceId) == source &&
+         sourceX + GetWidth() <= source->width && sourceY + GetHeight() <= source->height;
+}
+
+// Outside any viewport the overlay is clipped by the frame buffer alone.
+bool KGOverlayDirectDraw::Draw() {
+  if (!KGOverlay::Draw()) return false;
+  const KGOverlayState state = CurState;
+  if (!SourceListed()) return false;
+  KGraphicsEngineDirectDraw* ddEngine = DDEngine();
+  const DDSURFACEDESC2* picture = ddEngine->LockOtherSurface(source);
+  if (picture == nullptr) return false;
+  const DDSURFACEDESC2* frame = ddEngine->GetFrameBuffer();
+  if (frame == nullptr) return false;
+  const KGViewPort* viewPort = ddEngine->GetCurrentViewPort();
+  KGBufferBlit blit;
+  blit.x = TruncateToPixel(state.x);
+  blit.y = TruncateToPixel(state.y);
+  if (viewPort != nullptr) blit.clip = viewPort->screen;
+  blit.source = picture->lpSurface;
+  blit.sourcePitch = picture->lPitch;
+  blit.sourceX = sourceX;
+  blit.sourceY = sourceY;
+  blit.width = GetWidth();
+  blit.height = GetHeight();
+  blit.colorKey = true;
+  blit.translucency = 255u - state.alpha;
+  blit.perPixelAlpha = source->perPixelAlpha;
+  blit.fillColor = state.color;
+  BlitIntoBuffer(*frame, blit);
+  return true;
+}
