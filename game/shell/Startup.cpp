@@ -170,9 +170,9 @@ bool LoadAllFonts(bool) { return !CheckFatal(LoadFonts()); }
 
 bool LoadAllTileSets(bool) { return LoadTileSets(); }
 
-// The DirectDraw hook joins it once that back end can be started.
 bool RegisterHookAndEffects(bool) {
-  if (Game.Acceleration3D) Game.Engine->RegisterDrawTileFunc(KGDrawTileFunc(&DrawSpecialTileDirect3D));
+  Game.Engine->RegisterDrawTileFunc(
+      KGDrawTileFunc(Game.Acceleration3D ? &DrawSpecialTileDirect3D : &DrawSpecialTileDirectDraw));
   RegisterEffectTypes(Game.Acceleration3D);
   return true;
 }

@@ -2,7 +2,7 @@
 // and restores, and the pixels of a silhouette and of a flash frame on the
 // software device; on DirectDraw the blitter's arguments, the pixels on a
 // memory frame, and the engine's frame buffer, which exists only while a
-// frame is composed.
+// frame is composed, with the hook the start-up registers for that back end.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,6 +20,7 @@
 #include "engine/directdraw/KGraphicsEngineDirectDraw.h"
 #include "game/play/SpecialTiles.h"
 #include "game/shell/GameState.h"
+#include "game/shell/StartupSteps.h"
 #include "platform/direct3d9/device_controls.h"
 #include "platform/directdraw7/driver_controls.h"
 #include "tests/engine/core/HeadlessEngine.h"
@@ -296,7 +297,7 @@ class DirectDrawHookTest : public test_support::TempFolderTest {
   }
 
   void TearDown() override {
-    Game.LightningFlash = 0.0f;
+    ResetGameState();
     TempFolderTest::TearDown();
   }
 
@@ -413,7 +414,7 @@ class HookCaller : public KGCustomObject {
   bool Draw() override {
     KGraphicsEngine* engine = GetEngine();
     engine->SetCurrentLayer(layer);
-    answer = DrawSpecialTileDirectDraw(engine, &info);
+    answer = engine->GetDrawTileFunc()(engine, &info);
     return true;
   }
 
@@ -428,6 +429,16 @@ struct HookCallerType : KGCustomObjectType {
   KGCustomObject* Create(KGraphicsEngine* engine) override { return new HookCaller(engine, typeId, instanceCounter++); }
 };
 
+void RunStartupStep(const std::string& name) {
+  for (const StartupStep& step : StartupSteps()) {
+    if (name == step.name) {
+      ASSERT_TRUE(step.run(false));
+    }
+  }
+}
+
+// The start-up's registration for this back end, the hook reached through
+// the engine as the layers reach it.
 TEST_F(DirectDrawHookTest, TheEngineDrawsTheTileWhileNoFrameIsLocked) {
   const WNDCLASSEXA windowClass{sizeof(WNDCLASSEXA), 0, DefWindowProcA, 0, 0, GetModuleHandleA(nullptr), nullptr,
                                 nullptr, nullptr, nullptr, "HOOKTEST", nullptr};
@@ -445,6 +456,10 @@ TEST_F(DirectDrawHookTest, TheEngineDrawsTheTileWhileNoFrameIsLocked) {
   auto dd = std::make_unique<DirectDrawEngine>(init);
   ASSERT_FALSE(dd->Initialize(&settings).IsError());
   ASSERT_FALSE(dd->CreateViewPort(0, RECT{0, 0, 639, 479}, 640, 480, false).IsError());
+  Game.Engine = dd.get();
+  Game.Acceleration3D = false;
+  RunStartupStep("draw hook and effect types");
+  ASSERT_FALSE(dd->GetDrawTileFunc().IsNull());
   HookCallerType type;
   dd->RegisterCustomObjectType(&type);
   KGCustomObjectInitData data(0, KGBindNoneOnTop, KGBindNoneOnTop, 0, false, true);
@@ -458,7 +473,7 @@ TEST_F(DirectDrawHookTest, TheEngineDrawsTheTileWhileNoFrameIsLocked) {
 
   dd->SetCurrentLayer(Layer(10));
   KGDrawTileInfoDD outside = caller->info;
-  EXPECT_EQ(DrawSpecialTileDirectDraw(dd.get(), &outside), 0) << "no frame is locked";
+  EXPECT_EQ(dd->GetDrawTileFunc()(dd.get(), &outside), 0) << "no frame is locked";
 
   ASSERT_FALSE(dd->DrawFrame().IsError());
   EXPECT_EQ(caller->answer, 1) << "drawn into the frame being composed";
@@ -467,6 +482,7 @@ TEST_F(DirectDrawHookTest, TheEngineDrawsTheTileWhileNoFrameIsLocked) {
   for (int y : {4, 35})
     for (int x : {8, 39}) EXPECT_EQ(shown.At(x, y) & 0xFFFFFF, kFullFlash) << x << ", " << y;
   EXPECT_NE(shown.At(40, 35) & 0xFFFFFF, kFullFlash);
+  Game.Engine = nullptr;
   dd.reset();
   DestroyWindow(window);
 }
