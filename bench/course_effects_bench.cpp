@@ -6,12 +6,13 @@
 // storm course with its flash on and the night-sky course's silhouette
 // (effects level 1: from level 2 on the planet hides that layer), each beside
 // the same frame without the hook.
-//   goal: the hook's early answer under 10 ns per call
+//   goal: the hook's early answer under 10 ns per call (thread CPU time)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 #include "bench/game_window.h"
 #include "engine/core/KGLevel.h"
@@ -55,6 +56,14 @@ void SetUpWithEveryEffect(benchmark::State& state) {
   setUpMs = total / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
 }
 
+// The thread's own time, so that a busy machine's other work does not count
+// against a few nanoseconds.
+double ThreadCpuNs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
 // A frame's worth of calls for tiles of a layer the hook leaves alone:
 // argument 0 a layer of another index, 1 layer 7 of another tile set.
 void HookEarlyAnswer(benchmark::State& state) {
@@ -70,12 +79,12 @@ void HookEarlyAnswer(benchmark::State& state) {
   long calls = 0;
   double ns = 0;
   for (auto _ : state) {
-    const Clock::time_point start = Clock::now();
+    const double start = ThreadCpuNs();
     for (int i = 0; i < kCallsPerFrame; ++i) {
       info.tileId = static_cast<std::uint16_t>(i);
       benchmark::DoNotOptimize(hook(Game.Engine, &info));
     }
-    ns += std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+    ns += ThreadCpuNs() - start;
     calls += kCallsPerFrame;
   }
   Game.Engine->SetCurrentLayer(nullptr);
