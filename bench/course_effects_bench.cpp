@@ -21,7 +21,9 @@
 #include "engine/direct3d/KGLayerDirect3D.h"
 #include "game/play/CourseSetUp.h"
 #include "game/play/SpecialTiles.h"
+#include "game/shell/ErrorLog.h"
 #include "game/shell/GameState.h"
+#include "game/shell/Startup.h"
 
 namespace {
 
@@ -158,4 +160,19 @@ void PrintReport() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunBenchmarksInStartedGame(WINDHOUND_GAME_DIR, argc, argv, PrintReport); }
+int main(int argc, char** argv) {
+  StartHeadlessOnOneCore(WINDHOUND_GAME_DIR);
+  OpenLog();
+  OpenGameWindow();
+  if (!InitializeGame(false)) {
+    std::printf("start-up failed; see ErrorLog.txt\n");
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  ShutdownGame(false);
+  CloseLog();
+  PrintReport();
+  return 0;
+}

@@ -152,4 +152,19 @@ void PrintReport() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return RunBenchmarksInStartedGame(WINDHOUND_GAME_DIR, argc, argv, PrintReport); }
+int main(int argc, char** argv) {
+  StartHeadlessOnOneCore(WINDHOUND_GAME_DIR);
+  OpenLog();
+  OpenGameWindow();
+  if (!InitializeGame(false)) {
+    std::printf("start-up failed; see ErrorLog.txt\n");
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  ShutdownGame(false);
+  CloseLog();
+  PrintReport();
+  return 0;
+}
