@@ -161,16 +161,8 @@ void PrintReport() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  StartHeadlessOnOneCore(WINDHOUND_GAME_DIR);
-  OpenLog();
-  OpenGameWindow();
-  if (!InitializeGame(false)) {
-    std::printf("start-up failed; see ErrorLog.txt\n");
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  benchmark::ConsoleReporter reporter;
+  if (!RunBenchmarksInGame(WINDHOUND_GAME_DIR, argc, argv, reporter)) return 1;
   ShutdownGame(false);
   CloseLog();
   PrintReport();

@@ -7,10 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
 
 #include "bench/game_window.h"
+#include "bench/goal_report.h"
 #include "game/input/KInputEngine.h"
 #include "game/shell/CourseSelect.h"
 #include "game/shell/ErrorLog.h"
@@ -26,14 +25,6 @@ constexpr double kStepGoalMs = 0.1;
 constexpr double kFrameGoalMs = 4.0;
 
 platform::ManualClock frameClock{1'000'000'000, 0};
-
-bool StartGameInAWindow() {
-  OpenGameWindow();
-  if (!InitializeGame(false)) return false;
-  Game.VerticalSync = false;
-  RunFrame();
-  return true;
-}
 
 void OpenMenu() {
   ShowOptionsMenu(true);
@@ -85,37 +76,12 @@ BENCHMARK(CourseSelectStep)->Unit(benchmark::kMillisecond);
 BENCHMARK(MenuFrame)->Unit(benchmark::kMillisecond);
 BENCHMARK(CourseSelectFrame)->Unit(benchmark::kMillisecond);
 
-class Collector : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Aggregate) milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> milliseconds;
-};
-
-bool PrintGoal(const char* what, double milliseconds, double goal) {
-  const bool met = milliseconds < goal;
-  std::printf("%-32s %8.4f ms   (goal under %.1f ms: %s)\n", what, milliseconds, goal, met ? "met" : "MISSED");
-  return met;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  StartHeadlessOnOneCore(WINDHOUND_GAME_DIR);
   platform::ScopedClock scopedClock{frameClock};
-  OpenLog();
-  if (!StartGameInAWindow()) {
-    std::fprintf(stderr, "start-up failed; see ErrorLog.txt\n");
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  Collector collector;
-  benchmark::RunSpecifiedBenchmarks(&collector);
-  benchmark::Shutdown();
+  GoalCollector collector;
+  if (!RunBenchmarksInGame(WINDHOUND_GAME_DIR, argc, argv, collector)) return 1;
   ShutdownGame(false);
   CloseLog();
   std::printf("\n");

@@ -347,7 +347,9 @@ void checkFrontEndLevel(Problems& problems, const std::string& folder, int tileC
     for (int i = 0; i < level->GetLayers()->GetNumLayers(); ++i) {
         const KLayer* layer = level->GetLayers()->GetLayer(i);
         const std::string name = "layer " + std::to_string(i);
-        if (layer->GetWidth() != 20 || layer->GetHeight() != 15) problems.add(file, name + " must be 20 x 15 tiles");
+        if (static_cast<int>(layer->GetWidth()) != cr::kPrimaryColumns || static_cast<int>(layer->GetHeight()) != cr::kFrontEndRows) {
+            problems.add(file, name + " must be " + std::to_string(cr::kPrimaryColumns) + " x " + std::to_string(cr::kFrontEndRows) + " tiles");
+        }
         if (static_cast<int>(layer->GetTileSetID()) != setId) problems.add(file, name + " must use tile set 21");
         if (layer->GetSettings() == nullptr || layer->GetSettings()[0] != cr::kDrawnLayer) problems.add(file, name + " settings word must be 0x80000000");
         const std::vector<std::uint32_t> cells = cellsOf(*layer);

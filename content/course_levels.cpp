@@ -194,7 +194,7 @@ LevelPlan planCourseLevel(int course, int difficulty, const CourseArt& art) {
 LevelPlan planFrontEndLevel(int tileCount) {
     LevelPlan plan{cr::kFrontEndLevelId, cr::courseAt(0).internalId, tileCount, {}};
     for (int layer = 0; layer < 2; ++layer) {
-        LayerPlan empty{cr::kPrimaryColumns, cr::kScreenHeight / cr::kTileSide, cr::kScrollFixed, cr::kScrollFixed, false, {}};
+        LayerPlan empty{cr::kPrimaryColumns, cr::kFrontEndRows, cr::kScrollFixed, cr::kScrollFixed, false, {}};
         empty.cells.assign(static_cast<std::size_t>(empty.width) * empty.height, cr::kEmptyCell);
         plan.layers.push_back(std::move(empty));
     }

@@ -15,6 +15,10 @@ constexpr int kPrimaryColumns = 20;
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 constexpr int kFrontEndLevelId = 99;
+// One row more than the screen: a layer exactly as tall as the view reduces
+// the view's bottom edge to its top, and the effects that cull against it
+// (the instructions' wind arrows) would never draw.
+constexpr int kFrontEndRows = kScreenHeight / kTileSide + 1;
 
 constexpr int kMarkerLayer = 0;
 constexpr int kPrimaryLayer = 1;

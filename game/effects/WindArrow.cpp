@@ -1,7 +1,7 @@
 #include "game/effects/WindArrow.h"
 
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 #include "engine/core/KGLevel.h"
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
@@ -206,6 +206,11 @@ void KWindArrowDirect3D::DrawPass(bool firstPass, bool threeStages) {
 }
 
 KGError CreateWindArrows(int levelId, int layerId, const std::vector<WindArrowPlacement>& arrows) {
+  return CreateWindArrows(levelId, layerId, arrows, std::to_string(levelId).c_str());
+}
+
+KGError CreateWindArrows(int levelId, int layerId, const std::vector<WindArrowPlacement>& arrows,
+                         const char* levelName) {
   if (arrows.empty()) return KGError();
   KGraphicsEngineDirect3D* engine = Direct3DEngineOf(Game.Engine);
   KSharedVertexBuffer* shared = nullptr;
@@ -216,11 +221,7 @@ KGError CreateWindArrows(int levelId, int layerId, const std::vector<WindArrowPl
     void* data = nullptr;
     KGDirect3DVertexBuffer* buffer = engine->GetD3DObjects()->CreateAndLockVertexBuffer(
         count, &data, KEffectVertexFormat, sizeof(KEffectVertex), false, 0);
-    if (buffer == nullptr) {
-      char message[80];
-      std::snprintf(message, sizeof(message), "Failed To Create Wind Arrows Vertex Buffer\nLevel: %i", levelId);
-      return KGError(message);
-    }
+    if (buffer == nullptr) return KGError("Failed To Create Wind Arrows Vertex Buffer\nLevel: %s", levelName);
     shared = new KSharedVertexBuffer{buffer, 1};
     vertices = static_cast<KEffectVertex*>(data);
   }

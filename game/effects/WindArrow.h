@@ -43,6 +43,9 @@ class KWindArrowInitData : public KGCustomObjectInitData {
 class KWindArrow : public KGCustomObject {
  public:
   int GetSegments() const { return segments_; }
+  std::uint8_t GetAlpha() const { return alpha_; }
+  // The instructions fade their arrows in; the courses keep 192.
+  void SetAlpha(std::uint8_t alpha) { alpha_ = alpha; }
 
  protected:
   KWindArrow(KGraphicsEngine* engine, int typeId, int instanceId) : KGCustomObject(engine, typeId, instanceId) {}
@@ -111,3 +114,6 @@ struct WindArrowPlacement {
 // No arrows make no buffer. The creation's own reference on the buffer is
 // given up at the end, so that a failed arrow never frees it under the rest.
 KGError CreateWindArrows(int levelId, int layerId, const std::vector<WindArrowPlacement>& arrows);
+// The same, with `levelName` naming the level in the buffer's failure.
+KGError CreateWindArrows(int levelId, int layerId, const std::vector<WindArrowPlacement>& arrows,
+                         const char* levelName);

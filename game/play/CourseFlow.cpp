@@ -181,6 +181,15 @@ CourseStep NextCourse(int index, int row, int step, bool marathon) {
   return {index + row + (step == 1 ? 1 : 0), row + 1};
 }
 
+int RouteCourseIndex(unsigned int routeBits, int k) {
+  CourseStep course{0, 1};
+  for (int left = 0; left < k; ++left) {
+    const bool right = ((routeBits >> (31 - left)) & 1u) != 0;
+    course = NextCourse(course.courseIndex, course.courseRow, right ? 1 : -1, false);
+  }
+  return course.courseIndex;
+}
+
 unsigned int CourseBackColor(int tileSetId) {
   constexpr unsigned int kColors[] = {0x0094FF, 0x0185FF, 0x010149, 0xE98DCE, 0x89ABE3, 0x0179FF, 0xA6B6AA, 0x013EE9,
                                       0x9DCFD9, 0x000001, 0x000001, 0x0187F7, 0x019DFF, 0x02E5F3, 0x03012B};

@@ -13,6 +13,10 @@ struct CourseStep {
 // the marathon. An index of 15 or more ends the run.
 CourseStep NextCourse(int index, int row, int step, bool marathon);
 
+// The index of the k-th course (0 the first) of a pyramid run whose route
+// bits say, bit 31 - k, at which side each course was left (1 the right).
+int RouteCourseIndex(unsigned int routeBits, int k);
+
 // The back-buffer colour of a course by its layer-0 tile set.
 unsigned int CourseBackColor(int tileSetId);
 

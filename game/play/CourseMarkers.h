@@ -15,6 +15,7 @@ inline constexpr unsigned int kPushRightCell = 0xFFFFC000u;
 // layer, so a level is scanned once per load.
 bool FindMarkerTiles(int levelId);
 
-// Empties the actor lists (the ambient one comes with its actors) and makes the bones and static enemies of the
-// course `Game.CourseIndex` from its markers.
+// Empties the actor lists (the ambient one comes with its actors), keeps the
+// signs already flying off, and makes the course `Game.CourseIndex`'s bones
+// and enemies from its markers and the signs naming the next courses.
 void SpawnCourseActors();

@@ -1,6 +1,7 @@
 #include "game/play/Enemy.h"
 
 #include "game/play/GameRandom.h"
+#include "game/shell/GameState.h"
 
 StaticEnemy::StaticEnemy(int levelId) : Enemy(kObjectTemplate, levelId, -1) {
   harmful_ = true;
@@ -10,3 +11,11 @@ StaticEnemy::StaticEnemy(int levelId) : Enemy(kObjectTemplate, levelId, -1) {
 }
 
 bool StaticEnemy::Update(Hero*, int) { return !finished_; }
+
+void AddToEnemyList(Enemy* enemy) {
+  if (Game.EnemyList != nullptr) {
+    Game.EnemyList->Add(enemy);
+  } else {
+    delete enemy;
+  }
+}

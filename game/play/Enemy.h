@@ -21,6 +21,9 @@ class Enemy : public Actor {
   bool harmful_ = false;
 };
 
+// The enemy list owns what joins it; without a list the enemy is deleted.
+void AddToEnemyList(Enemy* enemy);
+
 class StaticEnemy : public Enemy {
  public:
   static constexpr int kObjectTemplate = 200;

@@ -159,6 +159,13 @@ struct GameState {
   // Per difficulty: a run of it has been completed.
   bool CompletionFlags[3] = {};
 
+  // Instructions and ending credits.
+  unsigned int InstructionsTime = 0;
+  // The ending's pictures of the run's courses, null when not made.
+  KGOverlay* EndingPictures[5] = {};
+  // The ending's figure on Normal and Hard; on Easy it is `ScreenHero`.
+  Actor* EndingActor = nullptr;
+
   // Course background effects and the per-tile draw hooks.
   // The storm's flash, 0 to 1: the ambient spawner raises and lowers it, the
   // draw hooks light the flash layer by it.

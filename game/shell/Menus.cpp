@@ -15,6 +15,7 @@
 #include "game/shell/CourseSelect.h"
 #include "game/shell/FrameDriver.h"
 #include "game/shell/GameState.h"
+#include "game/shell/Instructions.h"
 #include "game/shell/ScreenModes.h"
 #include "game/shell/ScreenObjects.h"
 #include "game/shell/Settings.h"
@@ -305,6 +306,7 @@ void ShowOptionsMenu(bool show) {
     DeleteScreenHero();
     HideOtherScreensObjects();
     Screens.CreditsText->SetVisibility(false);
+    ShowInstructions(false);
     Game.ScreenTime = 0;
     Game.MenuPage = kMainPage;
     Game.MenuCursor = 0;

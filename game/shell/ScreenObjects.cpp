@@ -85,17 +85,17 @@ const char* const kOptionLabels =
     "Effects Level: \n\nSmooth Scrolling: \n\nFramerate Cap: \n\nBack to Main Menu\n";
 const char* const kCredits =
     "^CB0D0FF^^L03^Programming\n"
-    "^C000000^^L18^Ada Quillfeather\n"
+    "^C000000^^L18^Ada Quill\n"
     "^CB0D0FF^^L03^Art\n"
     "^C000000^^L18^Bram Okonedo\n"
     "^CB0D0FF^^L03^Music\n"
-    "^C000000^^L18^Cora Lind (example.com)\n"
+    "^C000000^^L18^Cora Lind (cl.example)\n"
     "^CB0D0FF^^L03^Audio Compression Library\n"
     "^C000000^^L18^Ogg Vorbis: Xiph.Org Foundation\n"
     "^CB0D0FF^^L03^Special Thanks\n"
     "^C000000^^L00^Dorian Pellwick\n"
     "Esme Tallowby\n"
-    "www.example.org";
+    "example.org";
 
 KGraphicsEngine* Engine() { return Game.Engine; }
 

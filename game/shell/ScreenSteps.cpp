@@ -4,10 +4,13 @@
 #include "game/effects/ScreenTint.h"
 #include "game/input/KInputEngine.h"
 #include "game/shell/CourseSelect.h"
+#include "game/shell/CreditsScroll.h"
+#include "game/shell/EndingCredits.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/FrameDriver.h"
 #include "game/shell/GameState.h"
 #include "game/shell/InputActions.h"
+#include "game/shell/Instructions.h"
 #include "game/shell/LogoScreen.h"
 #include "game/shell/Menus.h"
 #include "game/shell/ScreenModes.h"
@@ -88,6 +91,9 @@ void RunScreenFunctions() {
   if (Game.ScreenMode == kScreenMenu) ColourMenuRows(kStepMilliseconds);
   if (Game.ScreenMode == kScreenTitle) PulseOverlayAlpha(kStepMilliseconds);
   if (Game.ScreenMode == kScreenCourseSelect) UpdateCourseSelect(kStepMilliseconds);
+  if (Game.ScreenMode == kScreenCredits) UpdateCreditsScroll(kStepMilliseconds);
+  if (Game.ScreenMode == kScreenEnding) UpdateEndingCredits(kStepMilliseconds);
+  if (Game.ScreenMode == kScreenInstructions) UpdateInstructions(kStepMilliseconds);
   switch (Game.ScreenMode) {
     case kScreenTitle:
     case kScreenMenu:

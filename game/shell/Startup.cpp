@@ -1,6 +1,8 @@
 #include "game/shell/Startup.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
 #include "engine/core/KGOverlay.h"
@@ -21,9 +23,11 @@
 #include "engine/core/KGTextArea.h"
 #include "game/shell/CourseSelect.h"
 #include "game/shell/Direct3DEngine.h"
+#include "game/shell/EndingCredits.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/GameState.h"
 #include "game/shell/InputActions.h"
+#include "game/shell/Instructions.h"
 #include "game/shell/Menus.h"
 #include "game/shell/ScreenObjects.h"
 #include "game/shell/Settings.h"
@@ -201,6 +205,8 @@ bool HideScreens(bool) {
   ShowCourseSelect(false);
   for (KGOverlay* letter : Screens.TitleLetters) letter->SetVisibility(false);
   Screens.CreditsText->SetVisibility(false);
+  ShowEndingCredits(false);
+  ShowInstructions(false);
   return true;
 }
 
@@ -270,6 +276,7 @@ void ShutdownGame(bool keepAudio) {
   if (!keepAudio) DeleteAndClear(Game.AudioEngine);
   DeleteAndClear(Game.CurrentHero);
   DeleteAndClear(Game.ScreenHero);
+  DeleteAndClear(Game.EndingActor);
   DeleteMarkerLists();
   DeleteAndClear(Game.BoneList);
   DeleteAndClear(Game.EnemyList);
@@ -281,6 +288,8 @@ void ShutdownGame(bool keepAudio) {
   timeEndPeriod(1);
   CoUninitialize();
   ForgetEngineObjects();
+  // The engine took the ending's pictures with it.
+  std::fill(std::begin(Game.EndingPictures), std::end(Game.EndingPictures), nullptr);
   Game.SphereBuffer = nullptr;
   Game.ScreenMode = kQuitting;
 }

@@ -12,6 +12,7 @@
 #include "game/shell/CourseSelect.h"
 #include "game/shell/FrameDriver.h"
 #include "game/shell/GameState.h"
+#include "game/shell/Instructions.h"
 #include "game/shell/Menus.h"
 #include "game/shell/ScreenModes.h"
 #include "game/shell/ScreenObjects.h"
@@ -144,6 +145,7 @@ void StepShortState(int state, int t, bool last) {
         StartTransition(kTransitionCourseSelectIn);
         ShowCourseSelect(true);
       } else if (last) {
+        ShowInstructions(true);
         Finish();
       }
       break;

@@ -63,6 +63,32 @@ INSTANTIATE_TEST_SUITE_P(
                                 {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}}),
     test_support::ByPrintedCase());
 
+struct RouteBitsCase {
+  std::string name;
+  unsigned int routeBits;
+  std::vector<int> courses;
+};
+
+void PrintTo(const RouteBitsCase& c, std::ostream* os) { *os << c.name; }
+
+class RouteBits : public ::testing::TestWithParam<RouteBitsCase> {};
+
+TEST_P(RouteBits, NameTheCoursesOfTheRun) {
+  const RouteBitsCase& c = GetParam();
+  std::vector<int> courses;
+  for (int k = 0; k < 5; ++k) courses.push_back(RouteCourseIndex(c.routeBits, k));
+  EXPECT_EQ(courses, c.courses);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exits, RouteBits,
+    ::testing::Values(RouteBitsCase{"right right left right", 0xD0000000u, {0, 2, 5, 8, 13}},
+                      RouteBitsCase{"always left", 0x00000000u, {0, 1, 3, 6, 10}},
+                      RouteBitsCase{"always right", 0xF0000000u, {0, 2, 5, 9, 14}},
+                      RouteBitsCase{"the course count in the low bits changes nothing", 0xD0000005u, {0, 2, 5, 8, 13}},
+                      RouteBitsCase{"the fifth exit names no course", 0x58000000u, {0, 1, 4, 7, 12}}),
+    test_support::ByPrintedCase());
+
 TEST(CourseBackColor, FollowsTheLayerZeroTileSet) {
   EXPECT_EQ(CourseBackColor(21), 0x0094FFu);
   EXPECT_EQ(CourseBackColor(24), 0xE98DCEu);

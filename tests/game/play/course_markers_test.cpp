@@ -158,7 +158,7 @@ TEST_F(CourseMarkersTest, ACourseStartReplacesTheActorsByThoseOfItsMarkers) {
   Game.CourseIndex = 2;
   SpawnCourseActors();
   EXPECT_EQ(Game.EffectList->GetFirst(), nullptr);
-  ASSERT_EQ(Game.EnemyList->NumItems(), 1);
+  ASSERT_EQ(Game.EnemyList->NumItems(), 3) << "the static enemy, then the two signs naming the next courses";
   Enemy* enemy = (*Game.EnemyList)[0];
   EXPECT_EQ(enemy->GetObjectId(), StaticEnemy::kObjectTemplate);
   EXPECT_EQ(enemy->GetX(), 208.0f);

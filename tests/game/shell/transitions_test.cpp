@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         ShortCase{"course selection slides out", 18, [] { ShowCourseSelect(true); }, CourseTitleAlpha, 244, 122, 1000,
                   19, 1, 0, 0},
         ShortCase{"back to the title", 19, OnTitleUnderTint, TintAlpha, 123, 62, 500, -1, 1, 0, 0},
-        ShortCase{"to the instructions", 21, [] { ShowOptionsMenu(true); }, MainMenuAlpha, 244, 122, 500, -1, 2, 0,
+        ShortCase{"to the instructions", 21, [] { ShowOptionsMenu(true); }, MainMenuAlpha, 244, 122, 500, -1, 9, 0,
                   0}),
     test_support::ByPrintedCase());
 

@@ -1,8 +1,9 @@
 // Walks through the real program as a player would take them, scripted: the
 // logo skipped, the menu opened by a hold, the music turned down on the
 // options page, captures of the title, the menu and the options, and Escape
-// on the main page to leave; and a short run started from the title, flown
-// for a few seconds and left with Escape.
+// on the main page to leave; a short run started from the title, flown for a
+// few seconds and left with Escape; and the instructions and the credits
+// visited from the menu, each back to it.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -166,6 +167,87 @@ TEST_F(WalkTest, ARunStartedFromTheTitleFlownAndLeftWithEscape) {
     }
     EXPECT_FALSE(courseShowsTheTitle) << x << "," << y << ": the course, not the tinted title, is on screen";
   }
+}
+
+// The menu opened by a hold, "Instructions" chosen, a capture of them, the
+// button back to the menu; "Credits" chosen three rows down, two captures of
+// the scroll 4 s apart, a capture of the menu it ends in, and Escape.
+constexpr const char* kScreensWalk =
+    "1000ms keydown Z\n1100ms keyup Z\n"
+    "5000ms keydown Z\n5300ms keyup Z\n"
+    "6000ms keydown Down\n6050ms keyup Down\n"
+    "6500ms keydown Z\n6550ms keyup Z\n"
+    "8500ms keydown PrintScreen\n8550ms keyup PrintScreen\n"
+    "9000ms keydown Z\n9050ms keyup Z\n"
+    "10000ms keydown Down\n10050ms keyup Down\n10200ms keydown Down\n10250ms keyup Down\n"
+    "10400ms keydown Down\n10450ms keyup Down\n"
+    "10800ms keydown Z\n10850ms keyup Z\n"
+    "15300ms keydown PrintScreen\n15350ms keyup PrintScreen\n"
+    "19300ms keydown PrintScreen\n19350ms keyup PrintScreen\n"
+    "56000ms keydown PrintScreen\n56050ms keyup PrintScreen\n"
+    "57000ms keydown Escape\n57050ms keyup Escape\n"
+    "62000ms close\n";
+
+// The first row from the top of the area with a pixel much brighter than
+// the tinted background (the credits' headings), -1 when none.
+int TopBrightRow(const Picture& capture, const Picture& background, Area area) {
+  for (int y = area.top; y < area.bottom; ++y) {
+    if (TextPixels(capture, background, {area.left, y, area.right, y + 1}) > 0) return y;
+  }
+  return -1;
+}
+
+TEST_F(WalkTest, TheInstructionsAndTheCreditsFromTheMenuAndBack) {
+  const int status = RunProgram(kScreensWalk);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadText("program.err");
+  EXPECT_TRUE(shell_test::LogEntries(ReadText("ErrorLog.txt")).empty()) << ReadText("ErrorLog.txt");
+
+  const Picture background = ReadPicture("data/source/titlescreen.png");
+  const Picture strips = ReadPicture("data/source/instructions.png");
+  const Picture instructions = ReadPicture("Screen000.png");
+  const Picture earlyCredits = ReadPicture("Screen001.png");
+  const Picture laterCredits = ReadPicture("Screen002.png");
+  const Picture menu = ReadPicture("Screen003.png");
+  ASSERT_GT(background.channels, 0);
+  ASSERT_EQ(strips.channels, 4);
+  ASSERT_GT(instructions.channels, 0) << "the instructions were captured";
+  ASSERT_GT(earlyCredits.channels, 0) << "the credits were captured";
+  ASSERT_GT(laterCredits.channels, 0);
+  ASSERT_GT(menu.channels, 0) << "the menu was captured after the credits";
+
+  // The first strip at rest, at (364, 102), shows its part of the picture.
+  int opaque = 0;
+  int matching = 0;
+  for (int y = 0; y < 61; ++y) {
+    for (int x = 0; x < 240; ++x) {
+      if (strips.Channel(32 + x, 32 + y, 3) != 255) continue;
+      ++opaque;
+      bool same = true;
+      for (int c = 0; c < 3; ++c) same = same && std::abs(instructions.Channel(364 + x, 102 + y, c) - strips.Channel(32 + x, 32 + y, c)) <= 2;
+      matching += same ? 1 : 0;
+    }
+  }
+  ASSERT_GT(opaque, 1000);
+  EXPECT_GT(matching, opaque * 9 / 10) << matching << " of " << opaque << " strip pixels";
+
+  // Shown about 11.3 s into the walk, the credits stand with their top near
+  // 480 - 0.025 x 4000 at the first capture, the first heading's letters a
+  // little under it, and 100 pixels higher 4 s later.
+  const Area column{200, 180, 440, 480};
+  const int early = TopBrightRow(earlyCredits, background, column);
+  const int later = TopBrightRow(laterCredits, background, column);
+  EXPECT_GE(early, 378);
+  EXPECT_LE(early, 400);
+  EXPECT_NEAR(early - later, 100, 2);
+
+  for (const auto& [x, y] : {std::pair{5, 200}, std::pair{635, 300}, std::pair{60, 440}}) {
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(menu.Channel(x, y, c), Tinted(background, x, y, c), 2) << x << "," << y << " channel " << c;
+    }
+  }
+  EXPECT_GT(TextPixels(menu, background, {176, 235, 470, 415}), 500) << "the main rows are back";
+  EXPECT_EQ(TopBrightRow(menu, background, {0, 440, 640, 480}), -1) << "no credits left over the menu";
 }
 
 }  // namespace
