@@ -3,28 +3,37 @@
 // step on course 0 (Normal) with the hero climbing under a recorded button
 // schedule (the route-following bot of the play tests is still to come, so
 // the climb stops where the course asks for a sideways move); one hero move
-// inside a wind strip; and the set-up of one difficulty's fifteen levels.
-// Run on one core.
+// inside a wind strip; the set-up of one difficulty's fifteen levels; and
+// the whole play step (spawner and ambient actors included, drawing not) on
+// the courses busiest with moving decoration at effects level 3 and during
+// the completion display. Run on one core.
 //   goal: the play step's median under 0.1 ms
+//   goal: each busy course's and the completion display's play step median
+//   under 0.5 ms
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "bench/game_window.h"
 #include "engine/core/KGViewPort.h"
 #include "engine/core/KGraphicsEngine.h"
+#include "game/play/AmbientActor.h"
 #include "game/play/BonePickup.h"
 #include "game/play/CourseFlow.h"
 #include "game/play/CourseSetUp.h"
+#include "game/play/CourseTally.h"
 #include "game/play/EffectSprite.h"
 #include "game/play/Enemy.h"
 #include "game/play/Hero.h"
 #include "game/play/MarkerRecords.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/GameState.h"
+#include "game/shell/PlayStep.h"
 #include "game/shell/Startup.h"
 
 namespace {
@@ -38,15 +47,17 @@ double heroMoveNs = 0;
 float climbedPixels = 0;
 double setUpMs = 0;
 
-bool StartRunOnCourseZero() {
+bool StartRunOn(int course, int row) {
   delete Game.CurrentHero;
   Game.CurrentHero = nullptr;
-  Game.CourseIndex = 0;
-  Game.CourseRow = 1;
+  Game.CourseIndex = course;
+  Game.CourseRow = row;
   Game.RunOver = false;
   Game.Difficulty = 1;
   return StartCourse(0);
 }
+
+bool StartRunOnCourseZero() { return StartRunOn(0, 1); }
 
 // A flap of 60 ms every 300 ms, the rhythm of a steady climb.
 bool ButtonDownAt(int step) { return step % 15 < 3; }
@@ -119,7 +130,20 @@ void HeroMoveInWind(benchmark::State& state) {
   heroMoveNs = moves > 0 ? ns / moves : 0;
 }
 
+// The course in play goes first: its actors hold sprites of the levels that
+// the set-up replaces.
+void LeaveTheCourse() {
+  delete Game.CurrentHero;
+  Game.CurrentHero = nullptr;
+  Game.EnemyList->Clear();
+  Game.BoneList->Clear();
+  Game.EffectList->Clear();
+  Game.TileEffectList->Clear();
+  Game.AmbientList->Clear();
+}
+
 void SetUpOneDifficulty(benchmark::State& state) {
+  LeaveTheCourse();
   double total = 0;
   for (auto _ : state) {
     ForgetCourseSetUp();
@@ -133,7 +157,95 @@ void SetUpOneDifficulty(benchmark::State& state) {
   setUpMs = total / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
 }
 
+constexpr double kBusyStepGoalMs = 0.5;
+constexpr int kBusySteps = 1500;  // 30 s of play
+constexpr int kStormSurge = 12;
+
+struct BusyCourseFigures {
+  std::vector<double> stepMs;
+  std::vector<double> engineUpdateMs;
+  int mostAmbientActors = 0;
+};
+std::map<std::string, BusyCourseFigures> busyCourses;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// One play step as the frame driver runs it, drawing left out, timed apart
+// from the engine's update of the scene.
+void MeasurePlayStep(BusyCourseFigures& figures) {
+  Game.GameTime += 20;
+  const Clock::time_point start = Clock::now();
+  Game.Engine->SetTime(Game.GameTime);
+  MoveHeroAndClimb();
+  RunPlayModeLogic();
+  CheckHeroContacts();
+  const Clock::time_point played = Clock::now();
+  Game.Engine->UpdateFrame();
+  figures.stepMs.push_back(std::chrono::duration<double, std::milli>(played - start).count());
+  figures.engineUpdateMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - played).count());
+  figures.mostAmbientActors = std::max(figures.mostAmbientActors, Game.AmbientList->count);
+}
+
+// A bolt every 300 ms keeps segments on screen in every measured step.
+void KeepTheStormStriking(int course, int step) {
+  if (course == kStormSurge && step % 15 == 0) Game.AmbientSpawner.lightningCountdown = 0;
+}
+
+// The hero rests at the course's foot while the decoration streams past.
+void BusyCourseStep(benchmark::State& state, int course, int row, const char* name) {
+  Game.EffectsLevel = 3;
+  BusyCourseFigures& figures = busyCourses[name];
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!StartRunOn(course, row)) {
+      state.SkipWithError("the course could not start; see ErrorLog.txt");
+      break;
+    }
+    state.ResumeTiming();
+    for (int step = 0; step < kBusySteps; ++step) {
+      KeepTheStormStriking(course, step);
+      MeasurePlayStep(figures);
+    }
+  }
+}
+
+constexpr int kTallySteps = 500;  // the completion display's 10 s
+
+// The last course left at its top: the completion display with its critters,
+// glitter and bursts of falling pieces, the play step as the frame driver
+// runs it every step of the display.
+void CompletionTallyStep(benchmark::State& state) {
+  Game.EffectsLevel = 3;
+  BusyCourseFigures& figures = busyCourses["the completion tally"];
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!StartRunOn(0, 1)) {
+      state.SkipWithError("the course could not start; see ErrorLog.txt");
+      break;
+    }
+    Game.CourseIndex = 14;
+    Game.CourseRow = 5;
+    StartCourse(1);
+    state.ResumeTiming();
+    for (int step = 0; step < kTallySteps && Game.RunOver; ++step) MeasurePlayStep(figures);
+    state.PauseTiming();
+    DeleteTallyGlitter();
+    Game.TransitionState = -1;
+    state.ResumeTiming();
+  }
+}
+
 BENCHMARK(PlayStep)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(CompletionTallyStep)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BusyCourseStep, AquaPark, 14, 5, "Aqua Park")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BusyCourseStep, StormSurge, kStormSurge, 5, "Storm Surge")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK_CAPTURE(BusyCourseStep, SkyBattle, 8, 4, "Sky Battle")->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BusyCourseStep, AirGarden, 10, 5, "Air Garden")->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(HeroMoveInWind)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SetUpOneDifficulty)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -148,6 +260,13 @@ void PrintReport() {
   }
   std::printf("Hero move in a wind strip: %.0f ns\n", heroMoveNs);
   std::printf("Set-up of one difficulty's fifteen levels: %.1f ms\n", setUpMs);
+  for (const auto& [name, figures] : busyCourses) {
+    const double median = Median(figures.stepMs);
+    std::printf("Play step on %s (Normal, effects level 3), %zu steps: median %.4f ms, up to %d ambient actors\n",
+                name.c_str(), figures.stepMs.size(), median, figures.mostAmbientActors);
+    std::printf("  the engine's update of the same step: median %.4f ms\n", Median(figures.engineUpdateMs));
+    std::printf("  (goal: median under %.1f ms: %s)\n", kBusyStepGoalMs, median < kBusyStepGoalMs ? "met" : "MISSED");
+  }
 }
 
 }  // namespace

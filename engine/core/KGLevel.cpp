@@ -97,17 +97,27 @@ KGError KGLevel::Save(const char* path) {
 KGLayer* KGLevel::CreateLayer() { return nullptr; }
 
 bool KGLevel::BuildLayersFromDocument() {
-  if (records_ == nullptr) return false;
+  return records_ != nullptr && !BuildLayers(KGErrorFormatted, KGErrorFormatted).IsError();
+}
+
+KGError KGLevel::BuildLayers(KGErrorTypeEnum creationFailure, KGErrorTypeEnum bindingFailure) {
   layers_->Clear();
   for (int i = 0; i < records_->GetNumLayers(); ++i) {
     KGLayer* layer = CreateLayer();
-    if (layer == nullptr) return false;
-    layer->GrabFromKLayer(records_->GetLayer(i));
+    if (layer == nullptr) {
+      DeleteDocument();
+      return KGError(creationFailure, "Level Layer Creation Failure");
+    }
+    if (!layer->GrabFromKLayer(records_->GetLayer(i))) {
+      delete layer;
+      DeleteDocument();
+      return KGError(bindingFailure, "Level Layer Initialization Failure");
+    }
     layer->SetIndex(i);
     layers_->Add(layer);
   }
   RefreshPrimaryLayer();
-  return true;
+  return KGError();
 }
 
 bool KGLevel::AdoptLayer(int index, KGLayer* layer) {
@@ -342,6 +352,12 @@ void KGLevels::UnbindLevel(KGLevel* level) {
     KGViewPort* view = engine_->GetViewPortByIndex(i);
     if (view->GetLevel() == level) view->SetLevel(nullptr);
   }
+}
+
+KGError KGLevels::Save(const char* path, int position) {
+  KGLevel* level = GetIndex(position);
+  if (level == nullptr) return KGError("Desired Level Not Found");
+  return level->Save(path);
 }
 
 void KGLevels::Free() {

@@ -428,8 +428,11 @@ class KGLevel : public virtual KGBoundObjectBase {
  protected:
   // The back end's layer class; null in the base.
   virtual KGLayer* CreateLayer();
-  // Builds one layer per document layer through CreateLayer and sets the
-  // primary layer; both back ends call it after New and Load.
+  // One layer per document layer through CreateLayer, each bound with
+  // GrabFromKLayer, then the primary layer; both back ends call it after New
+  // and Load. On a failure the document goes, and the error has the type
+  // each back end gives it.
+  KGError BuildLayers(KGErrorTypeEnum creationFailure, KGErrorTypeEnum bindingFailure);
   bool BuildLayersFromDocument();
   // Binds a made layer to document layer `index` and to every viewport
   // showing the level, and inserts it there; deletes it on failure.
@@ -476,7 +479,7 @@ class KGLevels {
   virtual KGError New(int levelId, int tileSetId, int width, int height, int layerCount, int id) = 0;
   virtual KGError Load(const char* path, int id) = 0;
   // `position` is the level's place in the collection, not its id.
-  virtual KGError Save(const char* path, int position) = 0;
+  virtual KGError Save(const char* path, int position);
   virtual void Free();
   virtual KGError Free(int id);
 

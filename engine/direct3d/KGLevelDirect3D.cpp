@@ -11,33 +11,13 @@ KGLevelDirect3D::KGLevelDirect3D(KGraphicsEngine* engine, int id)
 
 KGLayer* KGLevelDirect3D::CreateLayer() { return new (std::nothrow) KGLayerDirect3D(GetBoundEngine(), this); }
 
-KGError KGLevelDirect3D::BuildLayers() {
-  layers_->Clear();
-  for (int i = 0; i < records_->GetNumLayers(); ++i) {
-    auto* layer = static_cast<KGLayerDirect3D*>(CreateLayer());
-    if (layer == nullptr) {
-      DeleteDocument();
-      return KGError("Level Layer Creation Failure");
-    }
-    if (!layer->GrabFromKLayer(records_->GetLayer(i))) {
-      delete layer;
-      DeleteDocument();
-      return KGError("Level Layer Initialization Failure");
-    }
-    layer->SetIndex(i);
-    layers_->Add(layer);
-  }
-  RefreshPrimaryLayer();
-  return KGError();
-}
-
 KGError KGLevelDirect3D::New(int levelId, int tileSetId, int width, int height, int layerCount) {
   KGError error = KGLevel::New(levelId, tileSetId, width, height, layerCount);
   if (error.IsError()) {
     DeleteDocument();
     return error;
   }
-  return BuildLayers();
+  return BuildLayers(KGErrorFormatted, KGErrorFormatted);
 }
 
 KGError KGLevelDirect3D::Load(const char* path) {
@@ -47,7 +27,7 @@ KGError KGLevelDirect3D::Load(const char* path) {
     CloseFile();
     return error;
   }
-  return BuildLayers();
+  return BuildLayers(KGErrorFormatted, KGErrorFormatted);
 }
 
 bool KGLevelDirect3D::InsertLayer(int index, int tileSetId, int width, int height) {
@@ -83,10 +63,4 @@ KGError KGLevelsDirect3D::Load(const char* path, int id) {
   auto* level = new (std::nothrow) KGLevelDirect3D(engine_, id);
   if (level == nullptr) return KGError("Level Class Creation Failure");
   return Adopt(level, level->Load(path));
-}
-
-KGError KGLevelsDirect3D::Save(const char* path, int position) {
-  KGLevel* level = GetIndex(position);
-  if (level == nullptr) return KGError("Desired Level Not Found");
-  return level->Save(path);
 }

@@ -19,10 +19,6 @@ class KGLevelDirect3D : public KGLevel, public KGBoundObjectBaseDirect3D {
 
  protected:
   KGLayer* CreateLayer() override;
-
- private:
-  // One layer per document layer; the document goes when one fails.
-  KGError BuildLayers();
 };
 
 class KGLevelsDirect3D : public KGLevels {
@@ -31,5 +27,4 @@ class KGLevelsDirect3D : public KGLevels {
 
   KGError New(int levelId, int tileSetId, int width, int height, int layerCount, int id) override;
   KGError Load(const char* path, int id) override;
-  KGError Save(const char* path, int position) override;
 };

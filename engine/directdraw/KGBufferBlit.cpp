@@ -7,20 +7,20 @@
 
 namespace {
 
-constexpr double kFarthestPixel = 1073741824.0;
+constexpr std::int32_t kFarthestPixel = 1 << 30;
 
 // The columns (or rows) of [start, start + length) that lie in [low, high],
 // and how many were cut before and after them; false when none.
-bool CutSpan(std::int64_t start, int length, LONG low, LONG high, std::int64_t* first, int* kept, int* cutBefore,
-             int* cutAfter) {
-  const std::int64_t last = start + length - 1;
+bool CutSpan(std::int32_t start, std::int32_t length, LONG low, LONG high, std::int32_t* first, std::int32_t* kept,
+             std::int32_t* cutBefore, std::int32_t* cutAfter) {
+  const std::int64_t last = std::int64_t{start} + length - 1;
   const std::int64_t from = std::max<std::int64_t>(start, low);
   const std::int64_t to = std::min<std::int64_t>(last, high);
   if (from > to) return false;
-  *first = from;
-  *kept = static_cast<int>(to - from + 1);
-  *cutBefore = static_cast<int>(from - start);
-  *cutAfter = static_cast<int>(last - to);
+  *first = static_cast<std::int32_t>(from);
+  *kept = static_cast<std::int32_t>(to - from + 1);
+  *cutBefore = static_cast<std::int32_t>(from - start);
+  *cutAfter = static_cast<std::int32_t>(last - to);
   return true;
 }
 
@@ -41,23 +41,33 @@ bool IntersectInclusive(RECT* rect, const RECT& limits) {
 // The rectangle is clipped here and handed over with the blitter's own
 // clipping off; a mirrored rectangle then starts from the columns the cut
 // on its far side left, so that each pixel reads what it would read clipped.
-void BlitIntoBuffer(const DDSURFACEDESC2& buffer, const KGBufferBlit& blit) {
-  if (blit.width < 1 || blit.height < 1 || buffer.lpSurface == nullptr) return;
-  RECT clip = BufferArea(buffer);
-  if (blit.clip.right != 0 && !IntersectInclusive(&clip, blit.clip)) return;
-  std::int64_t x = 0, y = 0;
-  int width = 0, height = 0, cutLeft = 0, cutRight = 0, cutTop = 0, cutBottom = 0;
-  if (!CutSpan(blit.x, blit.width, clip.left, clip.right, &x, &width, &cutLeft, &cutRight) ||
-      !CutSpan(blit.y, blit.height, clip.top, clip.bottom, &y, &height, &cutTop, &cutBottom))
-    return;
-  const int sourceX = blit.sourceX + (blit.horizontalMirror ? cutRight : cutLeft);
-  const int sourceY = blit.sourceY + (blit.verticalMirror ? cutBottom : cutTop);
-  BlitPixels32(buffer.lpSurface, buffer.lPitch, static_cast<int32_t>(x), static_cast<int32_t>(y), 0, 0, 0, 0,
-               blit.source, blit.sourcePitch, sourceX, sourceY, width, height, blit.horizontalMirror,
-               blit.verticalMirror, blit.colorKey, blit.translucency, blit.perPixelAlpha, blit.fillColor);
+bool BlitIntoBuffer(const DDSURFACEDESC2& buffer, std::int32_t x, std::int32_t y, RECT clip,
+                    const KGBufferBlitSource& source) {
+  return BlitInsideRect(buffer, x, y, clip.right == 0 ? BufferArea(buffer) : clip, source);
 }
 
-int TruncateToPixel(double value) {
+bool BlitInsideRect(const DDSURFACEDESC2& buffer, std::int32_t x, std::int32_t y, RECT clip,
+                    const KGBufferBlitSource& source) {
+  if (source.width < 1 || source.height < 1 || buffer.lpSurface == nullptr) return false;
+  RECT limits = BufferArea(buffer);
+  if (!IntersectInclusive(&limits, clip)) return false;
+  std::int32_t left = 0, top = 0, width = 0, height = 0, cutLeft = 0, cutRight = 0, cutTop = 0, cutBottom = 0;
+  if (!CutSpan(x, source.width, limits.left, limits.right, &left, &width, &cutLeft, &cutRight) ||
+      !CutSpan(y, source.height, limits.top, limits.bottom, &top, &height, &cutTop, &cutBottom))
+    return false;
+  const std::int32_t sourceX = source.x + (source.horizontalMirror ? cutRight : cutLeft);
+  const std::int32_t sourceY = source.y + (source.verticalMirror ? cutBottom : cutTop);
+  BlitPixels32(buffer.lpSurface, buffer.lPitch, left, top, 0, 0, 0, 0, source.pixels, source.pitch, sourceX, sourceY,
+               width, height, source.horizontalMirror, source.verticalMirror, source.colourKey, source.translucency,
+               source.perPixelAlpha, source.fillColour);
+  return true;
+}
+
+std::int32_t TruncateToPixel(double value) {
   if (std::isnan(value)) return 0;
-  return static_cast<int>(std::clamp(value, -kFarthestPixel, kFarthestPixel));
+  return static_cast<std::int32_t>(std::clamp(value, -double{kFarthestPixel}, double{kFarthestPixel}));
+}
+
+std::int32_t ClampToPixelRange(std::int64_t position) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(position, -kFarthestPixel, kFarthestPixel));
 }

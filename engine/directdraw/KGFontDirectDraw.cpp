@@ -105,22 +105,20 @@ KGError KGFontDirectDraw::Load(const char* primaryFile, const char* secondaryFil
 
 void KGFontDirectDraw::DrawGlyph(const DDSURFACEDESC2& frame, const KGFontCharDirectDraw& glyph, int index, int x,
                                  int y) const {
-  KGBufferBlit blit;
-  blit.x = x;
-  blit.y = y;
-  blit.clip = RECT{TruncateToPixel(clipRect.left), TruncateToPixel(clipRect.top), TruncateToPixel(clipRect.right),
-                   TruncateToPixel(clipRect.bottom)};
-  blit.source = locks[index].lpSurface;
-  blit.sourcePitch = locks[index].lPitch;
-  blit.sourceX = glyph.sourceX[index];
-  blit.sourceY = glyph.sourceY[index];
-  blit.width = glyph.width[index];
-  blit.height = glyph.height[index];
-  blit.colorKey = true;
-  blit.translucency = 255u - alpha;
-  blit.perPixelAlpha = pictures[index]->perPixelAlpha;
-  blit.fillColor = colors[index];
-  BlitIntoBuffer(frame, blit);
+  const RECT clip{TruncateToPixel(clipRect.left), TruncateToPixel(clipRect.top), TruncateToPixel(clipRect.right),
+                  TruncateToPixel(clipRect.bottom)};
+  KGBufferBlitSource source;
+  source.pixels = locks[index].lpSurface;
+  source.pitch = locks[index].lPitch;
+  source.x = glyph.sourceX[index];
+  source.y = glyph.sourceY[index];
+  source.width = glyph.width[index];
+  source.height = glyph.height[index];
+  source.colourKey = true;
+  source.translucency = 255u - alpha;
+  source.perPixelAlpha = pictures[index]->perPixelAlpha;
+  source.fillColour = colors[index];
+  BlitIntoBuffer(frame, x, y, clip, source);
 }
 
 // The test of the character reads it as a byte, so that it holds whether

@@ -12,21 +12,22 @@ void KGLockedSurfaceTable::Free() {
   count = capacity = 0;
 }
 
-void KGLockedSurfaceTable::Snapshot(KGDirectDrawSurfaceList* surfaces) {
+bool KGLockedSurfaceTable::Snapshot(KGDirectDrawSurfaceList* surfaces) {
   list = surfaces;
   const int items = surfaces != nullptr ? surfaces->NumItems() : 0;
   if (items == capacity) {
     count = items;
-    return;
+    return true;
   }
   Free();
   locked = new (std::nothrow) bool[items]();
   descriptions = new (std::nothrow) DDSURFACEDESC2[items]();
   if (locked == nullptr || descriptions == nullptr) {
     Free();
-    return;
+    return false;
   }
   count = capacity = items;
+  return true;
 }
 
 void KGLockedSurfaceTable::Release(KGDirectDrawObjects* device) {

@@ -14,7 +14,9 @@ class KGLockedSurfaceTable {
   KGLockedSurfaceTable(const KGLockedSurfaceTable&) = delete;
   KGLockedSurfaceTable& operator=(const KGLockedSurfaceTable&) = delete;
 
-  void Snapshot(KGDirectDrawSurfaceList* surfaces);
+  // False when the table for the list could not be made: nothing is
+  // lockable in that pass.
+  bool Snapshot(KGDirectDrawSurfaceList* surfaces);
   void Release(KGDirectDrawObjects* device);
   // Null when the lock fails, and for a record the snapshot does not hold at
   // its slot (one added during the pass).

@@ -129,21 +129,20 @@ bool KGSpriteItemInstanceDirectDraw::Draw() {
   const RECT& screen = viewPort->screen;
   if (angle <= kLeastTurn || angle >= kMostTurn) {
     const bool flip = state.GetSSHorzFlip();
-    KGBufferBlit blit;
-    blit.x = screen.left + px - (flip ? sprite.GetWidth() - sprite.GetOriginX() - 1 : sprite.GetOriginX());
-    blit.y = screen.top + py - sprite.GetOriginY();
-    blit.clip = screen;
-    blit.source = sheet->lpSurface;
-    blit.sourcePitch = sheet->lPitch;
-    blit.sourceX = sprite.GetX();
-    blit.sourceY = sprite.GetY();
-    blit.width = sprite.GetWidth();
-    blit.height = sprite.GetHeight();
-    blit.horizontalMirror = flip;
-    blit.colorKey = true;
-    blit.translucency = 255u - state.GetSSAlphaValue();
-    blit.perPixelAlpha = sprite.GetSurface()->perPixelAlpha;
-    BlitIntoBuffer(*frame, blit);
+    KGBufferBlitSource picture;
+    picture.pixels = sheet->lpSurface;
+    picture.pitch = sheet->lPitch;
+    picture.x = sprite.GetX();
+    picture.y = sprite.GetY();
+    picture.width = sprite.GetWidth();
+    picture.height = sprite.GetHeight();
+    picture.horizontalMirror = flip;
+    picture.colourKey = true;
+    picture.translucency = 255u - state.GetSSAlphaValue();
+    picture.perPixelAlpha = sprite.GetSurface()->perPixelAlpha;
+    const int originX = flip ? sprite.GetWidth() - sprite.GetOriginX() - 1 : sprite.GetOriginX();
+    BlitIntoBuffer(*frame, ClampToPixelRange(screen.left + px - originX),
+                   ClampToPixelRange(screen.top + py - sprite.GetOriginY()), screen, picture);
     return true;
   }
   // The turned copy is clipped by the part of the viewport inside the frame

@@ -6,7 +6,9 @@
 #include <new>
 
 #include "engine/core/BackEndWindowQueries.h"
+#include "engine/directdraw/KGLevelDirectDraw.h"
 #include "engine/directdraw/KGSpriteInstanceDirectDraw.h"
+#include "engine/directdraw/KGTileSetDirectDraw.h"
 #include "engine/directdraw/KGViewPortDirectDraw.h"
 #include "platform/file_system.h"
 
@@ -26,8 +28,11 @@ KGraphicsEngineDirectDraw::KGraphicsEngineDirectDraw(KGDirectDrawInit init)
     : KGBoundObjectBase(this), KGBoundObjectBaseDirectDraw(this),
       device(new (std::nothrow) KGDirectDrawObjects(this, init)) {
   presentationEffects.dwSize = sizeof presentationEffects;
+  tileSets = new (std::nothrow) KGTileSetsDirectDraw(this);
+  levels = new (std::nothrow) KGLevelsDirectDraw(this);
   spriteInstances = new (std::nothrow) KGSpriteInstancesDirectDraw(this);
-  created = created && device != nullptr && device->CreatedSuccessfully() && spriteInstances != nullptr;
+  created = created && device != nullptr && device->CreatedSuccessfully() && tileSets != nullptr && levels != nullptr &&
+            spriteInstances != nullptr;
 }
 
 KGraphicsEngineDirectDraw::~KGraphicsEngineDirectDraw() {

@@ -9,9 +9,11 @@
 #include "engine/core/KGViewPort.h"
 #include "engine/core/KGraphicsEngine.h"
 #include "game/audio/KAudioEngine.h"
+#include "game/play/AmbientSpawner.h"
 #include "game/play/CourseMarkers.h"
 #include "game/play/CourseSetUp.h"
 #include "game/play/CourseTable.h"
+#include "game/play/CourseTally.h"
 #include "game/play/Hero.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/CourseSelect.h"
@@ -68,6 +70,7 @@ void EndRun() {
   Game.RunOver = true;
   Game.TallyTime = 0;
   Game.RunTimedOut = false;
+  ResetCourseTally();
   for (int i = 0; i < 9; ++i) Game.CompletionLetters[i] = LetterMotion{-86.0f - 200.0f * i, 0.36f, 0.00072f, 0.36f};
   Hero* hero = Game.CurrentHero;
   if (hero == nullptr) return;
@@ -157,6 +160,7 @@ void StartCheckpointBanner() {
 bool EnterCourse(int step, KGLayer* oldPrimary) {
   SetShown(Screens.FrameRateText, false);
   SetShown(Screens.PerformanceText, false);
+  ResetAmbientSpawner();
   if (step == 0 ? !ShowNewRunCourse() : !HandCameraOver(oldPrimary, step)) return false;
   SpawnCourseActors();
   Game.ScreenMode = kPlayScreen;

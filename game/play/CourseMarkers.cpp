@@ -6,6 +6,7 @@
 #include "engine/core/KGraphicsEngine.h"
 #include "engine/core/KGTileSets.h"
 #include "game/play/BonePickup.h"
+#include "game/play/CourseDecoration.h"
 #include "game/play/CourseTable.h"
 #include "game/play/Critter.h"
 #include "game/play/DropperEnemy.h"
@@ -240,7 +241,9 @@ void SpawnCourseActors() {
   Empty(Game.EnemyList);
   Empty(Game.EffectList);
   Empty(Game.TileEffectList);
+  ClearCourseDecoration();
   AddCarriedSigns(carried);
   for (int i = 0; i < markers->NumItems(); ++i) SpawnMarkerActor((*markers)[i], courseIndex, critterTileSet);
   SpawnNextAreaSigns(courseIndex);
+  DecorateCourse();
 }

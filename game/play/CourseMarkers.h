@@ -15,7 +15,8 @@ inline constexpr unsigned int kPushRightCell = 0xFFFFC000u;
 // layer, so a level is scanned once per load.
 bool FindMarkerTiles(int levelId);
 
-// Empties the actor lists (the ambient one comes with its actors), keeps the
-// signs already flying off, and makes the course `Game.CourseIndex`'s bones
-// and enemies from its markers and the signs naming the next courses.
+// Empties the actor lists (and the course's decoration), keeps the signs
+// already flying off, and makes the course `Game.CourseIndex`'s bones and
+// enemies from its markers, the signs naming the next courses and its
+// decoration.
 void SpawnCourseActors();

@@ -12,19 +12,12 @@
 #include "game/audio/KAudioEngine.h"
 #include "game/play/BonePickup.h"
 #include "game/play/GameRandom.h"
+#include "game/play/HeroMotionRules.h"
 #include "game/shell/GameState.h"
 #include "game/shell/ScreenObjects.h"
 
 namespace {
 
-constexpr int kFlapPhase = 200;
-constexpr int kFlapRepeat = 350;
-constexpr double kFlapThrust = 0.002;
-constexpr double kMaxRise = -0.85;
-constexpr double kGroundKick = -0.45;
-constexpr float kFall = 0.45f;
-constexpr double kWalkSpeed = 0.15;
-constexpr double kAirDrag = 0.000175;
 // Screen height lost at a course change: the top 64 rows of a course
 // continue into the bottom of the next.
 constexpr int kCarriedScreenRows = 544;
@@ -152,14 +145,18 @@ void Hero::RecordCourseResult(bool exitRight) {
 }
 
 void Hero::SetButtonDown(bool down) {
-  buttonHeld_ = down;
-  if (down) {
-    flapTimer_ = 0;
-    StartFlap();
-    if (onGround_) vy_ = kGroundKick;
-  } else if (flapTimer_ < kFlapPhase) {
-    flapTimer_ = 1000;
-  }
+  hero_motion::Thrust thrust = ThrustState();
+  const bool flap = hero_motion::SetButton(thrust, down);
+  KeepThrust(thrust);
+  if (flap) StartFlap();
+}
+
+hero_motion::Thrust Hero::ThrustState() const { return {flapTimer_, vy_, buttonHeld_, onGround_}; }
+
+void Hero::KeepThrust(const hero_motion::Thrust& thrust) {
+  flapTimer_ = thrust.flapTimer;
+  vy_ = thrust.vy;
+  buttonHeld_ = thrust.buttonHeld;
 }
 
 void Hero::StartFlap() {
@@ -188,7 +185,7 @@ void Hero::Update(int ms) {
   const bool hadContact = contactThisUpdate_;
   const auto vxBeforeMove = static_cast<float>(vx_);
   contactThisUpdate_ = false;
-  MoveWithCollision(static_cast<float>(vx_), static_cast<float>(vy_), kFall, ms);
+  MoveWithCollision(static_cast<float>(vx_), static_cast<float>(vy_), hero_motion::kFall, ms);
   if (contactThisUpdate_ && !hadContact) {
     PlaySound(kPushSoundA, true);
     PlaySound(kPushSoundB, true);
@@ -209,43 +206,10 @@ void Hero::Update(int ms) {
   if (shownSeconds_ != shownBefore && shownSeconds_ <= 10) PlaySound(kTickSound);
 }
 
-// The flap phase pushes up for 200 ms; after it the extra rise decays and
-// gravity takes over again.
 void Hero::ApplyThrust(int ms) {
-  int r = ms;
-  while (r > 0) {
-    if (flapTimer_ < kFlapPhase) {
-      int used = r;
-      if (flapTimer_ + r >= kFlapPhase) {
-        used = kFlapPhase - flapTimer_;
-        r -= used;
-        flapTimer_ = kFlapPhase;
-      } else {
-        flapTimer_ += r;
-        r = 0;
-      }
-      vy_ = std::max(kMaxRise, vy_ - kFlapThrust * used);
-    }
-    if (flapTimer_ >= kFlapRepeat && buttonHeld_ && Game.AccessibleMenus) {
-      r = flapTimer_ - kFlapRepeat;
-      flapTimer_ = 0;
-      StartFlap();
-      if (onGround_) vy_ = kGroundKick;
-      continue;
-    }
-    if (flapTimer_ < kFlapPhase) continue;
-    flapTimer_ += r;
-    if (vy_ < kGroundKick) {
-      const double q = std::min(1.0, std::cbrt(std::fabs(vy_ - kGroundKick) / 0.45) - r / 500.0);
-      vy_ = std::min(0.0, kGroundKick - 0.45 * q * q * q);
-      r = 0;
-    }
-    if (vy_ >= kGroundKick) {
-      flapTimer_ += r;
-      vy_ = std::min(0.0, vy_ + 0.0005 * r);
-    }
-    break;
-  }
+  hero_motion::Thrust thrust = ThrustState();
+  hero_motion::ApplyThrust(thrust, ms, Game.AccessibleMenus, [this] { StartFlap(); });
+  KeepThrust(thrust);
 }
 
 void Hero::TakeOff() {
@@ -279,15 +243,7 @@ void Hero::Land() {
 }
 
 void Hero::UpdateHorizontalSpeed(int ms, float vxBeforeMove) {
-  if (onGround_) {
-    const double speed = std::fabs(vx_);
-    const double sign = vx_ < 0.0 ? -1.0 : 1.0;
-    if (speed > 0.0 && speed < kWalkSpeed) vx_ = sign * std::min(kWalkSpeed, speed + 0.0001 * ms);
-    if (speed > kWalkSpeed) vx_ = sign * std::max(kWalkSpeed, speed - 0.0002 * ms);
-  } else if (std::fabs(vx_ - vxBeforeMove) < 0.001) {
-    if (vx_ > 0.0) vx_ = std::max(0.0, vx_ - kAirDrag * ms);
-    if (vx_ < 0.0) vx_ = std::min(0.0, vx_ + kAirDrag * ms);
-  }
+  vx_ = hero_motion::HorizontalSpeedAfterMove(vx_, onGround_, vxBeforeMove, ms);
 }
 
 void Hero::KeepAnimationsUp() {

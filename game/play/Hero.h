@@ -9,6 +9,7 @@
 
 #include "engine/templates/KTVector.h"
 #include "game/play/Actor.h"
+#include "game/play/HeroMotionRules.h"
 
 class KGTextArea;
 
@@ -48,6 +49,7 @@ class Hero : public Actor {
   double GetVy() const { return vy_; }
   void SetVx(double vx) { vx_ = vx; }
   int GetFlapTimer() const { return flapTimer_; }
+  int GetFacing() const { return facing_; }
   bool IsClockStarted() const { return clockStarted_; }
   int GetShownSeconds() const { return shownSeconds_; }
   int GetShownBones() const { return shownBoneScore_; }
@@ -62,6 +64,8 @@ class Hero : public Actor {
   void TakeOverRun(Hero* previous);
   void SetUpColliderAndHud();
   void StartFlap();
+  hero_motion::Thrust ThrustState() const;
+  void KeepThrust(const hero_motion::Thrust& thrust);
   void ApplyThrust(int ms);
   void TakeOff();
   void Land();

@@ -11,6 +11,7 @@
 #include "game/play/Enemy.h"
 #include "game/play/GameRandom.h"
 #include "game/play/Hero.h"
+#include "game/play/HeroMotionRules.h"
 #include "game/shell/GameState.h"
 
 namespace {
@@ -39,9 +40,7 @@ void Hero::OnTileCollision(KTileCollisionInfo* info) {
   }
   if (info->axis != 0) return;
   info->collider->SetStepX(-info->xstep);
-  vx_ = -vx_;
-  if (vx_ < 0.0 && vx_ > -0.1) vx_ = -0.1;
-  if (vx_ > 0.0 && vx_ < 0.1) vx_ = 0.1;
+  vx_ = hero_motion::BouncedSpeed(vx_);
   if (!Game.RunOver) PlaySound(kWallSound);
 }
 
@@ -52,8 +51,7 @@ double* Hero::OnTileContact(KTileContactInfo* info) {
   const int direction = !pushCell ? 0 : ((info->settings & kPushRight) != 0 ? 1 : -1);
   bool acted = false;
   if (pushCell && !pushedThisUnitStep_) {
-    vx_ += direction * lastStepLength_ * 0.0008 * info->share;
-    vx_ = direction < 0 ? std::max(-0.4, vx_) : std::min(0.4, vx_);
+    vx_ = hero_motion::PushedSpeed(vx_, direction, lastStepLength_, info->share);
     push[0] = vx_;
     pushRow_ = info->row;
     pushedThisUnitStep_ = true;

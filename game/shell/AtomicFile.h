@@ -4,7 +4,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <functional>
 
 // False when the temporary file cannot be written whole or cannot take the
 // file's place; no temporary file is left behind either way.
 bool WriteFileAtomically(const char* windowsPath, const void* bytes, std::size_t size);
+
+// The same with the content written by `write` into the open temporary file;
+// its false counts as a failed write.
+bool WriteFileAtomically(const char* windowsPath, const std::function<bool(FILE*)>& write);

@@ -78,24 +78,31 @@ void SetShown(KScreenTint* tint, std::uint8_t alpha) {
   tint->SetVisibility(alpha != 0);
 }
 
-KGError RunFrame() {
-  if (Game.Engine == nullptr) return KGError();
+bool RunFrameSteps(KGError* failure) {
+  if (Game.Engine == nullptr) return false;
   if (Game.LastFrameTime == 0) Game.LastFrameTime = timeGetTime();
   const std::uint32_t now = timeGetTime();
   const std::uint32_t elapsed = now - Game.LastFrameTime;
-  if (elapsed < Game.MinFrameInterval) return KGError();
+  if (elapsed < Game.MinFrameInterval) return false;
   Game.LastFrameTime = now;
-  if (!DeviceReady() || !Game.AppActive) return KGError();
-  if (!EnsureSphere()) return KGError("Fatal Error While Maintaining Global Vertex Buffers");
+  if (!DeviceReady() || !Game.AppActive) return false;
+  if (!EnsureSphere()) {
+    *failure = KGError("Fatal Error While Maintaining Global Vertex Buffers");
+    return false;
+  }
   if (Game.AudioEngine != nullptr) Game.AudioEngine->Update();
-  if (!Game.AppActive) return KGError();
+  if (!Game.AppActive) return false;
   const std::uint32_t counted = CountedElapsed(elapsed);
   Game.MinFrameInterval = Game.FramerateCap != 0 ? static_cast<std::uint32_t>(1000 / Game.FramerateCap) : 1;
   Game.StepAccumulator += counted;
   if (!Game.Paused) Game.InterpolationFraction = (Game.StepAccumulator % kStepMilliseconds) / 20.0;
+  if (!RunDueSteps(failure)) return false;
+  return Game.AppActive && Game.Engine != nullptr;
+}
+
+KGError RunFrame() {
   KGError failure;
-  if (!RunDueSteps(&failure)) return failure;
-  if (!Game.AppActive || Game.Engine == nullptr) return KGError();
+  if (!RunFrameSteps(&failure)) return failure;
   Game.Engine->Interpolate(static_cast<float>(Game.InterpolationFraction));
   return Game.Engine->DrawFrame();
 }

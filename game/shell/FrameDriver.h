@@ -11,6 +11,11 @@ class KScreenTint;
 
 KGError RunFrame();
 
+// The frame's share of RunFrame without the drawing: the elapsed time and
+// the logic steps due for it. False when the frame ends without drawing;
+// `failure` then says why, when a failure ended it.
+bool RunFrameSteps(KGError* failure);
+
 // Keeps the engine's shared sphere buffer alive with the Direct3D back end:
 // makes it anew when it is missing, lost, or a reset left it without a
 // buffer. False when that failed fatally (the game has then been shut down).

@@ -9,6 +9,7 @@
 
 #include "engine/templates/KTLinkedP.h"
 #include "engine/templates/KTVectorP.h"
+#include "game/shell/HighScoresData.h"
 #include "platform/win_types.h"
 
 class KGraphicsEngine;
@@ -23,6 +24,22 @@ class Enemy;
 class EffectSprite;
 class AmbientActor;
 class KGOverlay;
+class KGCustomObject;
+
+// The ambient spawner's countdowns (ms) and the engine time of the storm's
+// last thunder; all run for the whole program, a course start restarts the
+// countdowns only.
+struct AmbientSpawnerState {
+  int drifterCountdown = 0;
+  int flyerCountdown = 0;
+  int sparkCountdown = 0;
+  int glintCountdown = 0;
+  int streakCountdown = 0;
+  int lightningCountdown = 0;
+  std::uint32_t lastThunderTime = 0;
+};
+
+class KHighScoreRow;
 
 // The motion of one letter of the run-end display, pixels and ms.
 struct LetterMotion {
@@ -159,6 +176,30 @@ struct GameState {
   // Per difficulty: a run of it has been completed.
   bool CompletionFlags[3] = {};
 
+  // Ambient decoration of the course being played.
+  AmbientSpawnerState AmbientSpawner;
+  // The storm's flash, 0 to 1; the draw-tile hooks light layer 10 with it.
+  float LightningFlash = 0.0f;
+  // The snowfall of the current course, null when it has none.
+  KGCustomObject* CourseSnowfall = nullptr;
+
+  // High-score records and their screens, per difficulty.
+  KTVector<KHighScoreEntry>* HighScoreTables[kDifficultyCount] = {};
+  KTVectorP<KHighScoreRow*>* HighScoreRows[kDifficultyCount] = {};
+  KHighScoreRow* LatestRunRows[kDifficultyCount] = {};
+  CourseRecord CourseRecords[kDifficultyCount][kCourseRecordCount] = {};
+  // The latest finished run of each difficulty, shown without initials.
+  KHighScoreEntry LatestRunEntries[kDifficultyCount];
+  // The ended run's place in its table, -1 when it does not enter it.
+  int NewEntryIndex = -1;
+  bool TableAfterRun = false;
+  // The table screen's page shown last, -1 right after showing.
+  int HighScorePageShown = -1;
+  KGOverlay* CourseRecordIcons[kDifficultyCount][15] = {};
+  int InitialsAdvanceTime = 0;
+  // Where `ScreenHero` was when the finished initials sent it off.
+  float HeroFlightX = 0.0f;
+  float HeroFlightY = 0.0f;
   // Instructions and ending credits.
   unsigned int InstructionsTime = 0;
   // The ending's pictures of the run's courses, null when not made.
@@ -166,10 +207,12 @@ struct GameState {
   // The ending's figure on Normal and Hard; on Easy it is `ScreenHero`.
   Actor* EndingActor = nullptr;
 
-  // Course background effects and the per-tile draw hooks.
-  // The storm's flash, 0 to 1: the ambient spawner raises and lowers it, the
-  // draw hooks light the flash layer by it.
-  float LightningFlash = 0.0f;
+  // The run-end display: 0 count not started, 1 counting, 2 done; the
+  // critters sent in; the falling pieces' clock (ms); the glitter.
+  int TallyCountState = 0;
+  bool TallyCrittersSpawned = false;
+  int TallyFallerTime = 0;
+  KGCustomObject* TallyGlitter = nullptr;
 };
 
 extern GameState Game;

@@ -11,6 +11,8 @@
 #include "game/shell/CourseSelect.h"
 #include "game/shell/ErrorLog.h"
 #include "game/shell/GameState.h"
+#include "game/shell/HighScoreTable.h"
+#include "game/shell/InitialsEntry.h"
 #include "game/shell/Menus.h"
 #include "game/shell/ScreenModes.h"
 #include "game/shell/Settings.h"
@@ -91,24 +93,6 @@ void StartRunFromCourseSelect() {
   PlayGameSound(kGameStartSound);
 }
 
-// Browsing every table, the button turns to the next page once the current
-// one is fully shown, and leaves after the last.
-void OnButtonOnHighScores() {
-  if (!Game.BrowseAllTables) {
-    StartTransition(kTransitionToTitle);
-    return;
-  }
-  const int t = Game.HighScoreTime;
-  if (t < 3500) return;
-  const int page = std::clamp((t - 3500) / 5000, 0, 3);
-  const int intoPage = (t - 3500) % 5000;
-  if (page < 3 && intoPage >= 1001 && intoPage <= 4499) {
-    Game.HighScoreTime = 8000 + 5000 * page;
-  } else if (page == 3 && intoPage > 1000) {
-    StartTransition(kTransitionToTitle);
-  }
-}
-
 void OnButton(bool pressed) {
   Game.ButtonHeld = pressed;
   if (pressed) Game.ButtonHeldTime = 0;
@@ -136,7 +120,10 @@ void OnButton(bool pressed) {
       if (Game.CurrentHero != nullptr && !Game.RunOver) Game.CurrentHero->SetButtonDown(pressed);
       break;
     case kScreenHighScores:
-      if (pressed && TransitionIdle()) OnButtonOnHighScores();
+      if (pressed && TransitionIdle()) PressButtonOnHighScoreTable();
+      break;
+    case kScreenInitials:
+      if (pressed) PressButtonOnInitialsEntry();
       break;
     default:
       break;

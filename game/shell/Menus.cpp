@@ -15,6 +15,7 @@
 #include "game/shell/CourseSelect.h"
 #include "game/shell/FrameDriver.h"
 #include "game/shell/GameState.h"
+#include "game/shell/HighScoreTable.h"
 #include "game/shell/Instructions.h"
 #include "game/shell/ScreenModes.h"
 #include "game/shell/ScreenObjects.h"
@@ -283,6 +284,7 @@ void ShowMainMenu(bool show) {
     DeleteLogoEffect();
     ShowOptionsMenu(false);
     ShowCourseSelect(false);
+    ShowHighScoreTable(false);
     DeleteScreenHero();
     HideOtherScreensObjects();
     Game.ScreenMode = kScreenTitle;
@@ -303,6 +305,7 @@ void ShowMainMenu(bool show) {
 void ShowOptionsMenu(bool show) {
   if (show) {
     ShowMainMenu(false);
+    ShowHighScoreTable(false);
     DeleteScreenHero();
     HideOtherScreensObjects();
     Screens.CreditsText->SetVisibility(false);

@@ -5,9 +5,13 @@
 #include "engine/core/KGOverlay.h"
 #include "engine/core/KGViewPort.h"
 #include "engine/core/KGraphicsEngine.h"
+#include "game/play/ActorListWalk.h"
+#include "game/play/AmbientActor.h"
+#include "game/play/AmbientSpawner.h"
 #include "game/play/BonePickup.h"
 #include "game/play/CourseFlow.h"
 #include "game/play/CourseSetUp.h"
+#include "game/play/CourseTally.h"
 #include "game/play/EffectSprite.h"
 #include "game/play/Enemy.h"
 #include "game/play/Hero.h"
@@ -91,22 +95,9 @@ void UpdateBones() {
   for (BonePickup* bone = bones->GetFirst(); bone != nullptr; bone = bones->GetNext()) bone->Update(kStepMilliseconds);
 }
 
-// A finished sprite leaves the list and the cursor moves on to the next. With
-// the cursor kept, an update may read or add sprites without moving the walk.
 void UpdateEffectSprites(KTLinkedP<EffectSprite*>* sprites, bool keepCursor) {
-  if (sprites == nullptr) return;
-  EffectSprite* sprite = sprites->GetFirst();
-  while (sprite != nullptr) {
-    if (keepCursor) sprites->keepCursor = true;
-    const bool alive = sprite->Update(Game.CurrentHero, kStepMilliseconds);
-    if (keepCursor) sprites->keepCursor = false;
-    if (alive) {
-      sprite = sprites->GetNext();
-    } else {
-      sprites->RemoveCurrent(true);
-      sprite = sprites->GetCurrent();
-    }
-  }
+  UpdateRemovingFinished(sprites, keepCursor,
+                         [](EffectSprite* sprite) { return sprite->Update(Game.CurrentHero, kStepMilliseconds); });
 }
 
 // The two rows of the time-over letters fly in from above and below.
@@ -146,12 +137,15 @@ bool MoveHeroAndClimb() {
 void RunPlayModeLogic() {
   if (!InPlay()) return;
   FadeInRouteMap();
+  SpawnAmbientActors(kStepMilliseconds);
   UpdateEnemies();
   UpdateBones();
   SetLevelParallax(Game.GameTime, kStepMilliseconds);
   UpdateEffectSprites(Game.EffectList, true);
   UpdateEffectSprites(Game.TileEffectList, false);
+  UpdateAmbientActors(kStepMilliseconds);
   EndRunOnTimeOut();
+  if (Game.RunOver) UpdateCourseTally(kStepMilliseconds);
   MoveCheckpointBanner();
 }
 

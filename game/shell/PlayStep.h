@@ -7,8 +7,8 @@
 // has then been shut down).
 bool MoveHeroAndClimb();
 
-// The route map's fade, the actors, the layers' parallax, the time-out of
-// the run and the checkpoint banner.
+// The route map's fade, the ambient spawner, the actors, the layers'
+// parallax, the time-out of the run and the checkpoint banner.
 void RunPlayModeLogic();
 
 // The bones the hero picks up and the enemies that hurt it.

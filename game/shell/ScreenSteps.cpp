@@ -9,6 +9,8 @@
 #include "game/shell/ErrorLog.h"
 #include "game/shell/FrameDriver.h"
 #include "game/shell/GameState.h"
+#include "game/shell/HighScoreTable.h"
+#include "game/shell/InitialsEntry.h"
 #include "game/shell/InputActions.h"
 #include "game/shell/Instructions.h"
 #include "game/shell/LogoScreen.h"
@@ -94,6 +96,8 @@ void RunScreenFunctions() {
   if (Game.ScreenMode == kScreenCredits) UpdateCreditsScroll(kStepMilliseconds);
   if (Game.ScreenMode == kScreenEnding) UpdateEndingCredits(kStepMilliseconds);
   if (Game.ScreenMode == kScreenInstructions) UpdateInstructions(kStepMilliseconds);
+  if (Game.ScreenMode == kScreenHighScores) UpdateHighScoreTable(kStepMilliseconds);
+  if (Game.ScreenMode == kScreenInitials) UpdateInitialsEntry(kStepMilliseconds);
   switch (Game.ScreenMode) {
     case kScreenTitle:
     case kScreenMenu:

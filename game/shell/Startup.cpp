@@ -11,6 +11,7 @@
 #include "game/effects/EffectRegistration.h"
 #include "game/input/KInputEngine.h"
 #include "game/play/Actor.h"
+#include "game/play/AmbientActor.h"
 #include "game/play/BonePickup.h"
 #include "game/play/CourseSetUp.h"
 #include "game/play/EffectSprite.h"
@@ -25,6 +26,9 @@
 #include "game/shell/Direct3DEngine.h"
 #include "game/shell/EndingCredits.h"
 #include "game/shell/ErrorLog.h"
+#include "game/shell/HighScoreTable.h"
+#include "game/shell/HighScores.h"
+#include "game/shell/InitialsEntry.h"
 #include "game/shell/GameState.h"
 #include "game/shell/InputActions.h"
 #include "game/shell/Instructions.h"
@@ -143,12 +147,24 @@ bool CreateTileCollision(bool) {
   return true;
 }
 
-// Each list owns its actors. The ambient list comes with the ambient actors.
+// Each list owns its actors.
 bool CreateActorLists(bool) {
   Game.BoneList = new KTLinkedP<BonePickup*>(DefaultDeleteObject, false, true);
   Game.EnemyList = new KTVectorP<Enemy*>(100, DefaultDeleteObject, VectorSortNone);
   Game.EffectList = new KTLinkedP<EffectSprite*>(DefaultDeleteObject, false, true);
   Game.TileEffectList = new KTLinkedP<EffectSprite*>(DefaultDeleteObject, false, true);
+  Game.AmbientList = new KTLinkedP<AmbientActor*>(DefaultDeleteObject, false, true);
+  return true;
+}
+
+bool CreateRecordTables(bool) {
+  CreateHighScoreTables();
+  CreateHighScoreRows();
+  return true;
+}
+
+bool ReadHighScores(bool) {
+  if (!LoadHighScores()) WriteLog("Corrupt High Scores File Encountered: Delete File");
   return true;
 }
 
@@ -207,6 +223,8 @@ bool HideScreens(bool) {
   Screens.CreditsText->SetVisibility(false);
   ShowEndingCredits(false);
   ShowInstructions(false);
+  ShowHighScoreTable(false);
+  ShowInitialsEntry(false);
   return true;
 }
 
@@ -240,6 +258,8 @@ const StartupStep kSteps[] = {
     {"input", [](bool) { return StartInputEngine(); }},
     {"sounds", [](bool) { return StartAudio(); }},
     {"actor lists", CreateActorLists},
+    {"record tables", CreateRecordTables},
+    {"high scores", ReadHighScores},
     {"draw hook and effect types", RegisterHookAndEffects},
     {"permanent effects", CreateEffects},
     {"overlays and texts", CreateScreens},
@@ -277,11 +297,15 @@ void ShutdownGame(bool keepAudio) {
   DeleteAndClear(Game.CurrentHero);
   DeleteAndClear(Game.ScreenHero);
   DeleteAndClear(Game.EndingActor);
+  DeleteHighScoreTables();
   DeleteMarkerLists();
   DeleteAndClear(Game.BoneList);
   DeleteAndClear(Game.EnemyList);
   DeleteAndClear(Game.EffectList);
   DeleteAndClear(Game.TileEffectList);
+  DeleteAndClear(Game.AmbientList);
+  // The engine that owns the snowfall goes next.
+  Game.CourseSnowfall = nullptr;
   DeleteAndClear(Game.TileCollisionManager);
   DeleteAndClear(Game.Engine);
   if (Game.MainWindow != nullptr) ShowWindow(Game.MainWindow, SW_HIDE);

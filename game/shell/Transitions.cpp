@@ -8,10 +8,14 @@
 #include "engine/core/KGTextArea.h"
 #include "engine/core/KGraphicsEngine.h"
 #include "game/effects/ScreenTint.h"
+#include "game/play/Actor.h"
 #include "game/play/CourseFlow.h"
 #include "game/shell/CourseSelect.h"
 #include "game/shell/FrameDriver.h"
 #include "game/shell/GameState.h"
+#include "game/shell/HighScoreTable.h"
+#include "game/shell/HighScores.h"
+#include "game/shell/InitialsEntry.h"
 #include "game/shell/Instructions.h"
 #include "game/shell/Menus.h"
 #include "game/shell/ScreenModes.h"
@@ -57,8 +61,24 @@ void EndFadeOut(int state) {
       Game.TransitionTime = 0;
       if (!StartCourse(0)) return;
       break;
+    case kTransitionToHighScores:
+      ShowHighScoreTable(true);
+      break;
     case kTransitionToTitle:
       ShowMainMenu(true);
+      break;
+    case kTransitionRunQuit:
+      RecordRunResults(true);
+      break;
+    case kTransitionRunOver:
+      RecordRunResults(false);
+      break;
+    case kTransitionEndingDone:
+      if (Game.NewEntryIndex < 0) {
+        ShowHighScoreTable(true);
+      } else {
+        ShowInitialsEntry(true);
+      }
       break;
     case kTransitionQuit:
       Game.ScreenMode = kScreenQuitting;
@@ -171,7 +191,14 @@ void StepShortState(int state, int t, bool last) {
       const std::uint8_t shown = Byte((1.0f - static_cast<float>(t) / 500.0f) * 255.0f);
       Screens.InitialsHeader->SetDefaultAlpha(shown);
       Screens.InitialsPrompt->SetDefaultAlpha(shown);
-      if (last) Finish();
+      if (Game.ScreenHero != nullptr) {
+        const HeroSpot spot = InitialsFlightSpot(Game.HeroFlightX, Game.HeroFlightY, t);
+        Game.ScreenHero->SetPosition(spot.x, spot.y);
+      }
+      if (last) {
+        ShowHighScoreTable(true);
+        Finish();
+      }
       break;
     }
     default:

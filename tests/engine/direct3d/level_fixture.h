@@ -24,9 +24,9 @@ inline constexpr int kTileSetInternal = 31;
 inline constexpr int kLevel = 5;
 inline constexpr int kView = 0;
 inline constexpr std::uint32_t kBackground = 0xFF203040;
-inline constexpr std::uint32_t kEmpty = 0xFFFF0000u;
+inline constexpr std::uint32_t kEmpty = scene_files::kEmptyCell;
 
-inline unsigned int Cell(unsigned int tile, unsigned int settings = 0) { return tile << 16 | settings; }
+using scene_files::Cell;
 
 // Texel (x, y) of tile n as the scene writer fills a 24-bit set: the bytes
 // i + n, i counting the tile's bytes, as red, green and blue.

@@ -125,6 +125,19 @@ TEST_F(ConfigTest, ACorruptFileKeepsEveryDefault) {
   EXPECT_EQ(Game.FramerateCap, 0);
 }
 
+// The ambient spawner and the bubble emitters step by (4 - level): they rely
+// on no other level ever reaching the game.
+TEST_F(ConfigTest, OnlyEffectsLevelsZeroToThreeReachTheGame) {
+  for (std::uint32_t level : {4u, 5u, 0xFFFFFFFFu}) {
+    WriteFileBytes("config.dat", WithWord(kDefaultFile, 18, level));
+    EXPECT_FALSE(LoadConfig()) << level;
+    EXPECT_EQ(Game.EffectsLevel, 3) << level;
+  }
+  WriteFileBytes("config.dat", WithWord(kDefaultFile, 18, 0));
+  EXPECT_TRUE(LoadConfig());
+  EXPECT_EQ(Game.EffectsLevel, 0);
+}
+
 TEST_F(ConfigTest, ARateTheDisplayDoesNotOfferMakesTheFileCorrupt) {
   WriteFileBytes("config.dat", WithWord(kDefaultFile, 6, 1234));
   EXPECT_FALSE(LoadConfig());

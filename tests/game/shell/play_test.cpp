@@ -116,9 +116,11 @@ TEST_F(PlayTest, TheClockRunningOutEndsTheRun) {
   EXPECT_EQ(Game.RunSeconds, 1);
   EXPECT_EQ(Game.RunBones, TheHero().GetBones());
   EXPECT_EQ(Game.RunCoursesDone, TheHero().GetCoursesDone());
-  EXPECT_FLOAT_EQ(Game.TimeOverLetters[0].y, -86.0f);
-  EXPECT_FLOAT_EQ(Game.TimeOverLetters[3].y, -236.0f);
-  EXPECT_FLOAT_EQ(Game.TimeOverLetters[4].y, 480.0f);
+  // From -86, -236 and 480: the run-end display has made its first 20 ms
+  // step in the same logic step.
+  EXPECT_FLOAT_EQ(Game.TimeOverLetters[0].y, -78.8f);
+  EXPECT_FLOAT_EQ(Game.TimeOverLetters[3].y, -228.8f);
+  EXPECT_FLOAT_EQ(Game.TimeOverLetters[4].y, 472.8f);
   EXPECT_FLOAT_EQ(Game.TimeOverLetters[7].speed, -0.36f);
   EXPECT_FLOAT_EQ(Game.TimeOverLetters[7].limit, 0.36f);
   const float over = TheHero().GetY();

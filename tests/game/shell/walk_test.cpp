@@ -12,15 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/shell/data_mirror.h"
 #include "tests/game/shell/log_entries.h"
-#include "tests/game/shell/shell_fixture.h"
-#include "tests/support/libpng_memory.h"
+#include "tests/game/shell/scripted_program.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
 
 using shell_test::ReadBytes;
+using shell_test::kCappedConfig;
+using shell_test::Picture;
+using shell_test::ReadPicture;
 using shell_test::ReadText;
 
 // Key taps at milliseconds of the program's virtual clock.
@@ -55,28 +56,6 @@ constexpr const char* kRunWalk =
     "11000ms keydown Escape\n11050ms keyup Escape\n"
     "14000ms close\n";
 
-// The default options with a frame-rate cap of 25, so that the virtual clock
-// draws 25 frames a second instead of one a millisecond.
-const std::vector<std::uint8_t> kCappedConfig = {0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00,
-                                                 0x64, 0x00, 0x00, 0x00, 0x64, 0x00, 0x00, 0x00, 0x03, 0x00,
-                                                 0x00, 0x00, 0x01, 0x19, 0x00, 0x00, 0x00, 0x01};
-
-struct Picture {
-  test_support::LibpngPicture png;
-  int channels = 0;
-
-  int Channel(int x, int y, int c) const {
-    return png.pixels[(static_cast<std::size_t>(y) * png.width + static_cast<std::size_t>(x)) * channels + c];
-  }
-};
-
-Picture ReadPicture(const std::string& path) {
-  Picture picture;
-  if (!test_support::DecodeWithLibpng(ReadBytes(path), picture.png) || picture.png.height == 0) return picture;
-  picture.channels = static_cast<int>(picture.png.pixels.size() / (picture.png.width * picture.png.height));
-  return picture;
-}
-
 // The background under the menus' tint of alpha 128.
 int Tinted(const Picture& background, int x, int y, int c) { return background.Channel(x, y, c) * 127 / 255; }
 
@@ -102,16 +81,7 @@ int TextPixels(const Picture& capture, const Picture& background, Area area) {
 
 class WalkTest : public test_support::TempFolderTest {
  protected:
-  // Runs the program on the script; its exit status.
-  static int RunProgram(const char* script) {
-    shell_test::MirrorData("data", {});
-    std::ofstream("walk.txt") << script;
-    shell_test::WriteFileBytes("config.dat", kCappedConfig);
-    const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PLATFORM_CLOCK=virtual "
-                                "PLATFORM_EVENT_SCRIPT=walk.txt " +
-                                std::string(WINDHOUND_PROGRAM) + " 2>program.err";
-    return std::system(command.c_str());
-  }
+  static int RunProgram(const char* script) { return shell_test::RunProgramOnScript(script); }
 };
 
 TEST_F(WalkTest, ALogoSkipAHoldAnOptionChangeThreeCapturesAndEscape) {

@@ -60,31 +60,44 @@ struct Source {
   }
 };
 
-KGBufferBlit RandomBlit(std::mt19937& random, const Source& source, int sourceHeight) {
+// One call: where the rectangle lands, its clip, and what it copies.
+struct Blit {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  RECT clip{0, 0, 0, 0};
+  KGBufferBlitSource source;
+};
+
+Blit RandomBlit(std::mt19937& random, const Source& source, int sourceHeight) {
   auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-  KGBufferBlit blit;
-  blit.width = between(1, 12);
-  blit.height = between(1, 10);
-  blit.sourceX = between(0, source.width - blit.width);
-  blit.sourceY = between(0, sourceHeight - blit.height);
+  Blit blit;
+  KGBufferBlitSource& s = blit.source;
+  s.width = between(1, 12);
+  s.height = between(1, 10);
+  s.x = between(0, source.width - s.width);
+  s.y = between(0, sourceHeight - s.height);
   blit.x = between(-14, kWidth + 2);
   blit.y = between(-12, kHeight + 2);
-  blit.source = source.pixels.data();
-  blit.sourcePitch = source.width * 4;
-  blit.horizontalMirror = between(0, 1) == 1;
-  blit.verticalMirror = between(0, 1) == 1;
-  blit.colorKey = between(0, 1) == 1;
-  blit.translucency = between(0, 2) == 0 ? 0u : static_cast<std::uint32_t>(between(1, 255));
-  blit.perPixelAlpha = between(0, 3) == 0;
-  blit.fillColor = between(0, 3) == 0 ? 0x00123456u : 0u;
+  s.pixels = source.pixels.data();
+  s.pitch = source.width * 4;
+  s.horizontalMirror = between(0, 1) == 1;
+  s.verticalMirror = between(0, 1) == 1;
+  s.colourKey = between(0, 1) == 1;
+  s.translucency = between(0, 2) == 0 ? 0u : static_cast<std::uint32_t>(between(1, 255));
+  s.perPixelAlpha = between(0, 3) == 0;
+  s.fillColour = between(0, 3) == 0 ? 0x00123456u : 0u;
   return blit;
 }
 
-void BlitWithTheBlittersClip(GuardedBuffer* buffer, const KGBufferBlit& blit, RECT clip) {
-  BlitPixels32(buffer->description.lpSurface, buffer->description.lPitch, static_cast<int32_t>(blit.x),
-               static_cast<int32_t>(blit.y), clip.left, clip.top, clip.right, clip.bottom, blit.source,
-               blit.sourcePitch, blit.sourceX, blit.sourceY, blit.width, blit.height, blit.horizontalMirror,
-               blit.verticalMirror, blit.colorKey, blit.translucency, blit.perPixelAlpha, blit.fillColor);
+void BlitWithTheBlittersClip(GuardedBuffer* buffer, const Blit& blit, RECT clip) {
+  const KGBufferBlitSource& s = blit.source;
+  BlitPixels32(buffer->description.lpSurface, buffer->description.lPitch, blit.x, blit.y, clip.left, clip.top,
+               clip.right, clip.bottom, s.pixels, s.pitch, s.x, s.y, s.width, s.height, s.horizontalMirror,
+               s.verticalMirror, s.colourKey, s.translucency, s.perPixelAlpha, s.fillColour);
+}
+
+void BlitThroughTheEngine(GuardedBuffer* buffer, const Blit& blit) {
+  BlitIntoBuffer(buffer->description, blit.x, blit.y, blit.clip, blit.source);
 }
 
 // Clip rights from column 1 on: the blitter reads a right of 0 as no clip.
@@ -92,7 +105,7 @@ TEST(BufferBlitTest, WithAClipInsideTheBufferEachPixelIsWhatTheBlitterDraws) {
   const Source source(16, 12, 7);
   for (std::uint32_t seed = 1; seed <= 400; ++seed) {
     std::mt19937 random(seed);
-    KGBufferBlit blit = RandomBlit(random, source, 12);
+    Blit blit = RandomBlit(random, source, 12);
     auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     blit.clip.left = between(0, kWidth - 1);
     blit.clip.right = between(std::max(1, static_cast<int>(blit.clip.left)), kWidth - 1);
@@ -101,7 +114,7 @@ TEST(BufferBlitTest, WithAClipInsideTheBufferEachPixelIsWhatTheBlitterDraws) {
     GuardedBuffer expected(seed);
     GuardedBuffer actual(seed);
     BlitWithTheBlittersClip(&expected, blit, blit.clip);
-    BlitIntoBuffer(actual.description, blit);
+    BlitThroughTheEngine(&actual, blit);
     ASSERT_EQ(actual.memory, expected.memory) << "seed " << seed;
   }
 }
@@ -113,7 +126,7 @@ TEST(BufferBlitTest, AClipReachingBeyondTheBufferIsCutToIt) {
   const RECT whole{0, 0, kWidth - 1, kHeight - 1};
   for (std::uint32_t seed = 1; seed <= 400; ++seed) {
     std::mt19937 random(seed);
-    KGBufferBlit blit = RandomBlit(random, source, 12);
+    Blit blit = RandomBlit(random, source, 12);
     auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     const bool off = between(0, 4) == 0;
     blit.clip = off ? RECT{between(-5, 5), between(-5, 5), 0, between(-5, 30)}
@@ -124,7 +137,7 @@ TEST(BufferBlitTest, AClipReachingBeyondTheBufferIsCutToIt) {
     GuardedBuffer expected(seed);
     GuardedBuffer actual(seed);
     BlitWithTheBlittersClip(&expected, blit, cut);
-    BlitIntoBuffer(actual.description, blit);
+    BlitThroughTheEngine(&actual, blit);
     ASSERT_TRUE(actual.GuardIntact()) << "seed " << seed;
     ASSERT_EQ(actual.memory, expected.memory) << "seed " << seed;
   }
@@ -141,17 +154,16 @@ TEST(BufferBlitTest, NothingIsDrawnWhenTheClipMissesTheBuffer) {
                         {"inverted", RECT{10, 5, 9, 8}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    KGBufferBlit blit;
+    Blit blit;
     blit.x = -2;
-    blit.y = 0;
-    blit.width = 4;
-    blit.height = 4;
     blit.clip = c.clip;
-    blit.source = source.pixels.data();
-    blit.sourcePitch = 16;
+    blit.source.width = 4;
+    blit.source.height = 4;
+    blit.source.pixels = source.pixels.data();
+    blit.source.pitch = 16;
     GuardedBuffer buffer(5);
     const GuardedBuffer untouched(5);
-    BlitIntoBuffer(buffer.description, blit);
+    EXPECT_FALSE(BlitIntoBuffer(buffer.description, blit.x, blit.y, blit.clip, blit.source));
     EXPECT_EQ(buffer.memory, untouched.memory);
   }
 }

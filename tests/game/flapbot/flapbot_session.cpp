@@ -1,0 +1,87 @@
+#include "tests/game/flapbot/flapbot_session.h"
+
+#include "engine/core/KGError.h"
+#include "game/play/Hero.h"
+#include "game/shell/FrameDriver.h"
+#include "game/shell/GameState.h"
+#include "game/shell/ScreenModes.h"
+
+namespace flapbot {
+
+namespace {
+
+// The key the game binds to "The Button".
+constexpr SDL_Scancode kButtonKey = SDL_SCANCODE_Z;
+
+}  // namespace
+
+int RowOf(int course) {
+  int row = 1;
+  while (course >= row * (row + 1) / 2) ++row;
+  return row;
+}
+
+void FlapBotTest::SetUp() {
+  GameTest::SetUp();
+  ASSERT_TRUE(StartGame());
+  Game.VerticalSync = false;
+  ASSERT_TRUE(Step(true));
+}
+
+bool FlapBotTest::StartRun(int difficulty, int course) {
+  Game.Difficulty = difficulty;
+  Game.EffectsLevel = 3;
+  Game.CourseIndex = course;
+  Game.CourseRow = RowOf(course);
+  StartTransition(kTransitionStartRun);
+  for (int k = 0; k < 200; ++k) {
+    if (Game.ScreenMode == kScreenPlay && Game.TransitionState == kTransitionIdle) return Game.CurrentHero != nullptr;
+    if (!Step(true)) return false;
+  }
+  return false;
+}
+
+bool FlapBotTest::Step(bool draw) {
+  AdvanceMilliseconds(20);
+  ++stepsTaken_;
+  KGError failure;
+  if (draw) return !RunFrame().IsError();
+  RunFrameSteps(&failure);
+  return !failure.IsError();
+}
+
+void FlapBotTest::PressButton(bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = kButtonKey;
+  SDL_PushEvent(&event);
+  buttonDown_ = down;
+}
+
+ClimbResult FlapBotTest::Climb(ExitSide side, int limit) {
+  ClimbBot bot(side);
+  ClimbResult result;
+  const int course = Game.CourseIndex;
+  for (int step = 0; step < limit; ++step) {
+    if (Game.CurrentHero == nullptr || Game.RunOver) break;
+    const Hero& hero = *Game.CurrentHero;
+    result.topX = hero.GetX();
+    result.topY = hero.GetY();
+    const bool down = bot.Decide(hero);
+    if (down != buttonDown_) PressButton(down);
+    if (!Step(step % kStepsPerFrame == kStepsPerFrame - 1)) break;
+    result.steps = step + 1;
+    if (Game.CourseIndex != course || Game.CurrentHero != &hero) {
+      result.reachedTop = true;
+      break;
+    }
+  }
+  if (Game.RunOver && !Game.RunTimedOut) result.reachedTop = true;
+  if (buttonDown_) PressButton(false);
+  result.plans = bot.Plans();
+  result.divergences = bot.Divergences();
+  return result;
+}
+
+}  // namespace flapbot

@@ -1,0 +1,53 @@
+// The flap-bot's session: the real game started in a window of the software
+// device in a scratch folder with the generated data, vertical sync off,
+// the manual clock moved 20 ms before each logic step, "The Button" pressed
+// only through SDL's key queue, and a frame drawn on every tenth step.
+#pragma once
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "tests/game/flapbot/climb_bot.h"
+#include "tests/game/shell/game_fixture.h"
+
+namespace flapbot {
+
+// What a climb came to: the steps it took, and the hero where it left the
+// course (or where the climb was given up).
+struct ClimbResult {
+  bool reachedTop = false;
+  int steps = 0;
+  float topX = 0.0f;
+  float topY = 0.0f;
+  int plans = 0;
+  int divergences = 0;
+};
+
+// The pyramid row (1 to 5) of a course.
+int RowOf(int course);
+
+class FlapBotTest : public shell_test::GameTest {
+ protected:
+  static constexpr int kStepsPerFrame = 10;
+  static constexpr int kMinuteOfSteps = 3000;
+
+  void SetUp() override;
+
+  // A run started as the course selection starts one, on the given course
+  // and difficulty; true once the play screen has faded in.
+  bool StartRun(int difficulty, int course);
+
+  // One 20 ms logic step; drawn when asked.
+  bool Step(bool draw);
+
+  void PressButton(bool down);
+
+  // The bot plays until the hero leaves the course at its top, the run ends
+  // or `limit` steps have passed.
+  ClimbResult Climb(ExitSide side, int limit = kMinuteOfSteps);
+
+  int stepsTaken_ = 0;
+  bool buttonDown_ = false;
+};
+
+}  // namespace flapbot
