@@ -8,6 +8,7 @@
 #include "engine/core/KGraphicsEngine.h"
 #include "game/audio/KAudioEngine.h"
 #include "game/effects/WindArrow.h"
+#include "game/play/CourseEffects.h"
 #include "game/play/CourseMarkers.h"
 #include "game/play/CourseTable.h"
 #include "game/play/Hero.h"
@@ -148,10 +149,13 @@ bool SetUpCourseLevel() {
   }
   cachedSetUp = SetUpKey{Game.Difficulty, Game.MarathonMode, Game.EffectsLevel};
   ResetMarkerVectors();
+  // Reused from level to level; freed with this call, on every path.
+  CourseEffectsWork work(Game.Acceleration3D);
   for (int k = 0; k < kCourseCount; ++k) {
     if (!LoadCourseLevel(k)) return false;
     KGLevel* level = Game.Engine->GetLevel(k);
     level->SetWrapping(false, false);
+    if (!CreateCourseEffects(k, work)) return false;
     if (Game.MarathonMode && k >= kMarathonJoinedFirst && k <= kMarathonJoinedLast) JoinToCourseOne(level);
     if (!FindMarkerTiles(k)) {
       FatalError("Failure to Locate Tile Based Objects", "Fatal Error");

@@ -1,7 +1,8 @@
 // The course set: the fifteen levels of the chosen difficulty loaded for
-// play, their marker tiles read and their wind arrows made, once per change
-// of difficulty, marathon mode or effects level; and the per-step drift of
-// their decorative layers with the game clock.
+// play, decorated with their background effects, their marker tiles read and
+// their wind arrows made, once per change of difficulty, marathon mode or
+// effects level; and the per-step drift of their decorative layers with the
+// game clock.
 #pragma once
 
 #include <cstdint>

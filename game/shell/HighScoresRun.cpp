@@ -8,6 +8,7 @@
 #include "game/audio/KAudioEngine.h"
 #include "game/play/Actor.h"
 #include "game/play/BonePickup.h"
+#include "game/play/CourseDecoration.h"
 #include "game/play/CourseTally.h"
 #include "game/play/EffectSprite.h"
 #include "game/play/Enemy.h"
@@ -84,6 +85,7 @@ void DeleteRouteMap() {
 void TakeDownPlayScreen() {
   HidePlayTexts();
   EmptyActorLists();
+  ClearCourseDecoration();
   DeleteTallyGlitter();
   delete Game.CurrentHero;
   Game.CurrentHero = nullptr;

@@ -19,6 +19,7 @@
 #include "game/play/Enemy.h"
 #include "game/play/Hero.h"
 #include "game/play/ObjectTemplates.h"
+#include "game/play/SpecialTiles.h"
 #include "game/play/Sprites.h"
 #include "game/play/TileSets.h"
 #include "engine/core/KGTextArea.h"
@@ -199,7 +200,9 @@ bool LoadAllFonts(bool) { return !CheckFatal(LoadFonts()); }
 
 bool LoadAllTileSets(bool) { return LoadTileSets(); }
 
-bool RegisterEffects(bool) {
+bool RegisterHookAndEffects(bool) {
+  Game.Engine->RegisterDrawTileFunc(
+      KGDrawTileFunc(Game.Acceleration3D ? &DrawSpecialTileDirect3D : &DrawSpecialTileDirectDraw));
   RegisterEffectTypes(Game.Acceleration3D);
   return true;
 }
@@ -267,7 +270,7 @@ const StartupStep kSteps[] = {
     {"actor lists", CreateActorLists},
     {"record tables", CreateRecordTables},
     {"high scores", ReadHighScores},
-    {"effect types", RegisterEffects},
+    {"draw hook and effect types", RegisterHookAndEffects},
     {"permanent effects", CreateEffects},
     {"overlays and texts", CreateScreens},
     {"option texts", WriteOptionTexts},

@@ -63,10 +63,12 @@ class GameEngineTest : public test_support::TempFolderTest {
     }
   }
 
-  // The engine as the start-up makes it, windowed, with viewport 0.
-  void StartEngine() {
+  // The engine as the start-up makes it, windowed, with viewport 0; or with
+  // static levels.
+  void StartEngine(bool dynamicLevels = true) {
     KGDirect3DInit init;
     init.window = window_;
+    init.dynamicLevels = dynamicLevels;
     KGraphicsEngineInit settings;
     settings.width = 640;
     settings.height = 480;

@@ -13,6 +13,7 @@
 #include "engine/core/KGTextArea.h"
 #include "engine/core/KGViewPort.h"
 #include "engine/core/KGraphicsEngine.h"
+#include "game/effects/ScreenTint.h"
 #include "game/play/BonePickup.h"
 #include "game/play/Hero.h"
 #include "game/shell/GameState.h"
@@ -277,6 +278,10 @@ TEST_F(RunResultsTest, ThePlayScreenIsTakenDownAndTheSoundsStop) {
                    .IsError());
   Screens.HudPanelLeft->SetVisibility(true);
   Screens.HudPanelRight->SetVisibility(true);
+  // Any effect stands in for the course's snowfall.
+  KScreenTintInitData snowfall(0, 0, 0, 0);
+  ASSERT_FALSE(Game.Engine->CreateCustomObject(&Game.CourseSnowfall, KEffectScreenTint, &snowfall).IsError());
+  const int effects = Game.Engine->GetCustomObjectList(KEffectScreenTint)->count;
   Game.Engine->SetCameraPos(0, 0.0, 300.0);
   Game.CourseIndex = 4;
   Game.CourseRow = 3;
@@ -300,6 +305,8 @@ TEST_F(RunResultsTest, ThePlayScreenIsTakenDownAndTheSoundsStop) {
   EXPECT_FALSE(Screens.HudPanelRight->GetVisibility());
   EXPECT_EQ(Game.CurrentHero, nullptr);
   EXPECT_EQ(Game.BoneList->count, 0);
+  EXPECT_EQ(Game.CourseSnowfall, nullptr);
+  EXPECT_EQ(Game.Engine->GetCustomObjectList(KEffectScreenTint)->count, effects - 1) << "the snowfall was deleted";
 }
 
 TEST_F(RunResultsTest, ARunThatEntersItsTableAsksForInitialsAndOneThatDoesNotShowsTheTable) {

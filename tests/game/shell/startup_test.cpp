@@ -1,5 +1,6 @@
 // A first start on the Direct3D back end and the software device: the engine
-// and every object start-up makes, the sounds, and the option texts.
+// and every object start-up makes, the draw-tile hook, the sounds, and the
+// option texts.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,10 +8,12 @@
 #include "engine/core/KGTextArea.h"
 #include "engine/core/KGViewPort.h"
 #include "engine/core/KGOverlay.h"
+#include "engine/direct3d/KGLayerDirect3D.h"
 #include "engine/direct3d/KGraphicsEngineDirect3D.h"
 #include "game/audio/KAudioEngine.h"
 #include "game/effects/Logo.h"
 #include "game/effects/ScreenTint.h"
+#include "game/play/CourseSetUp.h"
 #include "game/shell/GameState.h"
 #include "game/shell/ScreenObjects.h"
 #include "game/shell/Settings.h"
@@ -60,6 +63,24 @@ TEST_F(StartupTest, AFirstStartBuildsTheEngineAndWhatTheScreensUse) {
   EXPECT_TRUE(Game.BumpMappingSupported);
   EXPECT_EQ(Game.ScreenMode, 0);
   EXPECT_EQ(LogText(), "") << "a clean start logs nothing";
+}
+
+// The storm course's flash layer is the hook's once the course set is
+// loaded.
+TEST_F(StartupTest, TheDrawTileHookClaimsTheFlashLayerWhileTheFlashIsOn) {
+  ASSERT_TRUE(StartGame());
+  ASSERT_FALSE(Game.Engine->GetDrawTileFunc().IsNull());
+  ASSERT_TRUE(SetUpCourseLevel());
+  KGLayer* flashLayer = Game.Engine->GetLayer(12, 10);
+  ASSERT_NE(flashLayer, nullptr);
+  Game.Engine->SetCurrentLayer(flashLayer);
+  KGDrawTileInfoD3D ask;
+  ask.callKind = KGDrawTileAsk;
+  Game.LightningFlash = 0.0f;
+  EXPECT_EQ(Game.Engine->GetDrawTileFunc()(Game.Engine, &ask), 0);
+  Game.LightningFlash = 1.0f;
+  EXPECT_EQ(Game.Engine->GetDrawTileFunc()(Game.Engine, &ask), 1);
+  Game.Engine->SetCurrentLayer(nullptr);
 }
 
 TEST_F(StartupTest, TheSoundsAreAddedInTheTableOrder) {
