@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/course_set.h"
 #include "bench/d3d_bench_scene.h"
 #include "content/course_rules.h"
 #include "engine/core/KGLevel.h"
@@ -56,14 +57,8 @@ public:
         settings.colorDepth = 32;
         settings.clearBackBuffer = true;
         require(engine_->Initialize(&settings), "engine start");
-        const std::string data = WINDHOUND_DATA_DIR;
-        for (int k = 0; k < cr::kCourseCount; ++k) {
-            require(engine_->LoadTileSet((data + "/" + cr::tileSetPath(k)).c_str(), k), cr::tileSetPath(k));
-            require(engine_->LoadLevel((data + "/" + cr::levelPath(1, k)).c_str(), k), cr::levelPath(1, k));
-            KGLevel* level = engine_->GetLevel(k);
-            level->SetWrapping(false, false);
-            level->GetLayer(cr::kMarkerLayer)->SetVisibility(false);
-        }
+        std::string failed;
+        require(bench_courses::LoadNormalCourses(engine_.get(), WINDHOUND_DATA_DIR, &failed), failed);
         require(engine_->CreateViewPort(kView, RECT{0, 0, 639, 479}, 640, 480, false), "viewport");
     }
     ~Courses() {

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/course_set.h"
 #include "bench/d3d_bench_scene.h"
 #include "content/course_rules.h"
 #include "engine/core/KGLevel.h"
@@ -112,14 +113,8 @@ class Scenes {
     const KGraphicsEngineInit settings = Settings();
     KGraphicsEngineInit copy = settings;
     Require(engine_->Initialize(&copy), "engine start");
-    const std::string data = WINDHOUND_DATA_DIR;
-    for (int k = 0; k < cr::kCourseCount; ++k) {
-      Require(engine_->LoadTileSet((data + "/" + cr::tileSetPath(k)).c_str(), k), cr::tileSetPath(k));
-      Require(engine_->LoadLevel((data + "/" + cr::levelPath(1, k)).c_str(), k), cr::levelPath(1, k));
-      KGLevel* level = engine_->GetLevel(k);
-      level->SetWrapping(false, false);
-      level->GetLayer(cr::kMarkerLayer)->SetVisibility(false);
-    }
+    std::string failed;
+    Require(bench_courses::LoadNormalCourses(engine_, WINDHOUND_DATA_DIR, &failed), failed);
     Require(engine_->LoadTileSet((folder + "/standin.kgt").c_str(), 50), "stand-in tiles");
     Require(engine_->LoadLevel((folder + "/standin.kgl").c_str(), kStandInLevel), "stand-in level");
     Require(engine_->CreateViewPort(kView, RECT{0, 0, 639, 479}, 640, 480, false), "viewport");
