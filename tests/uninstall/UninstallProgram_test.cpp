@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/temp_folder.h"
 #include "tests/uninstall/install_log_writer.h"
 
@@ -22,42 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using install_log_test::LogContents;
-
-struct ProgramRun {
-  std::string output;
-  int exitCode = -1;
-};
-
-// Runs the program and reads the pipe until every process holding it (the
-// program and the copy it starts) has ended.
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& folder,
-               const std::map<std::string, std::string>& environment) {
-  int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(pipeEnds[1], STDOUT_FILENO);
-    dup2(pipeEnds[1], STDERR_FILENO);
-    close(pipeEnds[0]);
-    close(pipeEnds[1]);
-    for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
-    if (chdir(folder.c_str()) != 0) _exit(126);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
-  }
-  close(pipeEnds[1]);
-  ProgramRun run;
-  char buffer[512];
-  for (ssize_t got; (got = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) run.output.append(buffer, static_cast<std::size_t>(got));
-  close(pipeEnds[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using test_support::ProgramRun;
+using test_support::RunProgram;
 
 std::string Fatal(const std::string& message) { return "Fatal Error: " + message + "\n"; }
 

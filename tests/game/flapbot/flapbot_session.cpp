@@ -72,6 +72,7 @@ ClimbResult FlapBotTest::Climb(ExitSide side, int limit) {
     if (down != buttonDown_) PressButton(down);
     if (!Step(step % kStepsPerFrame == kStepsPerFrame - 1)) break;
     result.steps = step + 1;
+    if (afterClimbStep_) afterClimbStep_();
     if (Game.CourseIndex != course || Game.CurrentHero != &hero) {
       result.reachedTop = true;
       break;

@@ -7,6 +7,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/game/flapbot/climb_bot.h"
 #include "tests/game/shell/game_fixture.h"
 
@@ -48,6 +50,9 @@ class FlapBotTest : public shell_test::GameTest {
 
   int stepsTaken_ = 0;
   bool buttonDown_ = false;
+  // Called after each step of a climb, for cases that watch the run as it
+  // goes (the button is then in the state that step was played with).
+  std::function<void()> afterClimbStep_;
 };
 
 }  // namespace flapbot
