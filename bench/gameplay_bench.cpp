@@ -1,13 +1,14 @@
 // The gameplay's cost per step, headless on the software device with the
 // generated data after the game's own start-up: the play logic of one 20 ms
-// step on course 0 (Normal) with the hero climbing under a recorded button
-// schedule (the route-following bot of the play tests is still to come, so
-// the climb stops where the course asks for a sideways move); one hero move
+// step on course 0 (Normal) with the hero climbing through its wind strip,
+// past bones and static enemies, to the top, pressed by the button schedule
+// the flap-bot chose in a climb of its own before the timing; one hero move
 // inside a wind strip; the set-up of one difficulty's fifteen levels; and
 // the whole play step (spawner and ambient actors included, drawing not) on
 // the courses busiest with moving decoration at effects level 3 and during
 // the completion display. Run on one core.
-//   goal: the play step's median under 0.1 ms
+//   goal: the play step's median under 0.1 ms, over a climb that reaches the
+//   top and collects a bone
 //   goal: each busy course's and the completion display's play step median
 //   under 0.5 ms
 #include <benchmark/benchmark.h>
@@ -35,6 +36,7 @@
 #include "game/shell/GameState.h"
 #include "game/shell/PlayStep.h"
 #include "game/shell/Startup.h"
+#include "tests/game/flapbot/climb_bot.h"
 
 namespace {
 
@@ -59,8 +61,6 @@ bool StartRunOn(int course, int row) {
 
 bool StartRunOnCourseZero() { return StartRunOn(0, 1); }
 
-// A flap of 60 ms every 300 ms, the rhythm of a steady climb.
-bool ButtonDownAt(int step) { return step % 15 < 3; }
 
 // The gameplay part of one play step, in the frame driver's order.
 void PlayLogicStep(std::uint32_t gameTime) {
@@ -88,7 +88,35 @@ void PlayLogicStep(std::uint32_t gameTime) {
   }
 }
 
+bool CameraAtTheTop() { return Game.Engine->GetViewPort(0)->cameraY <= 32.0; }
+
+// The button in each step of the bot's climb of course 0.
+std::vector<bool> climbSchedule;
+bool reachedTop = false;
+int bonesCollected = 0;
+
+// The bot plays course 0 once, untimed, deciding each step from the hero
+// as it is; the button states it chose make the timed runs' schedule.
+bool RecordTheBotsClimb() {
+  if (!StartRunOnCourseZero()) return false;
+  ClimbBot bot(ExitSide::kLeft);
+  bool held = false;
+  climbSchedule.clear();
+  for (int step = 0; step < kStepsPerRun && !Game.RunOver && !CameraAtTheTop(); ++step) {
+    const bool down = bot.Decide(*Game.CurrentHero);
+    if (step == 0 || down != held) Game.CurrentHero->SetButtonDown(down);
+    held = down;
+    climbSchedule.push_back(down);
+    PlayLogicStep(static_cast<std::uint32_t>(step * 20));
+  }
+  return CameraAtTheTop();
+}
+
 void PlayStep(benchmark::State& state) {
+  if (climbSchedule.empty() && !RecordTheBotsClimb()) {
+    state.SkipWithError("the bot did not climb course 0");
+    return;
+  }
   for (auto _ : state) {
     state.PauseTiming();
     if (!StartRunOnCourseZero()) {
@@ -97,15 +125,16 @@ void PlayStep(benchmark::State& state) {
     }
     const float startY = Game.CurrentHero->GetY();
     state.ResumeTiming();
-    for (int step = 0; step < kStepsPerRun && !Game.RunOver; ++step) {
+    for (std::size_t step = 0; step < climbSchedule.size() && !Game.RunOver; ++step) {
       const Clock::time_point start = Clock::now();
       // The input path reports changes of the button only.
-      if (step == 0 || ButtonDownAt(step) != ButtonDownAt(step - 1)) Game.CurrentHero->SetButtonDown(ButtonDownAt(step));
+      if (step == 0 || climbSchedule[step] != climbSchedule[step - 1]) Game.CurrentHero->SetButtonDown(climbSchedule[step]);
       PlayLogicStep(static_cast<std::uint32_t>(step * 20));
       stepMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-      if (Game.Engine->GetViewPort(0)->cameraY <= 32.0) break;
     }
     climbedPixels = startY - Game.CurrentHero->GetY();
+    reachedTop = CameraAtTheTop();
+    bonesCollected = Game.CurrentHero->GetBonesCollected();
   }
 }
 
@@ -255,8 +284,11 @@ void PrintReport() {
     const double median = stepMs[stepMs.size() / 2];
     std::printf("\nPlay step of course 0 (Normal), %zu steps: median %.4f ms, slowest %.4f ms\n", stepMs.size(), median,
                 stepMs.back());
-    std::printf("  the hero climbed %.0f px in the last run\n", climbedPixels);
-    std::printf("  (goal: median under %.1f ms: %s)\n", kPlayStepGoalMs, median < kPlayStepGoalMs ? "met" : "MISSED");
+    std::printf("  the hero climbed %.0f px in the last run, %s the top, %d bones collected\n", climbedPixels,
+                reachedTop ? "reaching" : "NOT reaching", bonesCollected);
+    const bool met = median < kPlayStepGoalMs && reachedTop && bonesCollected > 0;
+    std::printf("  (goal: median under %.1f ms over a climb to the top past bones: %s)\n", kPlayStepGoalMs,
+                met ? "met" : "MISSED");
   }
   std::printf("Hero move in a wind strip: %.0f ns\n", heroMoveNs);
   std::printf("Set-up of one difficulty's fifteen levels: %.1f ms\n", setUpMs);
