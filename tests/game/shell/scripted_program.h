@@ -21,14 +21,16 @@ inline const std::vector<std::uint8_t> kCappedConfig = {0x00, 0x00, 0x01, 0x00, 
                                                         0x64, 0x00, 0x00, 0x00, 0x64, 0x00, 0x00, 0x00, 0x03, 0x00,
                                                         0x00, 0x00, 0x01, 0x19, 0x00, 0x00, 0x00, 0x01};
 
-// Runs the program on the script; its exit status.
-inline int RunProgramOnScript(const char* script) {
+// Runs the program on the script, with the options and command-line
+// arguments given; its exit status.
+inline int RunProgramOnScript(const char* script, const std::vector<std::uint8_t>& config = kCappedConfig,
+                              const std::string& arguments = "") {
   MirrorData("data", {});
   std::ofstream("walk.txt") << script;
-  WriteFileBytes("config.dat", kCappedConfig);
+  WriteFileBytes("config.dat", config);
   const std::string command = "SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy PLATFORM_CLOCK=virtual "
                               "PLATFORM_EVENT_SCRIPT=walk.txt " +
-                              std::string(WINDHOUND_PROGRAM) + " 2>program.err";
+                              std::string(WINDHOUND_PROGRAM) + " " + arguments + " 2>program.err";
   return std::system(command.c_str());
 }
 
