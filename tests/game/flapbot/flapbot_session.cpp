@@ -50,12 +50,16 @@ bool FlapBotTest::Step(bool draw) {
   return !failure.IsError();
 }
 
-void FlapBotTest::PressButton(bool down) {
+void PushKeyEvent(SDL_Scancode key, bool down) {
   SDL_Event event{};
   event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
   event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  event.key.keysym.scancode = kButtonKey;
+  event.key.keysym.scancode = key;
   SDL_PushEvent(&event);
+}
+
+void FlapBotTest::PressButton(bool down) {
+  PushKeyEvent(kButtonKey, down);
   buttonDown_ = down;
 }
 

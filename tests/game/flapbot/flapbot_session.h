@@ -28,6 +28,9 @@ struct ClimbResult {
 // The pyramid row (1 to 5) of a course.
 int RowOf(int course);
 
+// A key going down or up, through SDL's queue as the keyboard would.
+void PushKeyEvent(SDL_Scancode key, bool down);
+
 class FlapBotTest : public shell_test::GameTest {
  protected:
   static constexpr int kStepsPerFrame = 10;

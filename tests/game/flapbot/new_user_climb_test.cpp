@@ -80,11 +80,7 @@ class NewUserClimbTest : public FlapBotTest {
  protected:
   void Tap(SDL_Scancode key) {
     for (bool down : {true, false}) {
-      SDL_Event event{};
-      event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-      event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-      event.key.keysym.scancode = key;
-      SDL_PushEvent(&event);
+      PushKeyEvent(key, down);
       ASSERT_TRUE(Step(true));
     }
   }
