@@ -8,7 +8,7 @@
 // the courses busiest with moving decoration at effects level 3 and during
 // the completion display. Run on one core.
 //   goal: the play step's median under 0.1 ms, over a climb that reaches the
-//   top and collects a bone
+//   top, passes through wind and collects a bone
 //   goal: each busy course's and the completion display's play step median
 //   under 0.5 ms
 #include <benchmark/benchmark.h>
@@ -94,6 +94,20 @@ bool CameraAtTheTop() { return Game.Engine->GetViewPort(0)->cameraY <= 32.0; }
 std::vector<bool> climbSchedule;
 bool reachedTop = false;
 int bonesCollected = 0;
+int stepsInWind = 0;
+
+// Whether the hero's box (-9, -36, 10, 22) overlaps one of course 0's wind
+// strips.
+bool InAWindStrip(const Hero& hero) {
+  const KTVector<WindArrowMarker>& strips = *WindArrowMarkers->Get(0);
+  for (int i = 0; i < strips.NumItems(); ++i) {
+    const WindArrowMarker& strip = strips[i];
+    if (hero.GetX() + 10 > strip.x && hero.GetX() - 9 < strip.x + 32 * strip.length && hero.GetY() + 22 > strip.y &&
+        hero.GetY() - 36 < strip.y + 32)
+      return true;
+  }
+  return false;
+}
 
 // The bot plays course 0 once, untimed, deciding each step from the hero
 // as it is; the button states it chose make the timed runs' schedule.
@@ -124,6 +138,7 @@ void PlayStep(benchmark::State& state) {
       break;
     }
     const float startY = Game.CurrentHero->GetY();
+    stepsInWind = 0;
     state.ResumeTiming();
     for (std::size_t step = 0; step < climbSchedule.size() && !Game.RunOver; ++step) {
       const Clock::time_point start = Clock::now();
@@ -131,6 +146,7 @@ void PlayStep(benchmark::State& state) {
       if (step == 0 || climbSchedule[step] != climbSchedule[step - 1]) Game.CurrentHero->SetButtonDown(climbSchedule[step]);
       PlayLogicStep(static_cast<std::uint32_t>(step * 20));
       stepMs.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+      stepsInWind += InAWindStrip(*Game.CurrentHero) ? 1 : 0;
     }
     climbedPixels = startY - Game.CurrentHero->GetY();
     reachedTop = CameraAtTheTop();
@@ -284,11 +300,11 @@ void PrintReport() {
     const double median = stepMs[stepMs.size() / 2];
     std::printf("\nPlay step of course 0 (Normal), %zu steps: median %.4f ms, slowest %.4f ms\n", stepMs.size(), median,
                 stepMs.back());
-    std::printf("  the hero climbed %.0f px in the last run, %s the top, %d bones collected\n", climbedPixels,
-                reachedTop ? "reaching" : "NOT reaching", bonesCollected);
-    const bool met = median < kPlayStepGoalMs && reachedTop && bonesCollected > 0;
-    std::printf("  (goal: median under %.1f ms over a climb to the top past bones: %s)\n", kPlayStepGoalMs,
-                met ? "met" : "MISSED");
+    std::printf("  the hero climbed %.0f px in the last run, %s the top, %d bones collected, %d steps in wind\n",
+                climbedPixels, reachedTop ? "reaching" : "NOT reaching", bonesCollected, stepsInWind);
+    const bool met = median < kPlayStepGoalMs && reachedTop && bonesCollected > 0 && stepsInWind > 0;
+    std::printf("  (goal: median under %.1f ms over a climb to the top through wind past bones: %s)\n",
+                kPlayStepGoalMs, met ? "met" : "MISSED");
   }
   std::printf("Hero move in a wind strip: %.0f ns\n", heroMoveNs);
   std::printf("Set-up of one difficulty's fifteen levels: %.1f ms\n", setUpMs);
