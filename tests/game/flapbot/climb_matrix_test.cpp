@@ -30,12 +30,11 @@ void PrintTo(const CourseCase& c, std::ostream* out) {
 }
 
 // The courses the bot climbs. Not yet: Easy Storm Surge, Normal Sunset Ruin
-// to Aqua Park, and on Hard all but Hometown, Castle Hill and Lava Chasm,
-// on those looked at, the run timed out on the way up.
+// and Nova Hound, and on Hard Snow Peak and Air Garden to Aqua Park.
 std::vector<CourseCase> ClimbableCourses() {
   const std::vector<int> courses[] = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14},
-                                      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
-                                      {0, 2, 6}};
+                                      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 14},
+                                      {0, 1, 2, 3, 4, 6, 7, 8, 9}};
   std::vector<CourseCase> cases;
   for (int difficulty = 0; difficulty < 3; ++difficulty)
     for (int course : courses[difficulty]) cases.push_back({difficulty, course});
