@@ -14,10 +14,10 @@ constexpr int kStepMs = 20;
 constexpr int kDodgeLead = 10;
 // A dodge's length, and the heights it may hover at above the hero's box
 // (negative: letting go).
-constexpr int kEvadeSteps = 25;
+constexpr int kEvadeSteps = 40;
 // Steps after a landing that must be free of enemies too.
 constexpr int kStaySteps = 12;
-constexpr double kEvadeRises[] = {-1.0, 0.0, 48.0, 96.0, 1e9};
+constexpr double kEvadeRises[] = {-1.0, 0.0, 24.0, 48.0, 96.0, 160.0, 1e9};
 constexpr int kFlapPhase = 200;
 // The camera follows the box's top 192 px below its own top and hands over
 // to the next course once it is at y 32 or above.
