@@ -212,6 +212,19 @@ struct StageLanes {
   __m256i diffuse, current, texture, factor;
 };
 
+// An argument's modifiers applied to its value.
+__attribute__((target("avx2"))) __m256i Modified(DWORD argument, __m256i value) {
+  if ((argument & D3DTA_ALPHAREPLICATE) != 0) {
+    value = _mm256_shuffle_epi8(value, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15,
+                                                        15, 15, 15, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11,
+                                                        11, 11, 15, 15, 15, 15));
+  }
+  if ((argument & D3DTA_COMPLEMENT) != 0) {
+    value = _mm256_xor_si256(value, _mm256_set1_epi32(-1));
+  }
+  return value;
+}
+
 __attribute__((target("avx2"))) __m256i Argument(DWORD argument, const StageLanes& values) {
   __m256i value;
   switch (argument & D3DTA_SELECTMASK) {
@@ -230,15 +243,7 @@ __attribute__((target("avx2"))) __m256i Argument(DWORD argument, const StageLane
     default:
       value = _mm256_setzero_si256();
   }
-  if ((argument & D3DTA_ALPHAREPLICATE) != 0) {
-    value = _mm256_shuffle_epi8(value, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15,
-                                                        15, 15, 15, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11,
-                                                        11, 11, 15, 15, 15, 15));
-  }
-  if ((argument & D3DTA_COMPLEMENT) != 0) {
-    value = _mm256_xor_si256(value, _mm256_set1_epi32(-1));
-  }
-  return value;
+  return Modified(argument, value);
 }
 
 // Scale8 of each channel pair.
@@ -334,6 +339,162 @@ bool CombinesWithAvx2(const ShadingSetup& shading) {
   return true;
 }
 
+namespace {
+
+// A span's worth of groups of eight pixels. The cascade of a span runs
+// stage by stage and operation by operation, each loop over all its groups:
+// chosen once per span, not once per group, the operations cost no
+// dispatch per pixel.
+constexpr int kCascadeGroups = 16;
+
+struct SpanLanes {
+  __m256i lanes[kCascadeGroups];
+};
+
+struct CascadeSpan {
+  int groups;
+  SpanLanes diffuse, current, texture, factor, zero;
+};
+
+// Room for an operation's two modified arguments and its result.
+struct OperationScratch {
+  SpanLanes first, second, result;
+};
+
+const SpanLanes& SourceOf(DWORD argument, const CascadeSpan& span) {
+  switch (argument & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE:
+      return span.diffuse;
+    case D3DTA_CURRENT:
+      return span.current;
+    case D3DTA_TEXTURE:
+      return span.texture;
+    case D3DTA_TFACTOR:
+      return span.factor;
+    default:
+      return span.zero;
+  }
+}
+
+// An argument's lanes: its source's own, or `scratch` holding them modified.
+__attribute__((target("avx2"))) const SpanLanes& ArgumentLanes(DWORD argument,
+                                                               const CascadeSpan& span,
+                                                               SpanLanes& scratch) {
+  const SpanLanes& source = SourceOf(argument, span);
+  if ((argument & (D3DTA_ALPHAREPLICATE | D3DTA_COMPLEMENT)) == 0) {
+    return source;
+  }
+  for (int group = 0; group < span.groups; ++group) {
+    scratch.lanes[group] = Modified(argument, source.lanes[group]);
+  }
+  return scratch;
+}
+
+// As Operate for every group; the result is a source's lanes or the
+// scratch's.
+__attribute__((target("avx2"))) const SpanLanes& OperateSpan(DWORD operation, DWORD arg1,
+                                                             DWORD arg2, const CascadeSpan& span,
+                                                             OperationScratch& scratch) {
+  const int groups = span.groups;
+  __m256i* out = scratch.result.lanes;
+  switch (operation) {
+    case D3DTOP_SELECTARG1:
+      return ArgumentLanes(arg1, span, scratch.first);
+    case D3DTOP_SELECTARG2:
+      return ArgumentLanes(arg2, span, scratch.second);
+    case D3DTOP_MODULATE: {
+      const __m256i* a = ArgumentLanes(arg1, span, scratch.first).lanes;
+      const __m256i* b = ArgumentLanes(arg2, span, scratch.second).lanes;
+      for (int group = 0; group < groups; ++group) {
+        out[group] = Modulate(a[group], b[group]);
+      }
+      return scratch.result;
+    }
+    case D3DTOP_ADD: {
+      const __m256i* a = ArgumentLanes(arg1, span, scratch.first).lanes;
+      const __m256i* b = ArgumentLanes(arg2, span, scratch.second).lanes;
+      for (int group = 0; group < groups; ++group) {
+        out[group] = _mm256_adds_epu8(a[group], b[group]);
+      }
+      return scratch.result;
+    }
+    case D3DTOP_BLENDTEXTUREALPHA: {
+      const __m256i* a = ArgumentLanes(arg1, span, scratch.first).lanes;
+      const __m256i* b = ArgumentLanes(arg2, span, scratch.second).lanes;
+      for (int group = 0; group < groups; ++group) {
+        out[group] = BlendByTextureAlpha(a[group], b[group], span.texture.lanes[group]);
+      }
+      return scratch.result;
+    }
+    default:
+      return span.current;
+  }
+}
+
+// The stage's alpha lanes by its plan (not kAsColour).
+__attribute__((target("avx2"))) const SpanLanes& AlphaLanes(const StagePlan& plan,
+                                                            const CascadeSpan& span,
+                                                            OperationScratch& scratch) {
+  switch (plan.alpha) {
+    case AlphaPlan::kFirst:
+      return ArgumentLanes(plan.alphaArg1, span, scratch.first);
+    case AlphaPlan::kSecond:
+      return ArgumentLanes(plan.alphaArg2, span, scratch.second);
+    case AlphaPlan::kOperation:
+      return OperateSpan(plan.alphaOp, plan.alphaArg1, plan.alphaArg2, span, scratch);
+    case AlphaPlan::kProduct: {
+      const __m256i* a = ArgumentLanes(plan.alphaArg1, span, scratch.first).lanes;
+      const __m256i* b = ArgumentLanes(plan.alphaArg2, span, scratch.second).lanes;
+      for (int group = 0; group < span.groups; ++group) {
+        scratch.result.lanes[group] = AlphaProduct(a[group], b[group]);
+      }
+      return scratch.result;
+    }
+    default:
+      return span.current;
+  }
+}
+
+__attribute__((target("avx2"))) void CopyLanes(const SpanLanes& from, SpanLanes& to, int groups) {
+  std::copy(from.lanes, from.lanes + groups, to.lanes);
+}
+
+// As RunStage for every group, the new current colour replacing the old.
+__attribute__((target("avx2"))) void RunStageSpan(const StagePlan& plan, CascadeSpan& span,
+                                                  OperationScratch (&scratch)[2]) {
+  const SpanLanes& colour =
+      OperateSpan(plan.colorOp, plan.colorArg1, plan.colorArg2, span, scratch[0]);
+  if (plan.alpha == AlphaPlan::kAsColour) {
+    if (&colour != &span.current) {
+      CopyLanes(colour, span.current, span.groups);
+    }
+    return;
+  }
+  const SpanLanes& alpha = AlphaLanes(plan, span, scratch[1]);
+  const __m256i alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  // Group by group the lanes read are those written, so either may be the
+  // current colour itself.
+  for (int group = 0; group < span.groups; ++group) {
+    span.current.lanes[group] =
+        _mm256_blendv_epi8(colour.lanes[group], alpha.lanes[group], alphaByte);
+  }
+}
+
+__attribute__((target("avx2"))) void FillLanes(SpanLanes& lanes, __m256i value, int groups) {
+  for (int group = 0; group < groups; ++group) {
+    lanes.lanes[group] = value;
+  }
+}
+
+__attribute__((target("avx2"))) void LoadLanes(SpanLanes& lanes, const std::uint32_t* pixels,
+                                               int groups) {
+  for (int group = 0; group < groups; ++group) {
+    lanes.lanes[group] = Load(pixels + 8 * group);
+  }
+}
+
+}  // namespace
+
 __attribute__((target("avx2"))) int CombineStagesAvx2(const ShadingSetup& shading,
                                                       const std::uint32_t* const* texels,
                                                       const std::uint32_t* diffuse,
@@ -343,20 +504,34 @@ __attribute__((target("avx2"))) int CombineStagesAvx2(const ShadingSetup& shadin
   for (int stage = 0; stage < shading.stageCount; ++stage) {
     plans[stage] = PlanStage(shading.stages[stage]);
   }
-  const __m256i factor = _mm256_set1_epi32(static_cast<int>(shading.textureFactor.ToArgb()));
-  const __m256i flat = _mm256_set1_epi32(static_cast<int>(flatDiffuse));
-  int index = 0;
-  for (; index + 8 <= count; index += 8) {
-    const __m256i colour = diffuse != nullptr ? Load(diffuse + index) : flat;
-    StageLanes values{colour, colour, _mm256_setzero_si256(), factor};
-    for (int stage = 0; stage < shading.stageCount; ++stage) {
-      values.texture =
-          texels[stage] != nullptr ? Load(texels[stage] + index) : _mm256_setzero_si256();
-      values.current = RunStage(plans[stage], values);
+  const int whole = count & ~7;
+  CascadeSpan span;
+  OperationScratch scratch[2];
+  const int firstGroups = std::min(whole / 8, kCascadeGroups);
+  FillLanes(span.factor, _mm256_set1_epi32(static_cast<int>(shading.textureFactor.ToArgb())),
+            firstGroups);
+  FillLanes(span.zero, _mm256_setzero_si256(), firstGroups);
+  for (int first = 0; first < whole; first += 8 * kCascadeGroups) {
+    span.groups = std::min((whole - first) / 8, kCascadeGroups);
+    if (diffuse != nullptr) {
+      LoadLanes(span.diffuse, diffuse + first, span.groups);
+    } else {
+      FillLanes(span.diffuse, _mm256_set1_epi32(static_cast<int>(flatDiffuse)), span.groups);
     }
-    Store(out + index, values.current);
+    CopyLanes(span.diffuse, span.current, span.groups);
+    for (int stage = 0; stage < shading.stageCount; ++stage) {
+      if (texels[stage] != nullptr) {
+        LoadLanes(span.texture, texels[stage] + first, span.groups);
+      } else {
+        FillLanes(span.texture, _mm256_setzero_si256(), span.groups);
+      }
+      RunStageSpan(plans[stage], span, scratch);
+    }
+    for (int group = 0; group < span.groups; ++group) {
+      Store(out + first + 8 * group, span.current.lanes[group]);
+    }
   }
-  return index;
+  return whole;
 }
 
 namespace {
