@@ -351,9 +351,14 @@ struct SpanLanes {
   __m256i lanes[kCascadeGroups];
 };
 
+// What a stage's arguments read. The current colour and the texels are
+// those of earlier stages' own storage, never written again for the span,
+// so that no stage copies lanes.
 struct CascadeSpan {
   int groups;
-  SpanLanes diffuse, current, texture, factor, zero;
+  SpanLanes diffuse, factor, zero;
+  const SpanLanes* current;
+  const SpanLanes* texture;
 };
 
 // Room for an operation's two modified arguments and its result.
@@ -361,14 +366,22 @@ struct OperationScratch {
   SpanLanes first, second, result;
 };
 
+// Each stage's own storage: its texels, its operations' and its merged
+// colour and alpha.
+struct StageScratch {
+  SpanLanes texture;
+  OperationScratch colour, alpha;
+  SpanLanes merged;
+};
+
 const SpanLanes& SourceOf(DWORD argument, const CascadeSpan& span) {
   switch (argument & D3DTA_SELECTMASK) {
     case D3DTA_DIFFUSE:
       return span.diffuse;
     case D3DTA_CURRENT:
-      return span.current;
+      return *span.current;
     case D3DTA_TEXTURE:
-      return span.texture;
+      return *span.texture;
     case D3DTA_TFACTOR:
       return span.factor;
     default:
@@ -422,12 +435,12 @@ __attribute__((target("avx2"))) const SpanLanes& OperateSpan(DWORD operation, DW
       const __m256i* a = ArgumentLanes(arg1, span, scratch.first).lanes;
       const __m256i* b = ArgumentLanes(arg2, span, scratch.second).lanes;
       for (int group = 0; group < groups; ++group) {
-        out[group] = BlendByTextureAlpha(a[group], b[group], span.texture.lanes[group]);
+        out[group] = BlendByTextureAlpha(a[group], b[group], span.texture->lanes[group]);
       }
       return scratch.result;
     }
     default:
-      return span.current;
+      return *span.current;
   }
 }
 
@@ -451,33 +464,26 @@ __attribute__((target("avx2"))) const SpanLanes& AlphaLanes(const StagePlan& pla
       return scratch.result;
     }
     default:
-      return span.current;
+      return *span.current;
   }
 }
 
-__attribute__((target("avx2"))) void CopyLanes(const SpanLanes& from, SpanLanes& to, int groups) {
-  std::copy(from.lanes, from.lanes + groups, to.lanes);
-}
-
-// As RunStage for every group, the new current colour replacing the old.
+// As RunStage for every group: the stage's colour becomes the current one.
 __attribute__((target("avx2"))) void RunStageSpan(const StagePlan& plan, CascadeSpan& span,
-                                                  OperationScratch (&scratch)[2]) {
+                                                  StageScratch& scratch) {
   const SpanLanes& colour =
-      OperateSpan(plan.colorOp, plan.colorArg1, plan.colorArg2, span, scratch[0]);
+      OperateSpan(plan.colorOp, plan.colorArg1, plan.colorArg2, span, scratch.colour);
   if (plan.alpha == AlphaPlan::kAsColour) {
-    if (&colour != &span.current) {
-      CopyLanes(colour, span.current, span.groups);
-    }
+    span.current = &colour;
     return;
   }
-  const SpanLanes& alpha = AlphaLanes(plan, span, scratch[1]);
+  const SpanLanes& alpha = AlphaLanes(plan, span, scratch.alpha);
   const __m256i alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  // Group by group the lanes read are those written, so either may be the
-  // current colour itself.
   for (int group = 0; group < span.groups; ++group) {
-    span.current.lanes[group] =
+    scratch.merged.lanes[group] =
         _mm256_blendv_epi8(colour.lanes[group], alpha.lanes[group], alphaByte);
   }
+  span.current = &scratch.merged;
 }
 
 __attribute__((target("avx2"))) void FillLanes(SpanLanes& lanes, __m256i value, int groups) {
@@ -506,7 +512,7 @@ __attribute__((target("avx2"))) int CombineStagesAvx2(const ShadingSetup& shadin
   }
   const int whole = count & ~7;
   CascadeSpan span;
-  OperationScratch scratch[2];
+  StageScratch scratch[kStageCount];
   const int firstGroups = std::min(whole / 8, kCascadeGroups);
   FillLanes(span.factor, _mm256_set1_epi32(static_cast<int>(shading.textureFactor.ToArgb())),
             firstGroups);
@@ -518,17 +524,18 @@ __attribute__((target("avx2"))) int CombineStagesAvx2(const ShadingSetup& shadin
     } else {
       FillLanes(span.diffuse, _mm256_set1_epi32(static_cast<int>(flatDiffuse)), span.groups);
     }
-    CopyLanes(span.diffuse, span.current, span.groups);
+    span.current = &span.diffuse;
     for (int stage = 0; stage < shading.stageCount; ++stage) {
       if (texels[stage] != nullptr) {
-        LoadLanes(span.texture, texels[stage] + first, span.groups);
+        LoadLanes(scratch[stage].texture, texels[stage] + first, span.groups);
+        span.texture = &scratch[stage].texture;
       } else {
-        FillLanes(span.texture, _mm256_setzero_si256(), span.groups);
+        span.texture = &span.zero;
       }
-      RunStageSpan(plans[stage], span, scratch);
+      RunStageSpan(plans[stage], span, scratch[stage]);
     }
     for (int group = 0; group < span.groups; ++group) {
-      Store(out + first + 8 * group, span.current.lanes[group]);
+      Store(out + first + 8 * group, span.current->lanes[group]);
     }
   }
   return whole;
