@@ -403,42 +403,63 @@ __attribute__((target("avx2"))) const SpanLanes& ArgumentLanes(DWORD argument,
   return scratch;
 }
 
+// Each group of two arguments combined by `combine` into the scratch's
+// result.
+template <class Combine>
+__attribute__((target("avx2"))) const SpanLanes& CombineArguments(DWORD arg1, DWORD arg2,
+                                                                  const CascadeSpan& span,
+                                                                  OperationScratch& scratch,
+                                                                  Combine combine) {
+  const __m256i* a = ArgumentLanes(arg1, span, scratch.first).lanes;
+  const __m256i* b = ArgumentLanes(arg2, span, scratch.second).lanes;
+  for (int group = 0; group < span.groups; ++group) {
+    scratch.result.lanes[group] = combine(a[group], b[group], group);
+  }
+  return scratch.result;
+}
+
+// The operations on one group of two arguments.
+struct ModulateGroup {
+  __attribute__((target("avx2"))) __m256i operator()(__m256i a, __m256i b, int) const {
+    return Modulate(a, b);
+  }
+};
+
+struct AddGroup {
+  __attribute__((target("avx2"))) __m256i operator()(__m256i a, __m256i b, int) const {
+    return _mm256_adds_epu8(a, b);
+  }
+};
+
+struct BlendByTextureGroup {
+  const __m256i* texture;
+  __attribute__((target("avx2"))) __m256i operator()(__m256i a, __m256i b, int group) const {
+    return BlendByTextureAlpha(a, b, texture[group]);
+  }
+};
+
+struct AlphaProductGroup {
+  __attribute__((target("avx2"))) __m256i operator()(__m256i a, __m256i b, int) const {
+    return AlphaProduct(a, b);
+  }
+};
+
 // As Operate for every group; the result is a source's lanes or the
 // scratch's.
 __attribute__((target("avx2"))) const SpanLanes& OperateSpan(DWORD operation, DWORD arg1,
                                                              DWORD arg2, const CascadeSpan& span,
                                                              OperationScratch& scratch) {
-  const int groups = span.groups;
-  __m256i* out = scratch.result.lanes;
   switch (operation) {
     case D3DTOP_SELECTARG1:
       return ArgumentLanes(arg1, span, scratch.first);
     case D3DTOP_SELECTARG2:
       return ArgumentLanes(arg2, span, scratch.second);
-    case D3DTOP_MODULATE: {
-      const __m256i* a = ArgumentLanes(arg1, span, scratch.first).lanes;
-      const __m256i* b = ArgumentLanes(arg2, span, scratch.second).lanes;
-      for (int group = 0; group < groups; ++group) {
-        out[group] = Modulate(a[group], b[group]);
-      }
-      return scratch.result;
-    }
-    case D3DTOP_ADD: {
-      const __m256i* a = ArgumentLanes(arg1, span, scratch.first).lanes;
-      const __m256i* b = ArgumentLanes(arg2, span, scratch.second).lanes;
-      for (int group = 0; group < groups; ++group) {
-        out[group] = _mm256_adds_epu8(a[group], b[group]);
-      }
-      return scratch.result;
-    }
-    case D3DTOP_BLENDTEXTUREALPHA: {
-      const __m256i* a = ArgumentLanes(arg1, span, scratch.first).lanes;
-      const __m256i* b = ArgumentLanes(arg2, span, scratch.second).lanes;
-      for (int group = 0; group < groups; ++group) {
-        out[group] = BlendByTextureAlpha(a[group], b[group], span.texture->lanes[group]);
-      }
-      return scratch.result;
-    }
+    case D3DTOP_MODULATE:
+      return CombineArguments(arg1, arg2, span, scratch, ModulateGroup{});
+    case D3DTOP_ADD:
+      return CombineArguments(arg1, arg2, span, scratch, AddGroup{});
+    case D3DTOP_BLENDTEXTUREALPHA:
+      return CombineArguments(arg1, arg2, span, scratch, BlendByTextureGroup{span.texture->lanes});
     default:
       return *span.current;
   }
@@ -455,14 +476,8 @@ __attribute__((target("avx2"))) const SpanLanes& AlphaLanes(const StagePlan& pla
       return ArgumentLanes(plan.alphaArg2, span, scratch.second);
     case AlphaPlan::kOperation:
       return OperateSpan(plan.alphaOp, plan.alphaArg1, plan.alphaArg2, span, scratch);
-    case AlphaPlan::kProduct: {
-      const __m256i* a = ArgumentLanes(plan.alphaArg1, span, scratch.first).lanes;
-      const __m256i* b = ArgumentLanes(plan.alphaArg2, span, scratch.second).lanes;
-      for (int group = 0; group < span.groups; ++group) {
-        scratch.result.lanes[group] = AlphaProduct(a[group], b[group]);
-      }
-      return scratch.result;
-    }
+    case AlphaPlan::kProduct:
+      return CombineArguments(plan.alphaArg1, plan.alphaArg2, span, scratch, AlphaProductGroup{});
     default:
       return *span.current;
   }
