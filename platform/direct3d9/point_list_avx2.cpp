@@ -22,6 +22,27 @@ __attribute__((target("avx2"))) __m256 Coordinate(const std::uint8_t* bytes, __m
                                   offsets, present, 1);
 }
 
+// The positions of eight whole vertices of at least four floats each,
+// read four floats at a time and turned into lanes of x, y and z.
+__attribute__((target("avx2"))) void Transposed(const std::uint8_t* bytes, unsigned stride, __m256& x,
+                                                __m256& y, __m256& z) {
+  const auto vertex = [&](int index) {
+    return _mm_loadu_ps(reinterpret_cast<const float*>(bytes + std::size_t(index) * stride));
+  };
+  // Vertices 0..3 in the low halves, 4..7 in the high ones.
+  __m256 rows[4];
+  for (int index = 0; index < 4; ++index) {
+    rows[index] = _mm256_set_m128(vertex(index + 4), vertex(index));
+  }
+  const __m256 xy01 = _mm256_unpacklo_ps(rows[0], rows[1]);
+  const __m256 xy23 = _mm256_unpacklo_ps(rows[2], rows[3]);
+  const __m256 zw01 = _mm256_unpackhi_ps(rows[0], rows[1]);
+  const __m256 zw23 = _mm256_unpackhi_ps(rows[2], rows[3]);
+  x = _mm256_shuffle_ps(xy01, xy23, 0x44);
+  y = _mm256_shuffle_ps(xy01, xy23, 0xEE);
+  z = _mm256_shuffle_ps(zw01, zw23, 0x44);
+}
+
 // FirstPixelFrom(Snap(c)) of each lane: rounded half away from zero in
 // double, as Snap rounds (−0 rounding to 0 either way). Inside the clip
 // volume a window coordinate lies within the guard band, so its subpixels
@@ -51,9 +72,14 @@ __attribute__((target("avx2"))) PlacedLanes PlacePointsAvx2(const VertexTransfor
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
   const __m256 present = _mm256_castsi256_ps(_mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), lane));
   const __m256i offsets = _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(stride)));
-  const __m256 x = Coordinate(bytes, offsets, present, 0);
-  const __m256 y = Coordinate(bytes, offsets, present, 1);
-  const __m256 z = Coordinate(bytes, offsets, present, 2);
+  __m256 x, y, z;
+  if (lanes == kPointLanes && stride >= 4 * sizeof(float)) {
+    Transposed(bytes, stride, x, y, z);
+  } else {
+    x = Coordinate(bytes, offsets, present, 0);
+    y = Coordinate(bytes, offsets, present, 1);
+    z = Coordinate(bytes, offsets, present, 2);
+  }
   const D3DMATRIX& m = transform.worldViewProjection;
   __m256 clip[4];
   for (int column = 0; column < 4; ++column) {
