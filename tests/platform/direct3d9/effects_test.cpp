@@ -808,6 +808,7 @@ TEST_F(EffectsTest, FastPathsMatchTheReferenceOnEffectScenes) {
 // (on pixel boundaries, outside the viewport, beyond the guard band, not
 // finite, divided by a w other than 1), lists shorter than the lanes the
 // fast path places at once and longer ones ending part-way through them,
+// lists longer than it places before drawing,
 // vertices with and without a texture set after the colour,
 // colours from palettes small and large (more than the fast path keeps
 // shaded at once), every alpha class, the blends and stage set-ups effects
@@ -829,7 +830,8 @@ TEST_F(EffectsTest, PointListsMatchTheReferencePixelForPixel) {
       colour = D3DCOLOR(random());
       colour = alphaClass == 0 ? colour | 0xFF000000 : alphaClass == 1 ? colour & 0x00FFFFFF : colour;
     }
-    std::vector<PointVertex> points(pick(4) == 0 ? 1 + pick(15) : 50 + pick(400));
+    const int count = pick(4) == 0 ? 1 + pick(15) : pick(3) == 0 ? 1800 + pick(1000) : 50 + pick(400);
+    std::vector<PointVertex> points(count);
     for (PointVertex& point : points) {
       const float whole = float(pick(kWidth + 20) - 10), fraction = float(pick(5)) / 4;
       const float beyond[] = {1e6f, std::numeric_limits<float>::infinity(),
