@@ -60,8 +60,12 @@ class TexelReader {
         addressU_(sampler.addressU),
         addressV_(sampler.addressV) {}
 
+  // Nearly every row lies inside, needing no addressing (a division when
+  // wrapping).
   const std::uint32_t* Row(int row) const {
-    return texels_.Row(AddressTexel(row, height_, addressV_));
+    return texels_.Row(static_cast<unsigned>(row) < static_cast<unsigned>(height_)
+                           ? row
+                           : AddressTexel(row, height_, addressV_));
   }
   int Column(int column) const { return AddressTexel(column, width_, addressU_); }
   int RowIndex(int row) const { return AddressTexel(row, height_, addressV_); }
