@@ -286,12 +286,11 @@ void ClimbBot::Record(Trial& trial, bool button) {
   }
 }
 
-ForecastBox ClimbBot::HeroBox(const HeroMotion& from, const HeroMotion& to) const {
+ActorBox ClimbBot::HeroBox(const HeroMotion& from, const HeroMotion& to) const {
   const auto at = [&](const HeroMotion& m) {
-    return ForecastBox{static_cast<float>(m.x + heroBox_.left), static_cast<float>(m.y + heroBox_.top),
-                       static_cast<float>(m.x + heroBox_.right), static_cast<float>(m.y + heroBox_.bottom)};
+    return ActorBox{m.x + heroBox_.left, m.y + heroBox_.top, m.x + heroBox_.right, m.y + heroBox_.bottom};
   };
-  return at(from).Around(at(to));
+  return BoxAround(at(from), at(to));
 }
 
 bool ClimbBot::Meets(EnemyForecast& forecast, int step, const HeroMotion& from, const HeroMotion& to) const {

@@ -68,7 +68,7 @@ class ClimbBot {
   static bool Dodges(const Schedule& a, const Schedule& b);
   bool HoldRule(const HeroMotion& m, double line) const;
   void Record(Trial& trial, bool button);
-  ForecastBox HeroBox(const HeroMotion& from, const HeroMotion& to) const;
+  ActorBox HeroBox(const HeroMotion& from, const HeroMotion& to) const;
   bool Meets(EnemyForecast& forecast, int step, const HeroMotion& from, const HeroMotion& to) const;
   bool ForeseesNewHit(const Hero& hero);
   void Follow(const Schedule& schedule);

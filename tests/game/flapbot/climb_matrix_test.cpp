@@ -16,6 +16,9 @@ namespace flapbot {
 namespace {
 
 constexpr const char* kDifficultyNames[] = {"Easy", "Normal", "Hard"};
+// Drawing is most of a climb's cost under the sanitizers: the matrix draws
+// a frame every two seconds of game time.
+constexpr int kMatrixStepsPerFrame = 100;
 
 struct CourseCase {
   int difficulty;
@@ -47,9 +50,9 @@ INSTANTIATE_TEST_SUITE_P(FlapBot, ClimbMatrixTest, ::testing::ValuesIn(Climbable
 
 TEST_P(ClimbMatrixTest, TheBotClimbsTheCourseWithinAMinute) {
   const CourseCase& c = GetParam();
-  ASSERT_TRUE(StartRun(c.difficulty, c.course));
+  ASSERT_TRUE(StartRun(c.difficulty, c.course, kMatrixStepsPerFrame));
   const int row = Game.CourseRow;
-  const ClimbResult climb = Climb(c.Side());
+  const ClimbResult climb = Climb(c.Side(), kMinuteOfSteps, kMatrixStepsPerFrame);
   ASSERT_TRUE(climb.reachedTop) << "hero at " << climb.topX << ", " << climb.topY << " after " << climb.steps
                                 << " steps, " << climb.plans << " plans"
                                 << (Game.RunTimedOut ? ", the run timed out" : "");

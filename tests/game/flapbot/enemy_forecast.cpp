@@ -42,9 +42,8 @@ constexpr float kFallTopSpeed = 0.2f;
 constexpr ActorBox kFallingBox{-10.0, -10.0, 10.0, 10.0};
 constexpr ActorBox kShotBox{-2.0, -5.0, 2.0, 5.0};
 
-ForecastBox BoxAt(float x, float y, const ActorBox& box) {
-  return {x + static_cast<float>(box.left), y + static_cast<float>(box.top), x + static_cast<float>(box.right),
-          y + static_cast<float>(box.bottom)};
+ActorBox BoxAt(float x, float y, const ActorBox& box) {
+  return {x + box.left, y + box.top, x + box.right, y + box.bottom};
 }
 
 struct Point {
@@ -54,9 +53,12 @@ struct Point {
 
 }  // namespace
 
-ForecastBox ForecastBox::Around(const ForecastBox& other) const {
-  return {std::min(left, other.left), std::min(top, other.top), std::max(right, other.right),
-          std::max(bottom, other.bottom)};
+bool BoxesMeet(const ActorBox& a, const ActorBox& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+ActorBox BoxAround(const ActorBox& a, const ActorBox& b) {
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 class EnemyForecast::Track {
@@ -64,18 +66,18 @@ class EnemyForecast::Track {
   virtual ~Track() = default;
   // One more step: the box the enemy sweeps over it, or none once it is
   // gone or harmless.
-  virtual std::optional<ForecastBox> Advance(EnemyForecast& forecast) = 0;
+  virtual std::optional<ActorBox> Advance(EnemyForecast& forecast) = 0;
 };
 
 namespace {
 
 class StillTrack : public EnemyForecast::Track {
  public:
-  explicit StillTrack(const ForecastBox& box) : box_(box) {}
-  std::optional<ForecastBox> Advance(EnemyForecast&) override { return box_; }
+  explicit StillTrack(const ActorBox& box) : box_(box) {}
+  std::optional<ActorBox> Advance(EnemyForecast&) override { return box_; }
 
  private:
-  ForecastBox box_;
+  ActorBox box_;
 };
 
 // A straight path at a steady speed, from a start it leaves once launched;
@@ -84,18 +86,18 @@ class ShotTrack : public EnemyForecast::Track {
  public:
   ShotTrack(Point start, float heading, int age) : start_(start), dx_(std::cos(heading)), dy_(std::sin(heading)), age_(age) {}
 
-  std::optional<ForecastBox> Advance(EnemyForecast& forecast) override {
+  std::optional<ActorBox> Advance(EnemyForecast& forecast) override {
     const int before = age_;
     age_ += kStep;
     if (stopped_ || age_ < 0) return std::nullopt;
     const float from = kShotSpeed * static_cast<float>(std::max(before, 0));
     const float to = kShotSpeed * static_cast<float>(age_);
     if (forecast.Cells().BlocksPoint(start_.x + dx_ * to, start_.y + dy_ * to)) stopped_ = true;
-    return At(from).Around(At(to * kStretch));
+    return BoxAround(At(from), At(to * kStretch));
   }
 
  private:
-  ForecastBox At(float distance) const { return BoxAt(start_.x + dx_ * distance, start_.y + dy_ * distance, kShotBox); }
+  ActorBox At(float distance) const { return BoxAt(start_.x + dx_ * distance, start_.y + dy_ * distance, kShotBox); }
 
   Point start_;
   float dx_;
@@ -110,16 +112,16 @@ class FallTrack : public EnemyForecast::Track {
  public:
   FallTrack(Point at, float heading, float speed) : near_(at), far_(at), heading_(heading), speed_(speed) {}
 
-  std::optional<ForecastBox> Advance(EnemyForecast& forecast) override {
+  std::optional<ActorBox> Advance(EnemyForecast& forecast) override {
     if (stopped_) return std::nullopt;
-    const ForecastBox before = BoxAt(near_.x, near_.y, kFallingBox).Around(BoxAt(far_.x, far_.y, kFallingBox));
+    const ActorBox before = BoxAround(BoxAt(near_.x, near_.y, kFallingBox), BoxAt(far_.x, far_.y, kFallingBox));
     const float length = speed_ * kStep;
     near_ = {near_.x + length * std::cos(heading_), near_.y + length * std::sin(heading_)};
     far_ = {far_.x + kStretch * length * std::cos(heading_), far_.y + kStretch * length * std::sin(heading_)};
     heading_ = std::min(heading_ + (kPi / 4) * kStep / 1000, kPi / 2);
     speed_ = std::min(speed_ + 0.0001f * kStep, kFallTopSpeed);
     if (forecast.Cells().BlocksPoint(near_.x, near_.y)) stopped_ = true;
-    return before.Around(BoxAt(near_.x, near_.y, kFallingBox)).Around(BoxAt(far_.x, far_.y, kFallingBox));
+    return BoxAround(before, BoxAround(BoxAt(near_.x, near_.y, kFallingBox), BoxAt(far_.x, far_.y, kFallingBox)));
   }
 
  private:
@@ -142,8 +144,8 @@ class SwingTrack : public EnemyForecast::Track {
         limit_(enemy.GetSwayLimit()),
         swing_(enemy.GetSwing()) {}
 
-  std::optional<ForecastBox> Advance(EnemyForecast& forecast) override {
-    const ForecastBox before = BoxAt(at_.x, at_.y, box_);
+  std::optional<ActorBox> Advance(EnemyForecast& forecast) override {
+    const ActorBox before = BoxAt(at_.x, at_.y, box_);
     swing_.Advance(limit_, kStep);
     if (axis_ == SwayingEnemy::SwayAxis::kHorizontal) {
       at_.x = origin_.x + swing_.offset;
@@ -151,7 +153,7 @@ class SwingTrack : public EnemyForecast::Track {
       at_.y = origin_.y + swing_.offset;
     }
     AfterSway(forecast);
-    return before.Around(BoxAt(at_.x, at_.y, box_));
+    return BoxAround(before, BoxAt(at_.x, at_.y, box_));
   }
 
  protected:
@@ -267,9 +269,9 @@ void EnemyForecast::Add(std::unique_ptr<Track> track) { born_.push_back(std::mov
 
 void EnemyForecast::Foresee(int step) {
   while (static_cast<int>(steps_.size()) <= step) {
-    std::vector<ForecastBox> boxes;
+    std::vector<ActorBox> boxes;
     for (const auto& track : tracks_) {
-      if (const std::optional<ForecastBox> box = track->Advance(*this)) boxes.push_back(*box);
+      if (const std::optional<ActorBox> box = track->Advance(*this)) boxes.push_back(*box);
     }
     steps_.push_back(std::move(boxes));
     tracks_.insert(tracks_.end(), std::make_move_iterator(born_.begin()), std::make_move_iterator(born_.end()));
@@ -277,8 +279,8 @@ void EnemyForecast::Foresee(int step) {
   }
 }
 
-bool EnemyForecast::Hits(int step, const ForecastBox& hero) {
+bool EnemyForecast::Hits(int step, const ActorBox& hero) {
   Foresee(step);
-  const ForecastBox reach{hero.left - kMargin, hero.top - kMargin, hero.right + kMargin, hero.bottom + kMargin};
-  return std::any_of(steps_[step].begin(), steps_[step].end(), [&](const ForecastBox& box) { return box.Meets(reach); });
+  const ActorBox reach{hero.left - kMargin, hero.top - kMargin, hero.right + kMargin, hero.bottom + kMargin};
+  return std::any_of(steps_[step].begin(), steps_[step].end(), [&](const ActorBox& box) { return BoxesMeet(box, reach); });
 }

@@ -8,21 +8,14 @@
 #include <memory>
 #include <vector>
 
+#include "game/play/Actor.h"
 #include "tests/game/flapbot/course_cells.h"
 
 class Hero;
 
-struct ForecastBox {
-  float left = 0.0f;
-  float top = 0.0f;
-  float right = 0.0f;
-  float bottom = 0.0f;
-
-  bool Meets(const ForecastBox& other) const {
-    return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
-  }
-  ForecastBox Around(const ForecastBox& other) const;
-};
+// Absolute boxes: whether two overlap, and the box around both.
+bool BoxesMeet(const ActorBox& a, const ActorBox& b);
+ActorBox BoxAround(const ActorBox& a, const ActorBox& b);
 
 class EnemyForecast {
  public:
@@ -35,7 +28,7 @@ class EnemyForecast {
 
   // Whether the hero's box, swept over logic step `step` (1 is the coming
   // one), meets an enemy box swept over the same step.
-  bool Hits(int step, const ForecastBox& hero);
+  bool Hits(int step, const ActorBox& hero);
 
   const CourseCells& Cells() const { return cells_; }
   void Add(std::unique_ptr<Track> track);
@@ -46,5 +39,5 @@ class EnemyForecast {
   CourseCells cells_;
   std::vector<std::unique_ptr<Track>> tracks_;
   std::vector<std::unique_ptr<Track>> born_;
-  std::vector<std::vector<ForecastBox>> steps_;
+  std::vector<std::vector<ActorBox>> steps_;
 };

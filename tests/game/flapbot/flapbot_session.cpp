@@ -28,7 +28,7 @@ void FlapBotTest::SetUp() {
   ASSERT_TRUE(Step(true));
 }
 
-bool FlapBotTest::StartRun(int difficulty, int course) {
+bool FlapBotTest::StartRun(int difficulty, int course, int stepsPerFrame) {
   Game.Difficulty = difficulty;
   Game.EffectsLevel = 3;
   Game.CourseIndex = course;
@@ -36,7 +36,7 @@ bool FlapBotTest::StartRun(int difficulty, int course) {
   StartTransition(kTransitionStartRun);
   for (int k = 0; k < 200; ++k) {
     if (Game.ScreenMode == kScreenPlay && Game.TransitionState == kTransitionIdle) return Game.CurrentHero != nullptr;
-    if (!Step(true)) return false;
+    if (!Step(k % stepsPerFrame == stepsPerFrame - 1)) return false;
   }
   return false;
 }
@@ -63,7 +63,7 @@ void FlapBotTest::PressButton(bool down) {
   buttonDown_ = down;
 }
 
-ClimbResult FlapBotTest::Climb(ExitSide side, int limit) {
+ClimbResult FlapBotTest::Climb(ExitSide side, int limit, int stepsPerFrame) {
   ClimbBot bot(side);
   ClimbResult result;
   const int course = Game.CourseIndex;
@@ -74,7 +74,7 @@ ClimbResult FlapBotTest::Climb(ExitSide side, int limit) {
     result.topY = hero.GetY();
     const bool down = bot.Decide(hero);
     if (down != buttonDown_) PressButton(down);
-    if (!Step(step % kStepsPerFrame == kStepsPerFrame - 1)) break;
+    if (!Step(step % stepsPerFrame == stepsPerFrame - 1)) break;
     result.steps = step + 1;
     if (afterClimbStep_) afterClimbStep_();
     if (Game.CourseIndex != course || Game.CurrentHero != &hero) {

@@ -39,8 +39,9 @@ class FlapBotTest : public shell_test::GameTest {
   void SetUp() override;
 
   // A run started as the course selection starts one, on the given course
-  // and difficulty; true once the play screen has faded in.
-  bool StartRun(int difficulty, int course);
+  // and difficulty; true once the play screen has faded in. The fade draws
+  // a frame every `stepsPerFrame` steps.
+  bool StartRun(int difficulty, int course, int stepsPerFrame = 1);
 
   // One 20 ms logic step; drawn when asked.
   bool Step(bool draw);
@@ -48,8 +49,8 @@ class FlapBotTest : public shell_test::GameTest {
   void PressButton(bool down);
 
   // The bot plays until the hero leaves the course at its top, the run ends
-  // or `limit` steps have passed.
-  ClimbResult Climb(ExitSide side, int limit = kMinuteOfSteps);
+  // or `limit` steps have passed, drawing every `stepsPerFrame`-th step.
+  ClimbResult Climb(ExitSide side, int limit = kMinuteOfSteps, int stepsPerFrame = kStepsPerFrame);
 
   int stepsTaken_ = 0;
   bool buttonDown_ = false;

@@ -208,6 +208,7 @@ TEST_P(Wrap, SplitsTheWrappedCoordinateIntoCellAndWholeOffset) {
 INSTANTIATE_TEST_SUITE_P(Coordinates, Wrap,
                          ::testing::Values(WrapCase{"origin", 0.0, 0, 0.0}, WrapCase{"inside a cell", 75.9, 2, 11.0},
                                            WrapCase{"last pixel", 639.99, 19, 31.0},
+                                           WrapCase{"the right end exactly", 640.0, 0, 0.0},
                                            WrapCase{"past the right end", 642.5, 0, 2.0},
                                            WrapCase{"just left of the origin", -0.5, 19, 31.0},
                                            WrapCase{"one layer to the left exactly", -640.0, 0, 0.0},
