@@ -77,11 +77,10 @@ __attribute__((target("avx2"))) void BlendEight(__m256i s, std::uint32_t* target
   _mm256_storeu_si256(out, _mm256_blendv_epi8(blended, old, clear));
 }
 
-// A narrow row (a tile's) blends in a few nanoseconds, so the target row
-// fetched meanwhile has to be far enough on to arrive from memory in time;
-// the processor would not fetch these short rows itself.
+// Blending a row takes long enough for the target row two further on to
+// arrive from memory meanwhile, which the processor would not fetch itself.
 constexpr int kNarrowRow = 128;
-constexpr int kPrefetchRows = 12;
+constexpr int kPrefetchRows = 2;
 
 void PrefetchRow(const std::uint32_t* pixels, int count) {
   const char* bytes = reinterpret_cast<const char*>(pixels);
