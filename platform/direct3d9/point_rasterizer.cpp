@@ -76,25 +76,11 @@ void DrawFlatPoint(const RenderTarget& target, const ShadingSetup& shading,
 
 void DrawSprite(const RenderTarget& target, const ShadingSetup& shading, const ScreenVertex& point,
                 float size, RasterPath path) {
-  const float half = 0.5f * size;
-  ScreenVertex corners[4];
-  for (int corner = 0; corner < 4; ++corner) {
-    const float right = float(corner & 1);
-    const float bottom = float(corner >> 1);
-    ScreenVertex& vertex = corners[corner];
-    vertex = point;
-    vertex.x = point.x - half + size * right;
-    vertex.y = point.y - half + size * bottom;
-    for (int stage = 0; stage < shading.stageCount; ++stage) {
-      vertex.attributes.uv[stage][0] = right;
-      vertex.attributes.uv[stage][1] = bottom;
-    }
-  }
-  SnappedTriangle halves[2];
-  if (!SetUpTriangle(corners[0], corners[1], corners[2], D3DCULL_NONE, halves[0]) ||
-      !SetUpTriangle(corners[1], corners[3], corners[2], D3DCULL_NONE, halves[1])) {
+  SpriteSquare square;
+  if (!SetUpSprite(shading, point, size, square)) {
     return;
   }
+  const SnappedTriangle(&halves)[2] = square.halves;
   if (path == RasterPath::kFast && !shading.bumps &&
       DrawRectangleFast(target, shading, halves[0], halves[1])) {
     return;
@@ -105,6 +91,26 @@ void DrawSprite(const RenderTarget& target, const ShadingSetup& shading, const S
 }
 
 }  // namespace
+
+bool SetUpSprite(const ShadingSetup& shading, const ScreenVertex& point, float size,
+                 SpriteSquare& square) {
+  const float half = 0.5f * size;
+  for (int corner = 0; corner < 4; ++corner) {
+    const float right = float(corner & 1);
+    const float bottom = float(corner >> 1);
+    ScreenVertex& vertex = square.corners[corner];
+    vertex = point;
+    vertex.x = point.x - half + size * right;
+    vertex.y = point.y - half + size * bottom;
+    for (int stage = 0; stage < shading.stageCount; ++stage) {
+      vertex.attributes.uv[stage][0] = right;
+      vertex.attributes.uv[stage][1] = bottom;
+    }
+  }
+  const ScreenVertex(&corners)[4] = square.corners;
+  return SetUpTriangle(corners[0], corners[1], corners[2], D3DCULL_NONE, square.halves[0]) &&
+         SetUpTriangle(corners[1], corners[3], corners[2], D3DCULL_NONE, square.halves[1]);
+}
 
 void FillPointSquare(const RenderTarget& target, const BlendSetup& blend, const PixelRect& square,
                      Rgba source, bool replaces) {

@@ -30,6 +30,17 @@ inline PixelRect PointSquare(const PixelRect& scissor, float x, float y, float s
 void FillPointSquare(const RenderTarget& target, const BlendSetup& blend, const PixelRect& square,
                      Rgba source, bool replaces);
 
+// A sprite's square as two triangles, top left, top right, bottom left
+// and top right, bottom right, bottom left; the halves point at the corners.
+struct SpriteSquare {
+  ScreenVertex corners[4];
+  SnappedTriangle halves[2];
+};
+
+// False when the square is degenerate.
+bool SetUpSprite(const ShadingSetup& shading, const ScreenVertex& point, float size,
+                 SpriteSquare& square);
+
 void DrawPoint(const RenderTarget& target, const ShadingSetup& shading, const ScreenVertex& point,
                float size, bool sprite, RasterPath path);
 

@@ -8,6 +8,7 @@
 #include "platform/direct3d9/attribute_planes.h"
 #include "platform/direct3d9/point_list_fast_path.h"
 #include "platform/direct3d9/point_rasterizer.h"
+#include "platform/direct3d9/point_sprite_list.h"
 #include "platform/direct3d9/rectangle_fast_path.h"
 #include "platform/direct3d9/reference_rasterizer.h"
 #include "platform/direct3d9/span_rasterizer.h"
@@ -356,6 +357,17 @@ void PrimitiveDrawer::PrefetchNextQuad(D3DPRIMITIVETYPE type, UINT index,
 
 void PrimitiveDrawer::DrawPoints(const ShadingSetup& shading, const VertexTransform& transform,
                                  const RenderTarget& target, bool sprites, RasterPath path) const {
+  if (sprites && path == RasterPath::kFast && PointSpriteList::Draws(shading)) {
+    PointSpriteList list(target, shading);
+    for (std::size_t index = 0; index < vertices_.size(); ++index) {
+      ScreenVertex point;
+      if (PointToWindow(vertices_[index], transform, point)) {
+        list.Draw(point, pointSizes_[index]);
+      }
+    }
+    list.Flush();
+    return;
+  }
   for (std::size_t index = 0; index < vertices_.size(); ++index) {
     ScreenVertex point;
     if (PointToWindow(vertices_[index], transform, point)) {

@@ -63,7 +63,8 @@ bool SamePlane(const AttributePlane& a, const AttributePlane& b) {
   return a.base == b.base && a.dx == b.dx && a.dy == b.dy;
 }
 
-// Whether both halves interpolate alike and the colour is flat.
+}  // namespace
+
 bool SharePlanes(const ShadingSetup& shading, const TrianglePlanes& a, const TrianglePlanes& b) {
   if (a.originX != b.originX || a.originY != b.originY) {
     return false;
@@ -107,6 +108,8 @@ bool FindTexelWalk(const StageSetup& stage, const AttributePlane (&plane)[2], bo
                    linear ? x & 255 : 0, linear ? y & 255 : 0};
   return true;
 }
+
+namespace {
 
 // Where one stage's texels for a span of the rectangle come from: nowhere
 // (the stage reads none), white (no texture bound), the texture's memory

@@ -8,12 +8,22 @@
 // of the reference.
 #pragma once
 
+#include "platform/direct3d9/attribute_planes.h"
 #include "platform/direct3d9/render_target.h"
+#include "platform/direct3d9/texture_span.h"
 
 namespace platform::d3d {
 
 // False, having drawn nothing, when the pair is not such a rectangle.
 bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
                        const SnappedTriangle& first, const SnappedTriangle& second);
+
+// Whether both halves interpolate alike and the colour is flat.
+bool SharePlanes(const ShadingSetup& shading, const TrianglePlanes& a, const TrianglePlanes& b);
+
+// The walk of a stage's texels from the pixel (dx, dy) away from the
+// planes' origin; false when the planes do not map one texel per pixel.
+bool FindTexelWalk(const StageSetup& stage, const AttributePlane (&plane)[2], bool minifying,
+                   std::int64_t dx, std::int64_t dy, TexelWalk& walk);
 
 }  // namespace platform::d3d

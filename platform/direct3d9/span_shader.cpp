@@ -294,23 +294,27 @@ SpanShader::SpanShader(const ShadingSetup& shading, bool opaqueTarget)
       combinesWithAvx2_(avx2_ && CombinesWithAvx2(shading)) {}
 
 void SpanShader::Shade(const SpanInputs& inputs, int count, std::uint32_t* target) const {
-  if (sourceStage_ >= 0 && inputs.texels[sourceStage_] != nullptr) {
-    Blend(inputs.texels[sourceStage_], count, target);
-    return;
-  }
   std::uint32_t source[kSpanChunk];
+  Blend(Combine(inputs, count, source), count, target);
+}
+
+const std::uint32_t* SpanShader::Combine(const SpanInputs& inputs, int count,
+                                         std::uint32_t* storage) const {
+  if (sourceStage_ >= 0 && inputs.texels[sourceStage_] != nullptr) {
+    return inputs.texels[sourceStage_];
+  }
   if (readsNoTexture_ && inputs.diffuse == nullptr) {
     // Every pixel has the same source (a tint, a fade): shade it once.
     const Rgba texels[kStageCount]{};
-    std::fill(source, source + count,
+    std::fill(storage, storage + count,
               CombineStages(shading_, Rgba::FromArgb(inputs.flatDiffuse), texels).ToArgb());
-  } else {
-    const int done = combinesWithAvx2_ ? CombineStagesAvx2(shading_, inputs.texels, inputs.diffuse,
-                                                           inputs.flatDiffuse, count, source)
-                                       : 0;
-    CombineSpan(shading_, inputs, done, count, source);
+    return storage;
   }
-  Blend(source, count, target);
+  const int done = combinesWithAvx2_ ? CombineStagesAvx2(shading_, inputs.texels, inputs.diffuse,
+                                                         inputs.flatDiffuse, count, storage)
+                                     : 0;
+  CombineSpan(shading_, inputs, done, count, storage);
+  return storage;
 }
 
 void SpanShader::BlendColourRows(std::uint32_t flatDiffuse, int count, int rows,

@@ -30,6 +30,17 @@ class SpanShader {
   // Shades and blends `count` pixels (at most kSpanChunk) into `target`.
   void Shade(const SpanInputs& inputs, int count, std::uint32_t* target) const;
 
+  // The sources of `count` pixels (at most kSpanChunk), before blending:
+  // a stage's texels themselves where they are the source, else `storage`.
+  // Shading many short spans at once and blending each on its own saves
+  // the cascade's cost per call.
+  const std::uint32_t* Combine(const SpanInputs& inputs, int count, std::uint32_t* storage) const;
+
+  // Blends `count` sources (at most kSpanChunk) into `target`.
+  void BlendSources(const std::uint32_t* source, int count, std::uint32_t* target) const {
+    Blend(source, count, target);
+  }
+
   // Whether every pixel's source is the first stage's texel as it is, so
   // that texels blend without shading.
   bool BlendsTexelsDirectly() const { return sourceIsTexture_; }

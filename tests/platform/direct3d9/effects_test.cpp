@@ -888,5 +888,75 @@ TEST_F(EffectsTest, PointListsMatchTheReferencePixelForPixel) {
   }
 }
 
+// Point-sprite lists, as snowfall draws them: many small overlapping
+// squares of one texture, mostly mapped one texel per pixel at fractional
+// positions (which the list path shades many at once), mixed with sizes
+// that are not (which leave it, between queued ones), squares cut by the
+// viewport or outside it, random colours, one or two stages (the second
+// with its own texture or none bound), filtered or not, wrapped or
+// clamped, every blend. The fast path must give the reference's pixels.
+TEST_F(EffectsTest, PointSpriteListsMatchTheReferencePixelForPixel) {
+  std::mt19937 random(47);
+  auto pick = [&](int limit) { return int(random() % unsigned(limit)); };
+  std::uniform_real_distribution<float> uniform(0.0f, 1.0f);
+  auto unit = [&] { return uniform(random); };
+  const DWORD blends[][2] = {{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
+                             {D3DBLEND_ONE, D3DBLEND_ZERO},
+                             {D3DBLEND_ONE, D3DBLEND_ONE}};
+  const int sides[] = {1, 3, 4, 8, 16};
+  for (int scene = 0; scene < 60; ++scene) {
+    SCOPED_TRACE(scene);
+    const int side = sides[pick(5)];
+    const bool mixedSizes = pick(3) == 0;
+    const int count = pick(4) == 0 ? 1 + pick(6) : 20 + pick(400);
+    std::vector<SizedPointVertex> sprites(count);
+    for (SizedPointVertex& sprite : sprites) {
+      const bool onSixteenths = pick(2) == 0;
+      const float x = onSixteenths ? float(pick(16 * (kWidth + 20)) - 160) / 16 : unit() * 80 - 8;
+      const float y = onSixteenths ? float(pick(16 * (kHeight + 20)) - 160) / 16 : unit() * 64 - 8;
+      const float size = mixedSizes && pick(3) == 0 ? 1.5f + unit() * 10 : float(side);
+      sprite = SizedPointVertex{x, y, 0, size, D3DCOLOR(random())};
+    }
+    IDirect3DTexture9* textures[2] = {
+        MakeTexture(side, side, [&](int, int) { return D3DCOLOR(random()); }),
+        pick(3) == 0 ? nullptr : MakeTexture(side, side, [&](int, int) { return D3DCOLOR(random()); })};
+    const bool twoStages = pick(2) == 0;
+    const auto& blend = blends[pick(3)];
+    const BOOL blending = pick(5) != 0;
+    const DWORD filter = pick(2) == 0 ? D3DTEXF_LINEAR : D3DTEXF_POINT;
+    const DWORD address = pick(2) == 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
+    const DWORD alphaOp = pick(2) == 0 ? D3DTOP_MODULATE : D3DTOP_SELECTARG1;
+    const D3DCOLOR background = D3DCOLOR(random());
+    std::vector<std::uint32_t> results[2];
+    for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
+      platform::d3d::SetRasterPath(device_, path);
+      ClipToRect(2, 3, 58, 42);
+      ClearTo(background);
+      device_->SetRenderState(D3DRS_ALPHABLENDENABLE, blending);
+      device_->SetRenderState(D3DRS_SRCBLEND, blend[0]);
+      device_->SetRenderState(D3DRS_DESTBLEND, blend[1]);
+      UseFilter(filter);
+      for (DWORD stage = 0; stage < 2; ++stage) {
+        device_->SetTexture(stage, textures[stage]);
+        device_->SetSamplerState(stage, D3DSAMP_ADDRESSU, address);
+        device_->SetSamplerState(stage, D3DSAMP_ADDRESSV, address);
+      }
+      SetStage(0, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_DIFFUSE, alphaOp, D3DTA_TEXTURE,
+               D3DTA_DIFFUSE);
+      if (twoStages) {
+        SetStage(1, D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_CURRENT,
+                 D3DTA_CURRENT);
+      }
+      device_->SetTextureStageState(twoStages ? 2 : 1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+      device_->SetRenderState(D3DRS_POINTSPRITEENABLE, TRUE);
+      device_->SetRenderState(D3DRS_POINTSCALEENABLE, FALSE);
+      DrawPoints(sprites, kSizedPointFvf);
+      device_->SetRenderState(D3DRS_POINTSPRITEENABLE, FALSE);
+      results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
+    }
+    ASSERT_EQ(results[0], results[1]);
+  }
+}
+
 }  // namespace
 }  // namespace d3d_test

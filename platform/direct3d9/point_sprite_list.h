@@ -1,0 +1,53 @@
+// Lists of point sprites drawn on the fast path, as snowfall draws them:
+// every sprite of a list shares its stages, textures and blend, so the
+// span shader is set up once per list, and the rows of many small squares
+// are shaded together in spans of up to kSpanChunk pixels, then blended
+// row by row in list order. Each square's planes and texel walks are those
+// the rectangle fast path finds for it; a sprite it would not draw as a
+// rectangle goes to the per-sprite rasteriser (`DrawPoint`), which remains
+// the definition these pixels equal.
+#pragma once
+
+#include <vector>
+
+#include "platform/direct3d9/render_target.h"
+#include "platform/direct3d9/span_shader.h"
+#include "platform/direct3d9/texture_span.h"
+
+namespace platform::d3d {
+
+class PointSpriteList {
+ public:
+  PointSpriteList(const RenderTarget& target, const ShadingSetup& shading);
+
+  // Whether the list's sprites can be drawn here: some stage reads a
+  // texture and none is a bump stage.
+  static bool Draws(const ShadingSetup& shading);
+
+  void Draw(const ScreenVertex& point, float size);
+
+  // Blends what is shaded but not yet blended; before the list is left.
+  void Flush();
+
+ private:
+  struct PendingRow {
+    std::uint32_t* target;
+    int first, count;
+  };
+
+  void Queue(const TexelWalk (&walks)[kStageCount], std::uint32_t diffuse, int width, int height,
+             std::uint32_t* origin);
+
+  const RenderTarget& target_;
+  const ShadingSetup& shading_;
+  const SpanShader shader_;
+  const std::ptrdiff_t targetStride_;
+  WalkReader readers_[kStageCount];
+  int pending_ = 0;
+  std::vector<PendingRow> rows_;
+  alignas(32) std::uint32_t texels_[kStageCount][kSpanChunk];
+  alignas(32) std::uint32_t diffuse_[kSpanChunk];
+  alignas(32) std::uint32_t sources_[kSpanChunk];
+};
+
+}  // namespace platform::d3d
