@@ -84,4 +84,38 @@ ClimbResult FlapBotTest::Climb(ExitSide side, int limit) {
   return result;
 }
 
+bool FlapBotTest::StartRunAtEffectsLevel(int difficulty, int course, int effectsLevel) {
+  Game.Difficulty = difficulty;
+  Game.EffectsLevel = effectsLevel;
+  Game.CourseIndex = course;
+  Game.CourseRow = RowOf(course);
+  StartTransition(kTransitionStartRun);
+  for (int k = 0; k < 200; ++k) {
+    if (Game.ScreenMode == kScreenPlay && Game.TransitionState == kTransitionIdle) return Game.CurrentHero != nullptr;
+    if (!Step(true)) return false;
+  }
+  return false;
+}
+
+bool FlapBotTest::Steps(int count) {
+  for (int k = 0; k < count; ++k) {
+    if (!Step(k % kStepsPerFrame == kStepsPerFrame - 1)) return false;
+  }
+  return true;
+}
+
+bool FlapBotTest::StepToHandOver(int limit) {
+  for (int k = 0; k < limit && Game.TransitionState == kTransitionIdle; ++k) {
+    if (!Step(k % kStepsPerFrame == kStepsPerFrame - 1)) return false;
+  }
+  return Game.TransitionState == kTransitionRunOver;
+}
+
+bool FlapBotTest::StepToRecords() {
+  for (int k = 0; k < 200 && Game.CurrentHero != nullptr; ++k) {
+    if (!Step(k % kStepsPerFrame == kStepsPerFrame - 1)) return false;
+  }
+  return Game.CurrentHero == nullptr;
+}
+
 }  // namespace flapbot

@@ -46,6 +46,20 @@ class FlapBotTest : public shell_test::GameTest {
   // or `limit` steps have passed.
   ClimbResult Climb(ExitSide side, int limit = kMinuteOfSteps);
 
+  // As `StartRun`, at the given effects level.
+  bool StartRunAtEffectsLevel(int difficulty, int course, int effectsLevel);
+
+  // Logic steps with a frame drawn on every tenth; false at a failed step.
+  bool Steps(int count);
+
+  // Steps the run-end display until it hands the run over to the records
+  // (transition 4 started), at most `limit` steps; false if it did not.
+  bool StepToHandOver(int limit);
+
+  // Steps through the fade until the records have taken the play screen
+  // down and shown the next screen; false if that did not come.
+  bool StepToRecords();
+
   int stepsTaken_ = 0;
   bool buttonDown_ = false;
 };
