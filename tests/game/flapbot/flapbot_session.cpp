@@ -28,18 +28,7 @@ void FlapBotTest::SetUp() {
   ASSERT_TRUE(Step(true));
 }
 
-bool FlapBotTest::StartRun(int difficulty, int course) {
-  Game.Difficulty = difficulty;
-  Game.EffectsLevel = 3;
-  Game.CourseIndex = course;
-  Game.CourseRow = RowOf(course);
-  StartTransition(kTransitionStartRun);
-  for (int k = 0; k < 200; ++k) {
-    if (Game.ScreenMode == kScreenPlay && Game.TransitionState == kTransitionIdle) return Game.CurrentHero != nullptr;
-    if (!Step(true)) return false;
-  }
-  return false;
-}
+bool FlapBotTest::StartRun(int difficulty, int course) { return StartRunAtEffectsLevel(difficulty, course, 3); }
 
 bool FlapBotTest::Step(bool draw) {
   AdvanceMilliseconds(20);
