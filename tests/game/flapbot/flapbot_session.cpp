@@ -59,7 +59,7 @@ ClimbResult FlapBotTest::Climb(ExitSide side, int limit) {
     result.topY = hero.GetY();
     const bool down = bot.Decide(hero);
     if (down != buttonDown_) PressButton(down);
-    if (!Step(step % kStepsPerFrame == kStepsPerFrame - 1)) break;
+    if (!Step(step % climbStepsPerFrame_ == climbStepsPerFrame_ - 1)) break;
     result.steps = step + 1;
     if (Game.CourseIndex != course || Game.CurrentHero != &hero) {
       result.reachedTop = true;

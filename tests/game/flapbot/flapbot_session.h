@@ -30,6 +30,8 @@ class FlapBotTest : public shell_test::GameTest {
  protected:
   static constexpr int kStepsPerFrame = 10;
   static constexpr int kMinuteOfSteps = 3000;
+  // A climb draws one frame in this many steps; the longest runs draw less.
+  int climbStepsPerFrame_ = kStepsPerFrame;
 
   void SetUp() override;
 

@@ -56,8 +56,13 @@ RunEnd ReadRunEnd(const Hero& hero) {
   return end;
 }
 
+// The climbs of a whole run draw one frame in fifty, to keep a run within
+// its time in the tests (the climb matrix draws every course more often);
+// the run-end display and the records draw one in ten.
 class WholeRunTest : public FlapBotTest {
  protected:
+  WholeRunTest() { climbStepsPerFrame_ = 50; }
+
   // The bot climbs the current course with the run's time left to spend.
   // The hero arrives on the next course with the button as it was held at
   // the top; the bot lets it go for a step before it plans again, as its
