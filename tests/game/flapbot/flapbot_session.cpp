@@ -1,6 +1,8 @@
 #include "tests/game/flapbot/flapbot_session.h"
 
 #include "engine/core/KGError.h"
+#include "engine/core/KGViewPort.h"
+#include "engine/core/KGraphicsEngine.h"
 #include "game/play/Hero.h"
 #include "game/shell/FrameDriver.h"
 #include "game/shell/GameState.h"
@@ -105,6 +107,13 @@ bool FlapBotTest::StepToRecords() {
     if (!Step(k % kStepsPerFrame == kStepsPerFrame - 1)) return false;
   }
   return Game.CurrentHero == nullptr;
+}
+
+void FlapBotTest::ExpectFrontEndLevelBound() {
+  constexpr int kFrontEndLevel = 99;
+  EXPECT_EQ(Game.CourseIndex, 0);
+  EXPECT_FALSE(Game.RunOver);
+  EXPECT_EQ(Game.Engine->GetViewPort(0)->GetLevel(), Game.Engine->GetLevel(kFrontEndLevel));
 }
 
 }  // namespace flapbot

@@ -62,6 +62,10 @@ class FlapBotTest : public shell_test::GameTest {
   // down and shown the next screen; false if that did not come.
   bool StepToRecords();
 
+  // What the records leave after a run: course 0 and the front-end level
+  // bound to the view.
+  static void ExpectFrontEndLevelBound();
+
   int stepsTaken_ = 0;
   bool buttonDown_ = false;
 };

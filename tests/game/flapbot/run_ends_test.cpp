@@ -22,9 +22,6 @@ namespace {
 
 constexpr int kStepMs = 20;
 constexpr int kTimeOverHandOverMs = 5000;
-constexpr int kFrontEndLevel = 99;
-
-class RunEndsTest : public FlapBotTest {};
 
 constexpr const char* kDifficultyNames[] = {"Easy", "Normal", "Hard"};
 
@@ -97,13 +94,13 @@ TEST_P(TimeOutRunTest, OneTapThenNothingTimesTheRunOutAndTheRecordsFollowFiveSec
   EXPECT_EQ(latest.route, 0u) << "no course done";
 
   ASSERT_TRUE(StepToRecords());
-  EXPECT_EQ(Game.CourseIndex, 0);
-  EXPECT_FALSE(Game.RunOver);
-  EXPECT_EQ(Game.Engine->GetViewPort(0)->GetLevel(), Game.Engine->GetLevel(kFrontEndLevel));
+  ExpectFrontEndLevelBound();
   EXPECT_EQ(Game.NewEntryIndex, -1) << "no bones, a minute: no place in a fresh table";
   EXPECT_EQ(Game.ScreenMode, kScreenHighScores);
   EXPECT_EQ(LogText(), "");
 }
+
+class RunEndsTest : public FlapBotTest {};
 
 TEST_F(RunEndsTest, TwoFreshStartsOfTheGameClimbTheSameWay) {
   constexpr int kDifficulty = 0, kCourse = 6;

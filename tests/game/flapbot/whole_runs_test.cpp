@@ -11,8 +11,6 @@
 
 #include "engine/core/KGOverlay.h"
 #include "engine/core/KGTextArea.h"
-#include "engine/core/KGViewPort.h"
-#include "engine/core/KGraphicsEngine.h"
 #include "engine/templates/KTLinkedP.h"
 #include "game/play/AmbientActor.h"
 #include "game/play/CourseFlow.h"
@@ -29,7 +27,6 @@ namespace flapbot {
 namespace {
 
 constexpr const char* kDifficultyNames[] = {"Easy", "Normal", "Hard"};
-constexpr int kFrontEndLevel = 99;
 constexpr int kStepMs = 20;
 constexpr int kCompletionHandOverMs = 10000;
 constexpr int kEndingMs = 40000;
@@ -96,12 +93,6 @@ class WholeRunTest : public FlapBotTest {
     EXPECT_TRUE(tally->GetVisibility());
     EXPECT_EQ(std::string(tally->GetText(1)), std::to_string(end.secondsLeft)) << "every second left counted";
     EXPECT_EQ(std::string(tally->GetText(2)), std::to_string(end.secondsLeft * 150)) << "into bones";
-  }
-
-  static void ExpectFrontEndBound() {
-    EXPECT_EQ(Game.CourseIndex, 0);
-    EXPECT_FALSE(Game.RunOver);
-    EXPECT_EQ(Game.Engine->GetViewPort(0)->GetLevel(), Game.Engine->GetLevel(kFrontEndLevel));
   }
 
   static bool HighScoreFileWritten() { return std::filesystem::exists("highscore.dat"); }
@@ -182,7 +173,7 @@ TEST_P(PyramidRunTest, TheBotClimbsToTheTopRowAndTheRunGoesOnToTheRecords) {
   EXPECT_EQ(std::string(latest.initials, 3), "   ");
 
   ASSERT_TRUE(StepToRecords());
-  ExpectFrontEndBound();
+  ExpectFrontEndLevelBound();
   EXPECT_EQ(Game.ScreenMode, kScreenEnding) << "the whole pyramid earns the ending";
   for (int course : c.courses)
     EXPECT_NE(Game.CourseRecords[c.difficulty][course].time, 0u) << CourseNames[course] << " has a record";
@@ -236,7 +227,7 @@ TEST_P(MarathonRunTest, TheBotClimbsAllFifteenCoursesAndTheRunSetsTheMarathonRec
   EXPECT_EQ(latest.route, latestBefore.route);
 
   ASSERT_TRUE(StepToRecords());
-  ExpectFrontEndBound();
+  ExpectFrontEndLevelBound();
   EXPECT_EQ(Game.NewEntryIndex, -1);
   EXPECT_EQ(Game.ScreenMode, kScreenHighScores);
   const CourseRecord& record = Game.CourseRecords[difficulty][kMarathonRecord];
