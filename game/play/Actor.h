@@ -43,6 +43,10 @@ class Actor {
   float GetY() const { return y_; }
   void SetPosition(float x, float y);
   void SetOrigin(float x, float y);
+  float GetOriginX() const { return originX_; }
+  float GetOriginY() const { return originY_; }
+  float GetHeading() const { return heading_; }
+  float GetSpeed() const { return speed_; }
   void SetHeading(float heading) { heading_ = heading; }
   void SetSpeed(float speed) { speed_ = speed; }
   void SetCollisionBox(double left, double top, double right, double bottom);

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr float kSwayLimit = 0.1f;
 constexpr int kDropInterval = 4000;
 constexpr int kDropDelay = 400;
 constexpr int kHeldObjectItem = 1;
@@ -16,14 +15,14 @@ constexpr int kAfterDropHold = 1000;
 
 }  // namespace
 
-DropperEnemy::DropperEnemy(int levelId) : SwayingEnemy(kObjectTemplate, levelId, 0.00015f) {
+DropperEnemy::DropperEnemy(int levelId) : SwayingEnemy(kObjectTemplate, levelId, 0.00015f, SwayAxis::kHorizontal, 0.1f) {
   harmful_ = true;
   SetCollisionBox(-10.0, -15.0, 10.0, 40.0);
 }
 
 bool DropperEnemy::Update(Hero* hero, int ms) {
   if (finished_) return false;
-  Sway(SwayAxis::kHorizontal, kSwayLimit, ms);
+  Sway(ms);
   RunDropTimer(*hero, ms);
   RunDropCountdown(ms);
   AnimateBody(ms);

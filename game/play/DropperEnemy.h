@@ -11,6 +11,10 @@ class DropperEnemy : public SwayingEnemy {
   explicit DropperEnemy(int levelId);
   bool Update(Hero* hero, int ms) override;
 
+  // State the flap-bot reads.
+  int GetDropTimer() const { return dropTimer_; }
+  int GetDropCountdown() const { return dropCountdown_; }
+
  private:
   void RunDropTimer(const Hero& hero, int ms);
   void RunDropCountdown(int ms);

@@ -15,8 +15,6 @@ class FallingEnemy : public Enemy {
 
   // State the tests read.
   int GetState() const { return state_; }
-  float GetHeading() const { return heading_; }
-  float GetSpeed() const { return speed_; }
 
  private:
   static constexpr int kFlying = 0;

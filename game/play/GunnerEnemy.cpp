@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr float kSwayLimit = 0.175f;
 constexpr float kTurnRate = 0.36f;  // degrees per ms
 constexpr int kBurstInterval = 5000;
 constexpr int kShotsPerBurst = 6;
@@ -20,7 +19,7 @@ constexpr float kMuzzleDistance = 25.0f;
 
 }  // namespace
 
-GunnerEnemy::GunnerEnemy(int levelId) : SwayingEnemy(kObjectTemplate, levelId, 0.0003f) {
+GunnerEnemy::GunnerEnemy(int levelId) : SwayingEnemy(kObjectTemplate, levelId, 0.0003f, SwayAxis::kVertical, 0.175f) {
   harmful_ = true;
   SetCollisionBox(-25.0, -10.0, 25.0, 10.0);
   RunAnimSequence(0, 0);
@@ -29,7 +28,7 @@ GunnerEnemy::GunnerEnemy(int levelId) : SwayingEnemy(kObjectTemplate, levelId, 0
 // Without its gun item the gunner only sways.
 bool GunnerEnemy::Update(Hero* hero, int ms) {
   if (finished_) return false;
-  Sway(SwayAxis::kVertical, kSwayLimit, ms);
+  Sway(ms);
   KGSpriteItemInstance* gun = GetItemInstance(kGunItem);
   if (gun == nullptr) return true;
   StartTurn(gun, hero->GetX());

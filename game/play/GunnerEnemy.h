@@ -12,10 +12,13 @@ class GunnerEnemy : public SwayingEnemy {
   explicit GunnerEnemy(int levelId);
   bool Update(Hero* hero, int ms) override;
 
-  // State the tests read.
+  // State the tests and the flap-bot read.
   int GetTurning() const { return turning_; }
   int GetShotsLeft() const { return shotsLeft_; }
   int GetBurstTimer() const { return burstTimer_; }
+  float GetBurstHeading() const { return burstHeading_; }
+  float GetMuzzleX() const { return muzzleX_; }
+  float GetMuzzleY() const { return muzzleY_; }
 
  private:
   void StartTurn(KGSpriteItemInstance* gun, float heroX);

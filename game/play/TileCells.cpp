@@ -88,8 +88,13 @@ bool StepsUpSlope(int shape, double xStep) {
 }
 
 WrappedCoordinate WrapCoordinate(double v, int pixelSize, int tileSize) {
-  double r = std::fmod(v, static_cast<double>(pixelSize));
-  if (v < 0.0 && r != 0.0) r += pixelSize;
+  // Most coordinates lie inside the layer already, where the remainder,
+  // slow to compute, is the coordinate itself.
+  double r = v;
+  if (v < 0.0 || v >= pixelSize) {
+    r = std::fmod(v, static_cast<double>(pixelSize));
+    if (v < 0.0 && r != 0.0) r += pixelSize;
+  }
   const int i = static_cast<int>(r);
   return {i / tileSize, static_cast<double>(i % tileSize)};
 }

@@ -3,13 +3,21 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/core/KGLevel.h"
-#include "engine/core/KGTileSets.h"
 #include "game/play/Hero.h"
 
 namespace {
 
 constexpr int kCell = 32;
+constexpr int kStepMs = 20;
+// Steps short of a foreseen hit at which an unavoidable-looking schedule is
+// planned again.
+constexpr int kDodgeLead = 10;
+// A dodge's length, and the heights it may hover at above the hero's box
+// (negative: letting go).
+constexpr int kEvadeSteps = 40;
+// Steps after a landing that must be free of enemies too.
+constexpr int kStaySteps = 12;
+constexpr double kEvadeRises[] = {-1.0, 0.0, 24.0, 48.0, 96.0, 160.0, 1e9};
 constexpr int kFlapPhase = 200;
 // The camera follows the box's top 192 px below its own top and hands over
 // to the next course once it is at y 32 or above.
@@ -30,8 +38,9 @@ constexpr int kHolds[] = {0, 4, 8, 14, 22, 32, 45, 60};
 // a whole storey climbed, which ends the search for a take-off moment.
 constexpr double kProgress = 40.0;
 constexpr double kStorey = 150.0;
-constexpr std::uint8_t kShapeBits = 0x3F;
-constexpr std::uint8_t kFloorFlag = 0x80;
+constexpr double kFeetSlack = 0.5;
+// Where no landing makes progress, one this much higher does: a step up.
+constexpr double kStep = 16.0;
 
 bool SamePlace(const HeroMotion& a, const HeroMotion& b) {
   return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f;
@@ -42,6 +51,8 @@ bool SamePlace(const HeroMotion& a, const HeroMotion& b) {
 struct ClimbBot::Trial {
   HeroMotion m;
   Schedule schedule;
+  // Steps of the plan before the trial's first.
+  int offset = 0;
 };
 
 bool ClimbBot::Decide(const Hero& hero) {
@@ -49,6 +60,8 @@ bool ClimbBot::Decide(const Hero& hero) {
     model_ = std::make_unique<HeroModel>(hero);
     modelHero_ = &hero;
     floorRows_ = FloorRows(hero);
+    heroBox_ = hero.GetCollisionBox();
+    layerWidth_ = CourseCells(hero).Width() * CourseCells::kSize;
     buttons_.clear();
     expected_.clear();
     pending_.reset();
@@ -56,6 +69,10 @@ bool ClimbBot::Decide(const Hero& hero) {
   if (pending_ && !SamePlace(*pending_, HeroModel::MotionOf(hero, held_))) {
     ++divergences_;
     buttons_.clear();
+    expected_.clear();
+  }
+  if (!buttons_.empty() && ForeseesNewHit(hero)) {
+      buttons_.clear();
     expected_.clear();
   }
   if (buttons_.empty()) Plan(hero);
@@ -68,15 +85,72 @@ bool ClimbBot::Decide(const Hero& hero) {
 
 void ClimbBot::Plan(const Hero& hero) {
   ++plans_;
+  forecast_ = std::make_unique<EnemyForecast>(hero);
+  protection_ = hero.GetProtectionTimer();
   const HeroMotion start = HeroModel::MotionOf(hero, held_);
-  const std::vector<double> lines = LandingLines(start);
+  const std::vector<double> lines = LandingLines(start, -kFeetSlack);
   const Goal upward = [&](const Schedule& s) {
     return s.summit || (s.landingY < start.y - kProgress && !StrandedOnTop(s.expected.back()));
   };
   std::optional<Schedule> chosen = Search(start, lines, upward, kMostHops);
+  if (!chosen) {
+    const Goal anyHigher = [&](const Schedule& s) {
+      return s.landingY < start.y - kStep && !StrandedOnTop(s.expected.back());
+    };
+    chosen = Search(start, LandingLines(start, kFeetSlack), anyHigher, kMostHops);
+  }
   if (!chosen) chosen = Hop(start);
-  buttons_.assign(chosen->buttons.begin(), chosen->buttons.end());
-  expected_.assign(chosen->expected.begin(), chosen->expected.end());
+  if (!chosen->Safe() && chosen->firstHit <= kEvadeSteps + kDodgeLead) {
+    const Schedule dodge = Evade(start);
+    if (dodge.Safe() || dodge.firstHit > chosen->firstHit) chosen = dodge;
+  }
+  Follow(*chosen);
+}
+
+// Out of an enemy's way for a moment: letting go, hovering at heights from
+// here up, or climbing. The highest that meets nothing wins, else the one
+// that meets an enemy latest.
+ClimbBot::Schedule ClimbBot::Evade(const HeroMotion& start) {
+  std::optional<Schedule> best;
+  for (double rise : kEvadeRises) {
+    Trial trial{start, {}};
+    const double line = model_->BoxBottom(start) - rise;
+    for (int step = 0; step < kEvadeSteps; ++step) Record(trial, rise >= 0.0 && HoldRule(trial.m, line));
+    trial.schedule.landingY = trial.m.y;
+    if (!best || Dodges(trial.schedule, *best)) best = trial.schedule;
+  }
+  return *best;
+}
+
+bool ClimbBot::Dodges(const Schedule& a, const Schedule& b) {
+  if (a.Safe() != b.Safe()) return a.Safe();
+  if (!a.Safe()) return a.firstHit > b.firstHit;
+  return a.landingY < b.landingY;
+}
+
+// A schedule that meets an enemy is followed only to a little before the
+// meeting, then planned again as the enemies have moved on.
+void ClimbBot::Follow(const Schedule& schedule) {
+  std::size_t length = schedule.buttons.size();
+  if (!schedule.Safe()) {
+    length = std::min(length, static_cast<std::size_t>(std::max(1, schedule.firstHit - kDodgeLead)));
+  }
+  buttons_.assign(schedule.buttons.begin(), schedule.buttons.begin() + static_cast<std::ptrdiff_t>(length));
+  expected_.assign(schedule.expected.begin(), schedule.expected.begin() + static_cast<std::ptrdiff_t>(length));
+}
+
+// The enemies as they are now may differ from those foreseen: a new shot or
+// drop, a gun that turned. The rest of the schedule is tried against them.
+bool ClimbBot::ForeseesNewHit(const Hero& hero) {
+  EnemyForecast now(hero);
+  const int protection = hero.GetProtectionTimer();
+  HeroMotion from = HeroModel::MotionOf(hero, held_);
+  for (std::size_t k = 0; k < expected_.size(); ++k) {
+    const int step = static_cast<int>(k) + 1;
+    if (step * kStepMs >= protection && Meets(now, step, from, expected_[k])) return true;
+    from = expected_[k];
+  }
+  return false;
 }
 
 std::optional<ClimbBot::Schedule> ClimbBot::Search(const HeroMotion& start, const std::vector<double>& lines,
@@ -92,7 +166,7 @@ std::optional<ClimbBot::Schedule> ClimbBot::Search(const HeroMotion& start, cons
 }
 
 bool ClimbBot::Enough(const std::optional<Schedule>& chosen, const HeroMotion& start) {
-  return chosen && (chosen->summit || chosen->landingY < start.y - kStorey);
+  return chosen && chosen->Safe() && (chosen->summit || chosen->landingY < start.y - kStorey);
 }
 
 std::optional<ClimbBot::Schedule> ClimbBot::Better(const std::optional<Schedule>& a, const std::optional<Schedule>& b,
@@ -100,6 +174,8 @@ std::optional<ClimbBot::Schedule> ClimbBot::Better(const std::optional<Schedule>
   const auto valid = [&](const std::optional<Schedule>& s) { return s && counts(*s); };
   if (!valid(b)) return valid(a) ? a : std::nullopt;
   if (!valid(a)) return b;
+  if (a->Safe() != b->Safe()) return a->Safe() ? a : b;
+  if (!a->Safe() && a->firstHit != b->firstHit) return b->firstHit > a->firstHit ? b : a;
   if (a->summit != b->summit) return a->summit ? a : b;
   return b->landingY < a->landingY - 1.0 ? b : a;
 }
@@ -116,9 +192,11 @@ std::optional<ClimbBot::Schedule> ClimbBot::BestTakeOff(Trial walk, const std::v
       Record(walk, false);
       if (!walk.m.onGround || SamePlace(before, walk.m)) break;
     }
-    std::optional<Schedule> flight = BestFlight(walk.m, lines, counts);
+    std::optional<Schedule> flight =
+        BestFlight(walk.m, walk.offset + static_cast<int>(walk.schedule.buttons.size()), lines, counts);
     if (!flight) continue;
     Schedule whole = walk.schedule;
+    if (whole.Safe()) whole.firstHit = flight->firstHit;
     whole.buttons.insert(whole.buttons.end(), flight->buttons.begin(), flight->buttons.end());
     whole.expected.insert(whole.expected.end(), flight->expected.begin(), flight->expected.end());
     whole.landingY = flight->landingY;
@@ -142,21 +220,12 @@ bool ClimbBot::HopOnce(Trial& run) {
 
 // The rows with a cell to stand on and two free cells above it, top first.
 std::vector<int> ClimbBot::FloorRows(const Hero& hero) {
-  KGLayer* layer = hero.GetLayer();
-  KGTileSet* tiles = layer->GetTileSet();
-  const int width = static_cast<int>(layer->GetWidth());
-  const int height = static_cast<int>(layer->GetHeight());
-  const auto solidity = [&](int column, int row) -> std::uint8_t {
-    const std::uint16_t id = layer->GetTileID(column, row);
-    const KGTile* tile = id == 0xFFFF ? nullptr : tiles->GetTile(id);
-    return tile == nullptr ? 0 : tile->GetSolidity();
-  };
-  const auto standable = [&](int c, int r) { return (solidity(c, r) & (kShapeBits | kFloorFlag)) != 0; };
-  const auto free = [&](int c, int r) { return r < 0 || (solidity(c, r) & kShapeBits) == 0; };
+  const CourseCells cells(hero);
+  const auto free = [&](int c, int r) { return !cells.Blocks(c, r); };
   std::vector<int> rows;
-  for (int row = 1; row < height; ++row) {
-    for (int column = 0; column < width; ++column) {
-      if (standable(column, row) && free(column, row - 1) && free(column, row - 2)) {
+  for (int row = 1; row < cells.Height(); ++row) {
+    for (int column = 0; column < cells.Width(); ++column) {
+      if (cells.Standable(column, row) && free(column, row - 1) && free(column, row - 2)) {
         rows.push_back(row);
         break;
       }
@@ -166,8 +235,12 @@ std::vector<int> ClimbBot::FloorRows(const Hero& hero) {
 }
 
 // The lines a little above the floors over the hero, nearest first.
-std::vector<double> ClimbBot::LandingLines(const HeroMotion& start) const {
-  const int feetRow = static_cast<int>(std::floor(model_->BoxBottom(start) / kCell));
+// A box standing on a floor ends a hair above the floor's top: a `slack`
+// below the box counts that floor's row as the feet's and every row above
+// as a line, so a step of a single cell too; above, it leaves out the row
+// just over that floor.
+std::vector<double> ClimbBot::LandingLines(const HeroMotion& start, double slack) const {
+  const int feetRow = static_cast<int>(std::floor((model_->BoxBottom(start) + slack) / kCell));
   std::vector<double> lines;
   for (auto row = floorRows_.rbegin(); row != floorRows_.rend() && lines.size() < 3; ++row)
     if (*row < feetRow) lines.push_back(*row * kCell - 10.0);
@@ -179,6 +252,12 @@ std::vector<double> ClimbBot::LandingLines(const HeroMotion& start) const {
 bool ClimbBot::StrandedOnTop(const HeroMotion& m) const {
   return !floorRows_.empty() && model_->BoxBottom(m) <= floorRows_.front() * kCell &&
          (m.x >= kScreenMiddle) != (side_ == ExitSide::kRight);
+}
+
+// The collider holds a box that overlaps the layer's wrap-around seam fast
+// against the wall cells on the far side: a landing there is stuck.
+bool ClimbBot::AcrossTheSeam(const HeroMotion& m) const {
+  return m.x + heroBox_.left < 0.0 || m.x + heroBox_.right > layerWidth_;
 }
 
 bool ClimbBot::AtSummit(const HeroMotion& m) const {
@@ -197,17 +276,34 @@ bool ClimbBot::HoldRule(const HeroMotion& m, double line) const {
 }
 
 void ClimbBot::Record(Trial& trial, bool button) {
+  const HeroMotion before = trial.m;
   model_->Step(trial.m, button);
   trial.schedule.buttons.push_back(button);
   trial.schedule.expected.push_back(trial.m);
+  const int step = trial.offset + static_cast<int>(trial.schedule.buttons.size());
+  if (trial.schedule.Safe() && step * kStepMs >= protection_ && Meets(*forecast_, step, before, trial.m)) {
+    trial.schedule.firstHit = step;
+  }
+}
+
+ForecastBox ClimbBot::HeroBox(const HeroMotion& from, const HeroMotion& to) const {
+  const auto at = [&](const HeroMotion& m) {
+    return ForecastBox{static_cast<float>(m.x + heroBox_.left), static_cast<float>(m.y + heroBox_.top),
+                       static_cast<float>(m.x + heroBox_.right), static_cast<float>(m.y + heroBox_.bottom)};
+  };
+  return at(from).Around(at(to));
+}
+
+bool ClimbBot::Meets(EnemyForecast& forecast, int step, const HeroMotion& from, const HeroMotion& to) const {
+  return forecast.Hits(step, HeroBox(from, to));
 }
 
 // Climbs as fast as the hero can; at each landing line it passes, tries
 // hovering there for a while and letting go. The summit on the asked side
 // wins at once; otherwise the highest landing.
-std::optional<ClimbBot::Schedule> ClimbBot::BestFlight(const HeroMotion& start, const std::vector<double>& lines,
-                                                       const Goal& counts) {
-  Trial climb{start, {}};
+std::optional<ClimbBot::Schedule> ClimbBot::BestFlight(const HeroMotion& start, int offset,
+                                                       const std::vector<double>& lines, const Goal& counts) {
+  Trial climb{start, {}, offset};
   std::optional<Schedule> best;
   std::size_t next = 0;
   double highest = model_->BoxBottom(start);
@@ -216,13 +312,13 @@ std::optional<ClimbBot::Schedule> ClimbBot::BestFlight(const HeroMotion& start, 
     Record(climb, HoldRule(climb.m, -1e9));
     if (AtSummit(climb.m)) {
       climb.schedule.summit = true;
-      return climb.schedule;
+      return Better(best, climb.schedule, counts);
     }
     if (WrongSummit(climb.m)) break;
     for (; next < lines.size() && model_->BoxBottom(climb.m) <= lines[next]; ++next) {
       for (int hold : kHolds) {
         std::optional<Schedule> landing = HoldAndLand(climb, lines[next], hold);
-        if (landing && landing->summit) return landing;
+        if (landing && landing->summit && landing->Safe()) return landing;
         best = Better(best, landing, counts);
       }
     }
@@ -246,11 +342,21 @@ std::optional<ClimbBot::Schedule> ClimbBot::HoldAndLand(Trial trial, double line
     }
     if (WrongSummit(trial.m)) return std::nullopt;
     if (step >= holdSteps && trial.m.onGround) {
+      if (AcrossTheSeam(trial.m)) return std::nullopt;
       trial.schedule.landingY = trial.m.y;
+      CheckStay(trial);
       return trial.schedule;
     }
   }
   return std::nullopt;
+}
+
+// A landing is only as safe as the moments after it: the walk on from
+// there must not meet an enemy before the next plan can act.
+void ClimbBot::CheckStay(Trial& landed) {
+  Trial stay = landed;
+  for (int step = 0; step < kStaySteps && stay.schedule.Safe(); ++step) Record(stay, false);
+  landed.schedule.firstHit = stay.schedule.firstHit;
 }
 
 // No climb found: a hop, which sets a standing hero walking and turns a

@@ -1,7 +1,8 @@
-// The flap-bot: it reads the hero's motion and the course's cells, tries
-// take-off moments and button schedules on the hero model, and presses "The
-// Button" by the schedule that climbs highest soonest, leaving the course's
-// top on the half of the screen it was asked for.
+// The flap-bot: it reads the hero's motion, the course's cells and the
+// enemies, tries take-off moments and button schedules on the hero model,
+// and presses "The Button" by the schedule that climbs highest soonest
+// without meeting a foreseen enemy, leaving the course's top on the half of
+// the screen it was asked for.
 #pragma once
 
 #include <deque>
@@ -10,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+#include "game/play/Actor.h"
+#include "tests/game/flapbot/enemy_forecast.h"
 #include "tests/game/flapbot/hero_model.h"
 
 class Hero;
@@ -33,6 +36,10 @@ class ClimbBot {
     std::vector<HeroMotion> expected;  // the hero after each step
     double landingY = 0.0;
     bool summit = false;
+    // The first step that meets a foreseen enemy, counted from the plan's
+    // start; none is -1.
+    int firstHit = -1;
+    bool Safe() const { return firstHit < 0; }
   };
   struct Trial;
   using Goal = std::function<bool(const Schedule&)>;
@@ -47,20 +54,33 @@ class ClimbBot {
                                       const Goal& counts);
   bool HopOnce(Trial& run);
   static std::vector<int> FloorRows(const Hero& hero);
-  std::vector<double> LandingLines(const HeroMotion& start) const;
+  std::vector<double> LandingLines(const HeroMotion& start, double slack) const;
   bool StrandedOnTop(const HeroMotion& m) const;
+  bool AcrossTheSeam(const HeroMotion& m) const;
   bool AtSummit(const HeroMotion& m) const;
   bool WrongSummit(const HeroMotion& m) const;
-  std::optional<Schedule> BestFlight(const HeroMotion& start, const std::vector<double>& lines, const Goal& counts);
+  std::optional<Schedule> BestFlight(const HeroMotion& start, int offset, const std::vector<double>& lines,
+                                     const Goal& counts);
   std::optional<Schedule> HoldAndLand(Trial trial, double line, int holdSteps);
+  void CheckStay(Trial& landed);
   Schedule Hop(const HeroMotion& start);
+  Schedule Evade(const HeroMotion& start);
+  static bool Dodges(const Schedule& a, const Schedule& b);
   bool HoldRule(const HeroMotion& m, double line) const;
   void Record(Trial& trial, bool button);
+  ForecastBox HeroBox(const HeroMotion& from, const HeroMotion& to) const;
+  bool Meets(EnemyForecast& forecast, int step, const HeroMotion& from, const HeroMotion& to) const;
+  bool ForeseesNewHit(const Hero& hero);
+  void Follow(const Schedule& schedule);
 
   ExitSide side_;
   std::unique_ptr<HeroModel> model_;
   const Hero* modelHero_ = nullptr;
   std::vector<int> floorRows_;
+  std::unique_ptr<EnemyForecast> forecast_;
+  ActorBox heroBox_;
+  double layerWidth_ = 0.0;
+  int protection_ = 0;
   std::deque<bool> buttons_;
   std::deque<HeroMotion> expected_;
   std::optional<HeroMotion> pending_;
