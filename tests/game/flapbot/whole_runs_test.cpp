@@ -122,15 +122,14 @@ void PrintTo(const PyramidCase& c, std::ostream* out) {
 constexpr ExitSide L = ExitSide::kLeft;
 constexpr ExitSide R = ExitSide::kRight;
 
-// A route through courses the bot climbs, per difficulty. Not yet on Hard,
-// for time: Hometown, Castle Hill, Dracuvania, Sky Battle and Nova Hound
-// pass, but the climbs take 1.5 min of wall time in the release build.
-// The route by Tropic Isle and Mist Canyon is not taken on Normal: arriving
-// from Tropic Isle the bot is held at Mist Canyon's left wall.
+// A route through courses the bot climbs, per difficulty. The route by
+// Tropic Isle and Mist Canyon is not taken on Normal: arriving from Tropic
+// Isle the bot is held at Mist Canyon's left wall until the run times out.
 std::vector<PyramidCase> PyramidRuns() {
   return {
       {0, {0, 2, 5, 9, 14}, {R, R, R, R, R}},
       {1, {0, 2, 4, 8, 13}, {R, L, R, R, L}},
+      {2, {0, 2, 4, 8, 13}, {R, L, R, R, L}},
   };
 }
 
@@ -199,8 +198,8 @@ void PrintTo(const MarathonCase& c, std::ostream* out) { *out << kDifficultyName
 
 // Not yet on Normal: the bot is held at a left wall (of Mist Canyon, Snow
 // Peak or Nova Hound, by the sides it leaves at) until the run times out.
-// Not yet on Hard, for time: the run passes but takes 2.5 min of wall time
-// in the release build.
+// Not yet on Hard, for time: the run passes but takes over 1.5 min of wall
+// time in the release build.
 std::vector<MarathonCase> MarathonRuns() { return {{0}}; }
 
 class MarathonRunTest : public WholeRunTest, public ::testing::WithParamInterface<MarathonCase> {};
