@@ -7,12 +7,32 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/direct3d9/point_list_avx2.h"
 #include "platform/direct3d9/point_rasterizer.h"
+#include "platform/direct3d9/span_avx2.h"
 
 namespace platform::d3d {
 namespace {
 
 constexpr int kLanes = 4;
+
+// The square of the point at `bytes` by the scalar functions themselves.
+PixelRect PlaceOnePoint(const VertexTransform& transform, const PixelRect& scissor, float size,
+                        const std::uint8_t* bytes) {
+  float position[3];
+  std::memcpy(position, bytes, sizeof position);
+  float clip[4];
+  TransformPosition(position, transform.worldViewProjection, clip);
+  if (!InsideClipVolume(clip, transform)) {
+    return PixelRect{0, 0, 0, 0};
+  }
+  const WindowPosition window = ToWindowPosition(clip, transform.viewport);
+  return PointSquare(scissor, window.x, window.y, size);
+}
+
+bool HoldsPixels(const PixelRect& square) {
+  return square.left < square.right && square.top < square.bottom;
+}
 
 // Four points' squares at once, each lane with the operations of the
 // scalar functions (TransformPosition, InsideClipVolume, ToWindowPosition,
@@ -26,18 +46,16 @@ class FourPointPlacer {
 
   // An empty square for each lane that draws nothing.
   void Place(const std::uint8_t* bytes, UINT stride, int lanes, PixelRect (&squares)[kLanes]) const {
-    alignas(16) float position[3][kLanes] = {};
+    // Built from registers: a vector load of lanes stored one by one
+    // would wait for the stores.
+    float xyz[kLanes][3] = {};
     for (int lane = 0; lane < lanes; ++lane) {
-      float xyz[3];
-      std::memcpy(xyz, bytes + std::size_t(lane) * stride, sizeof xyz);
-      for (int axis = 0; axis < 3; ++axis) {
-        position[axis][lane] = xyz[axis];
-      }
+      std::memcpy(xyz[lane], bytes + std::size_t(lane) * stride, sizeof xyz[lane]);
     }
     const D3DMATRIX& m = transform_.worldViewProjection;
-    const __m128 x = _mm_load_ps(position[0]);
-    const __m128 y = _mm_load_ps(position[1]);
-    const __m128 z = _mm_load_ps(position[2]);
+    const __m128 x = _mm_setr_ps(xyz[0][0], xyz[1][0], xyz[2][0], xyz[3][0]);
+    const __m128 y = _mm_setr_ps(xyz[0][1], xyz[1][1], xyz[2][1], xyz[3][1]);
+    const __m128 z = _mm_setr_ps(xyz[0][2], xyz[1][2], xyz[2][2], xyz[3][2]);
     __m128 clip[4];
     for (int column = 0; column < 4; ++column) {
       clip[column] = _mm_add_ps(
@@ -57,13 +75,9 @@ class FourPointPlacer {
     SnapLanes(_mm_add_ps(window.y, _mm_set1_ps(half_)), bottom);
     const int insideLanes = _mm_movemask_ps(inside);
     const int finiteLanes = _mm_movemask_ps(finite);
-    alignas(16) float clipLanes[4][kLanes];
-    for (int column = 0; column < 4; ++column) {
-      _mm_store_ps(clipLanes[column], clip[column]);
-    }
     for (int lane = 0; lane < lanes; ++lane) {
       if ((finiteLanes >> lane & 1) == 0) {
-        squares[lane] = PlaceOne(clipLanes, lane);
+        squares[lane] = PlaceOnePoint(transform_, scissor_, size_, bytes + std::size_t(lane) * stride);
         continue;
       }
       squares[lane] = (insideLanes >> lane & 1) == 0
@@ -135,15 +149,6 @@ class FourPointPlacer {
     return _mm_cvttpd_epi32(_mm_add_pd(subpixels, half));
   }
 
-  PixelRect PlaceOne(const float (&clip)[4][kLanes], int lane) const {
-    const float position[4] = {clip[0][lane], clip[1][lane], clip[2][lane], clip[3][lane]};
-    if (!InsideClipVolume(position, transform_)) {
-      return PixelRect{0, 0, 0, 0};
-    }
-    const WindowPosition window = ToWindowPosition(position, transform_.viewport);
-    return PointSquare(scissor_, window.x, window.y, size_);
-  }
-
   const VertexTransform& transform_;
   PixelRect scissor_;
   float size_;
@@ -205,6 +210,108 @@ class SourceCache {
   unsigned used_ = 0;
 };
 
+// The squares of a list, placed first and drawn afterwards, in list order,
+// each first pixel fetched into the cache a few points ahead of its store:
+// the frame is larger than the cache, and one point's store would otherwise
+// wait for its line before the next could start.
+class PlacedPoints {
+ public:
+  PlacedPoints(const RenderTarget& target, const BlendSetup& blend) : target_(target), blend_(blend) {}
+
+  void Add(const PixelRect& square, const SourceCache::Source& source) {
+    if (count_ == kBatch) {
+      Draw();
+    }
+    pending_[count_++] = Pending{square, source.colour, source.replacesTarget,
+                                 target_.pixels->Row(square.top) + square.left};
+  }
+
+  void Draw() {
+    for (int index = 0; index < std::min(count_, kAhead); ++index) {
+      Fetch(pending_[index]);
+    }
+    for (int index = 0; index < count_; ++index) {
+      if (index + kAhead < count_) {
+        Fetch(pending_[index + kAhead]);
+      }
+      DrawOne(pending_[index]);
+    }
+    count_ = 0;
+  }
+
+ private:
+  static constexpr int kBatch = 512;
+  static constexpr int kAhead = 16;
+
+  struct Pending {
+    PixelRect square;
+    Rgba colour;
+    bool replaces;
+    std::uint32_t* firstPixel;
+  };
+
+  static void Fetch(const Pending& point) {
+    _mm_prefetch(reinterpret_cast<const char*>(point.firstPixel), _MM_HINT_T0);
+  }
+
+  void DrawOne(const Pending& point) const {
+    const PixelRect& square = point.square;
+    if (point.replaces && square.right - square.left == 1 && square.bottom - square.top == 1) {
+      *point.firstPixel = point.colour.ToArgb();
+      return;
+    }
+    FillPointSquare(target_, blend_, square, point.colour, point.replaces);
+  }
+
+  const RenderTarget& target_;
+  const BlendSetup& blend_;
+  Pending pending_[kBatch];
+  int count_ = 0;
+};
+
+// Calls `add(vertex, square)` for each point's square that holds pixels,
+// in list order, placing four at a time.
+template <class Add>
+void PlaceInFours(const PixelRect& scissor, const VertexTransform& transform, const PointList& points,
+                  const Add& add) {
+  const FourPointPlacer placer(transform, scissor, points.size);
+  for (UINT first = 0; first < points.count; first += kLanes) {
+    const int lanes = static_cast<int>(std::min<UINT>(kLanes, points.count - first));
+    const std::uint8_t* bytes = points.data + std::size_t{first} * points.stride;
+    PixelRect squares[kLanes];
+    placer.Place(bytes, points.stride, lanes, squares);
+    for (int lane = 0; lane < lanes; ++lane) {
+      if (HoldsPixels(squares[lane])) {
+        add(bytes + std::size_t(lane) * points.stride, squares[lane]);
+      }
+    }
+  }
+}
+
+// The same, eight at a time with AVX2.
+template <class Add>
+void PlaceInEights(const PixelRect& scissor, const VertexTransform& transform, const PointList& points,
+                   const Add& add) {
+  for (UINT first = 0; first < points.count; first += kPointLanes) {
+    const int lanes = static_cast<int>(std::min<UINT>(kPointLanes, points.count - first));
+    const std::uint8_t* bytes = points.data + std::size_t{first} * points.stride;
+    PointSquares squares;
+    const PlacedLanes placed =
+        PlacePointsAvx2(transform, scissor, points.size, bytes, points.stride, lanes, squares);
+    for (int remaining = placed.drawn | placed.unplaced; remaining != 0; remaining &= remaining - 1) {
+      const int lane = __builtin_ctz(static_cast<unsigned>(remaining));
+      const std::uint8_t* vertex = bytes + std::size_t(lane) * points.stride;
+      const PixelRect square =
+          (placed.unplaced >> lane & 1) != 0
+              ? PlaceOnePoint(transform, scissor, points.size, vertex)
+              : PixelRect{squares.left[lane], squares.top[lane], squares.right[lane], squares.bottom[lane]};
+      if (HoldsPixels(square)) {
+        add(vertex, square);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 bool IsFlatPointList(const ShadingSetup& shading, const VertexLayout& layout) {
@@ -216,34 +323,24 @@ bool IsFlatPointList(const ShadingSetup& shading, const VertexLayout& layout) {
 void DrawFlatPointList(const RenderTarget& target, const ShadingSetup& shading,
                        const VertexTransform& transform, const PointList& points) {
   SourceCache sources(shading);
-  const FourPointPlacer placer(transform, target.scissor, points.size);
+  PlacedPoints placed(target, shading.blend);
   const int diffuseOffset = points.layout->diffuseOffset;
-  for (UINT first = 0; first < points.count; first += kLanes) {
-    const int lanes = static_cast<int>(std::min<UINT>(kLanes, points.count - first));
-    const std::uint8_t* bytes = points.data + std::size_t{first} * points.stride;
-    PixelRect squares[kLanes];
-    placer.Place(bytes, points.stride, lanes, squares);
-    for (int lane = 0; lane < lanes; ++lane) {
-      const PixelRect& square = squares[lane];
-      if (square.left >= square.right || square.top >= square.bottom) {
-        continue;
-      }
-      std::uint32_t diffuse = 0xFFFFFFFF;
-      if (diffuseOffset >= 0) {
-        std::memcpy(&diffuse, bytes + std::size_t(lane) * points.stride + diffuseOffset,
-                    sizeof diffuse);
-      }
-      const SourceCache::Source& source = sources.Of(diffuse);
-      if (source.keepsTarget) {
-        continue;
-      }
-      if (source.replacesTarget && square.right - square.left == 1 && square.bottom - square.top == 1) {
-        target.pixels->Row(square.top)[square.left] = source.colour.ToArgb();
-        continue;
-      }
-      FillPointSquare(target, shading.blend, square, source.colour, source.replacesTarget);
+  const auto add = [&](const std::uint8_t* vertex, const PixelRect& square) {
+    std::uint32_t diffuse = 0xFFFFFFFF;
+    if (diffuseOffset >= 0) {
+      std::memcpy(&diffuse, vertex + diffuseOffset, sizeof diffuse);
     }
+    const SourceCache::Source& source = sources.Of(diffuse);
+    if (!source.keepsTarget) {
+      placed.Add(square, source);
+    }
+  };
+  if (HasAvx2()) {
+    PlaceInEights(target.scissor, transform, points, add);
+  } else {
+    PlaceInFours(target.scissor, transform, points, add);
   }
+  placed.Draw();
 }
 
 }  // namespace platform::d3d

@@ -1,8 +1,10 @@
 // Lists of plain points of one size whose stages read no texture, as the
 // glitter effects draw them: each point's colour depends on its diffuse
 // colour alone, so it is shaded once per colour; each vertex is read for its
-// position and colour only, four placed at once with SSE2; and a colour that
-// replaces the target is stored without reading it. The per-point
+// position and colour only, eight placed at once with AVX2 where the
+// processor has it, else four with SSE2; a batch of squares is placed
+// before it is drawn, in list order, each pixel fetched ahead; and a colour
+// that replaces the target is stored without reading it. The per-point
 // rasteriser (`DrawPoint`) remains the definition these pixels equal.
 #pragma once
 

@@ -77,10 +77,11 @@ __attribute__((target("avx2"))) void BlendEight(__m256i s, std::uint32_t* target
   _mm256_storeu_si256(out, _mm256_blendv_epi8(blended, old, clear));
 }
 
-// Blending a row takes long enough for the target row two further on to
-// arrive from memory meanwhile, which the processor would not fetch itself.
+// A narrow row (a tile's) blends in a few nanoseconds, so the target row
+// fetched meanwhile has to be far enough on to arrive from memory in time;
+// the processor would not fetch these short rows itself.
 constexpr int kNarrowRow = 128;
-constexpr int kPrefetchRows = 2;
+constexpr int kPrefetchRows = 12;
 
 void PrefetchRow(const std::uint32_t* pixels, int count) {
   const char* bytes = reinterpret_cast<const char*>(pixels);
@@ -211,6 +212,19 @@ struct StageLanes {
   __m256i diffuse, current, texture, factor;
 };
 
+// An argument's modifiers applied to its value.
+__attribute__((target("avx2"))) __m256i Modified(DWORD argument, __m256i value) {
+  if ((argument & D3DTA_ALPHAREPLICATE) != 0) {
+    value = _mm256_shuffle_epi8(value, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15,
+                                                        15, 15, 15, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11,
+                                                        11, 11, 15, 15, 15, 15));
+  }
+  if ((argument & D3DTA_COMPLEMENT) != 0) {
+    value = _mm256_xor_si256(value, _mm256_set1_epi32(-1));
+  }
+  return value;
+}
+
 __attribute__((target("avx2"))) __m256i Argument(DWORD argument, const StageLanes& values) {
   __m256i value;
   switch (argument & D3DTA_SELECTMASK) {
@@ -229,15 +243,7 @@ __attribute__((target("avx2"))) __m256i Argument(DWORD argument, const StageLane
     default:
       value = _mm256_setzero_si256();
   }
-  if ((argument & D3DTA_ALPHAREPLICATE) != 0) {
-    value = _mm256_shuffle_epi8(value, _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15,
-                                                        15, 15, 15, 3, 3, 3, 3, 7, 7, 7, 7, 11, 11,
-                                                        11, 11, 15, 15, 15, 15));
-  }
-  if ((argument & D3DTA_COMPLEMENT) != 0) {
-    value = _mm256_xor_si256(value, _mm256_set1_epi32(-1));
-  }
-  return value;
+  return Modified(argument, value);
 }
 
 // Scale8 of each channel pair.
@@ -333,6 +339,183 @@ bool CombinesWithAvx2(const ShadingSetup& shading) {
   return true;
 }
 
+namespace {
+
+// A span's worth of groups of eight pixels. The cascade of a span runs
+// stage by stage and operation by operation, each loop over all its groups:
+// chosen once per span, not once per group, the operations cost no
+// dispatch per pixel.
+constexpr int kCascadeGroups = 16;
+
+struct SpanLanes {
+  __m256i lanes[kCascadeGroups];
+};
+
+// What a stage's arguments read. The current colour and the texels are
+// those of earlier stages' own storage, never written again for the span,
+// so that no stage copies lanes.
+struct CascadeSpan {
+  int groups;
+  SpanLanes diffuse, factor, zero;
+  const SpanLanes* current;
+  const SpanLanes* texture;
+};
+
+// Room for an operation's two modified arguments and its result.
+struct OperationScratch {
+  SpanLanes first, second, result;
+};
+
+// Each stage's own storage: its texels, its operations' and its merged
+// colour and alpha.
+struct StageScratch {
+  SpanLanes texture;
+  OperationScratch colour, alpha;
+  SpanLanes merged;
+};
+
+const SpanLanes& SourceOf(DWORD argument, const CascadeSpan& span) {
+  switch (argument & D3DTA_SELECTMASK) {
+    case D3DTA_DIFFUSE:
+      return span.diffuse;
+    case D3DTA_CURRENT:
+      return *span.current;
+    case D3DTA_TEXTURE:
+      return *span.texture;
+    case D3DTA_TFACTOR:
+      return span.factor;
+    default:
+      return span.zero;
+  }
+}
+
+// An argument's lanes: its source's own, or `scratch` holding them modified.
+__attribute__((target("avx2"))) const SpanLanes& ArgumentLanes(DWORD argument,
+                                                               const CascadeSpan& span,
+                                                               SpanLanes& scratch) {
+  const SpanLanes& source = SourceOf(argument, span);
+  if ((argument & (D3DTA_ALPHAREPLICATE | D3DTA_COMPLEMENT)) == 0) {
+    return source;
+  }
+  for (int group = 0; group < span.groups; ++group) {
+    scratch.lanes[group] = Modified(argument, source.lanes[group]);
+  }
+  return scratch;
+}
+
+// Each group of two arguments combined by `combine` into the scratch's
+// result.
+template <class Combine>
+__attribute__((target("avx2"))) const SpanLanes& CombineArguments(DWORD arg1, DWORD arg2,
+                                                                  const CascadeSpan& span,
+                                                                  OperationScratch& scratch,
+                                                                  Combine combine) {
+  const __m256i* a = ArgumentLanes(arg1, span, scratch.first).lanes;
+  const __m256i* b = ArgumentLanes(arg2, span, scratch.second).lanes;
+  for (int group = 0; group < span.groups; ++group) {
+    scratch.result.lanes[group] = combine(a[group], b[group], group);
+  }
+  return scratch.result;
+}
+
+// The operations on one group of two arguments.
+struct ModulateGroup {
+  __attribute__((target("avx2"))) __m256i operator()(__m256i a, __m256i b, int) const {
+    return Modulate(a, b);
+  }
+};
+
+struct AddGroup {
+  __attribute__((target("avx2"))) __m256i operator()(__m256i a, __m256i b, int) const {
+    return _mm256_adds_epu8(a, b);
+  }
+};
+
+struct BlendByTextureGroup {
+  const __m256i* texture;
+  __attribute__((target("avx2"))) __m256i operator()(__m256i a, __m256i b, int group) const {
+    return BlendByTextureAlpha(a, b, texture[group]);
+  }
+};
+
+struct AlphaProductGroup {
+  __attribute__((target("avx2"))) __m256i operator()(__m256i a, __m256i b, int) const {
+    return AlphaProduct(a, b);
+  }
+};
+
+// As Operate for every group; the result is a source's lanes or the
+// scratch's.
+__attribute__((target("avx2"))) const SpanLanes& OperateSpan(DWORD operation, DWORD arg1,
+                                                             DWORD arg2, const CascadeSpan& span,
+                                                             OperationScratch& scratch) {
+  switch (operation) {
+    case D3DTOP_SELECTARG1:
+      return ArgumentLanes(arg1, span, scratch.first);
+    case D3DTOP_SELECTARG2:
+      return ArgumentLanes(arg2, span, scratch.second);
+    case D3DTOP_MODULATE:
+      return CombineArguments(arg1, arg2, span, scratch, ModulateGroup{});
+    case D3DTOP_ADD:
+      return CombineArguments(arg1, arg2, span, scratch, AddGroup{});
+    case D3DTOP_BLENDTEXTUREALPHA:
+      return CombineArguments(arg1, arg2, span, scratch, BlendByTextureGroup{span.texture->lanes});
+    default:
+      return *span.current;
+  }
+}
+
+// The stage's alpha lanes by its plan (not kAsColour).
+__attribute__((target("avx2"))) const SpanLanes& AlphaLanes(const StagePlan& plan,
+                                                            const CascadeSpan& span,
+                                                            OperationScratch& scratch) {
+  switch (plan.alpha) {
+    case AlphaPlan::kFirst:
+      return ArgumentLanes(plan.alphaArg1, span, scratch.first);
+    case AlphaPlan::kSecond:
+      return ArgumentLanes(plan.alphaArg2, span, scratch.second);
+    case AlphaPlan::kOperation:
+      return OperateSpan(plan.alphaOp, plan.alphaArg1, plan.alphaArg2, span, scratch);
+    case AlphaPlan::kProduct:
+      return CombineArguments(plan.alphaArg1, plan.alphaArg2, span, scratch, AlphaProductGroup{});
+    default:
+      return *span.current;
+  }
+}
+
+// As RunStage for every group: the stage's colour becomes the current one.
+__attribute__((target("avx2"))) void RunStageSpan(const StagePlan& plan, CascadeSpan& span,
+                                                  StageScratch& scratch) {
+  const SpanLanes& colour =
+      OperateSpan(plan.colorOp, plan.colorArg1, plan.colorArg2, span, scratch.colour);
+  if (plan.alpha == AlphaPlan::kAsColour) {
+    span.current = &colour;
+    return;
+  }
+  const SpanLanes& alpha = AlphaLanes(plan, span, scratch.alpha);
+  const __m256i alphaByte = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  for (int group = 0; group < span.groups; ++group) {
+    scratch.merged.lanes[group] =
+        _mm256_blendv_epi8(colour.lanes[group], alpha.lanes[group], alphaByte);
+  }
+  span.current = &scratch.merged;
+}
+
+__attribute__((target("avx2"))) void FillLanes(SpanLanes& lanes, __m256i value, int groups) {
+  for (int group = 0; group < groups; ++group) {
+    lanes.lanes[group] = value;
+  }
+}
+
+__attribute__((target("avx2"))) void LoadLanes(SpanLanes& lanes, const std::uint32_t* pixels,
+                                               int groups) {
+  for (int group = 0; group < groups; ++group) {
+    lanes.lanes[group] = Load(pixels + 8 * group);
+  }
+}
+
+}  // namespace
+
 __attribute__((target("avx2"))) int CombineStagesAvx2(const ShadingSetup& shading,
                                                       const std::uint32_t* const* texels,
                                                       const std::uint32_t* diffuse,
@@ -342,20 +525,35 @@ __attribute__((target("avx2"))) int CombineStagesAvx2(const ShadingSetup& shadin
   for (int stage = 0; stage < shading.stageCount; ++stage) {
     plans[stage] = PlanStage(shading.stages[stage]);
   }
-  const __m256i factor = _mm256_set1_epi32(static_cast<int>(shading.textureFactor.ToArgb()));
-  const __m256i flat = _mm256_set1_epi32(static_cast<int>(flatDiffuse));
-  int index = 0;
-  for (; index + 8 <= count; index += 8) {
-    const __m256i colour = diffuse != nullptr ? Load(diffuse + index) : flat;
-    StageLanes values{colour, colour, _mm256_setzero_si256(), factor};
-    for (int stage = 0; stage < shading.stageCount; ++stage) {
-      values.texture =
-          texels[stage] != nullptr ? Load(texels[stage] + index) : _mm256_setzero_si256();
-      values.current = RunStage(plans[stage], values);
+  const int whole = count & ~7;
+  CascadeSpan span;
+  StageScratch scratch[kStageCount];
+  const int firstGroups = std::min(whole / 8, kCascadeGroups);
+  FillLanes(span.factor, _mm256_set1_epi32(static_cast<int>(shading.textureFactor.ToArgb())),
+            firstGroups);
+  FillLanes(span.zero, _mm256_setzero_si256(), firstGroups);
+  for (int first = 0; first < whole; first += 8 * kCascadeGroups) {
+    span.groups = std::min((whole - first) / 8, kCascadeGroups);
+    if (diffuse != nullptr) {
+      LoadLanes(span.diffuse, diffuse + first, span.groups);
+    } else {
+      FillLanes(span.diffuse, _mm256_set1_epi32(static_cast<int>(flatDiffuse)), span.groups);
     }
-    Store(out + index, values.current);
+    span.current = &span.diffuse;
+    for (int stage = 0; stage < shading.stageCount; ++stage) {
+      if (texels[stage] != nullptr) {
+        LoadLanes(scratch[stage].texture, texels[stage] + first, span.groups);
+        span.texture = &scratch[stage].texture;
+      } else {
+        span.texture = &span.zero;
+      }
+      RunStageSpan(plans[stage], span, scratch[stage]);
+    }
+    for (int group = 0; group < span.groups; ++group) {
+      Store(out + first + 8 * group, span.current->lanes[group]);
+    }
   }
-  return index;
+  return whole;
 }
 
 namespace {

@@ -60,8 +60,12 @@ class TexelReader {
         addressU_(sampler.addressU),
         addressV_(sampler.addressV) {}
 
+  // Nearly every row lies inside, needing no addressing (a division when
+  // wrapping).
   const std::uint32_t* Row(int row) const {
-    return texels_.Row(AddressTexel(row, height_, addressV_));
+    return texels_.Row(static_cast<unsigned>(row) < static_cast<unsigned>(height_)
+                           ? row
+                           : AddressTexel(row, height_, addressV_));
   }
   int Column(int column) const { return AddressTexel(column, width_, addressU_); }
   int RowIndex(int row) const { return AddressTexel(row, height_, addressV_); }
@@ -243,6 +247,22 @@ void SampleSpan(const SamplerSetup& sampler, bool minifying, const TexelRun& run
   }
 }
 
+namespace {
+
+// How many of a walk's first pixels of a row, a whole number of groups of
+// eight or all of them, read only texels inside the texture's rows, where
+// they can be read in place.
+int PixelsInPlace(const TexelWalk& walk, int firstColumn, int count, int width) {
+  if (walk.stepX < 0 || firstColumn < 0) {
+    return 0;
+  }
+  // Pixel k reads columns firstColumn + k and the one after it.
+  const int inside = width - 1 - firstColumn;
+  return inside >= count ? count : std::max(0, inside) & ~7;
+}
+
+}  // namespace
+
 void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int width, int height,
                        std::uint32_t* target, std::ptrdiff_t targetStride, bool opaqueTarget) {
   // Bands of rows keep the texel rows' copies small; each band makes its
@@ -259,6 +279,9 @@ void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int w
   for (int x = 0; x < width; x += kSpanChunk) {
     const int count = std::min(kSpanChunk, width - x);
     const int firstColumn = walk.column + walk.stepX * x;
+    // A tile at the texture's right edge reads its last pixel's right texel
+    // beyond it: only the pixels that do are read through copies.
+    const int inPlace = PixelsInPlace(walk, firstColumn, count, texels.width());
     for (int y = 0; y < height; y += kBandRows) {
       const int bandRows = std::min(kBandRows, height - y);
       // Downwards pixel row r reads texel rows r and r + 1, upwards its
@@ -266,23 +289,23 @@ void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int w
       auto rowOf = [&](int entry) {
         return upwards ? walk.row - (y + entry) + 1 : walk.row + y + entry;
       };
-      const int lowest = std::min(rowOf(0), rowOf(bandRows));
-      const int highest = std::max(rowOf(0), rowOf(bandRows));
-      if (walk.stepX > 0 && firstColumn >= 0 && firstColumn + count < texels.width() &&
-          lowest >= 0 && highest < texels.height()) {
-        // The band's texels need no addressing: they are read where they are.
+      std::uint32_t* band = target + y * targetStride + x;
+      if (inPlace > 0) {
         for (int entry = 0; entry <= bandRows; ++entry) {
-          left[entry] = texels.Row(rowOf(entry)) + firstColumn;
+          left[entry] = reader.Row(rowOf(entry)) + firstColumn;
         }
-      } else {
+        BlendFilteredRowsAvx2(rows, inPlace, bandRows, band, targetStride, opaqueTarget);
+      }
+      if (inPlace < count) {
+        const int rest = count - inPlace;
         for (int entry = 0; entry <= bandRows; ++entry) {
-          left[entry] = ReadWalkRow(reader, firstColumn, walk.stepX, rowOf(entry), count,
-                                    walk.stepX > 0 ? copies[entry] : ascending, copies[entry])
+          left[entry] = ReadWalkRow(reader, firstColumn + walk.stepX * inPlace, walk.stepX,
+                                    rowOf(entry), rest, walk.stepX > 0 ? copies[entry] : ascending,
+                                    copies[entry])
                             .left;
         }
+        BlendFilteredRowsAvx2(rows, rest, bandRows, band + inPlace, targetStride, opaqueTarget);
       }
-      BlendFilteredRowsAvx2(rows, count, bandRows, target + y * targetStride + x, targetStride,
-                            opaqueTarget);
     }
   }
 }

@@ -806,7 +806,10 @@ TEST_F(EffectsTest, FastPathsMatchTheReferenceOnEffectScenes) {
 
 // Plain point lists of one size, as glitter draws them: positions anywhere
 // (on pixel boundaries, outside the viewport, beyond the guard band, not
-// finite, divided by a w other than 1),
+// finite, divided by a w other than 1), lists shorter than the lanes the
+// fast path places at once and longer ones ending part-way through them,
+// lists longer than it places before drawing,
+// vertices with and without a texture set after the colour,
 // colours from palettes small and large (more than the fast path keeps
 // shaded at once), every alpha class, the blends and stage set-ups effects
 // use, with and without blending; and points of a textured stage, which
@@ -819,7 +822,7 @@ TEST_F(EffectsTest, PointListsMatchTheReferencePixelForPixel) {
                              {D3DBLEND_ONE, D3DBLEND_ONE}};
   const DWORD colourArguments[] = {D3DTA_DIFFUSE, D3DTA_TFACTOR, D3DTA_TEXTURE};
   const float sizes[] = {1.0f, 1.0f, 2.0f, 3.5f};
-  for (int scene = 0; scene < 40; ++scene) {
+  for (int scene = 0; scene < 60; ++scene) {
     SCOPED_TRACE(scene);
     std::vector<D3DCOLOR> palette(pick(2) == 0 ? 1 + pick(8) : 100 + pick(100));
     for (D3DCOLOR& colour : palette) {
@@ -827,7 +830,8 @@ TEST_F(EffectsTest, PointListsMatchTheReferencePixelForPixel) {
       colour = D3DCOLOR(random());
       colour = alphaClass == 0 ? colour | 0xFF000000 : alphaClass == 1 ? colour & 0x00FFFFFF : colour;
     }
-    std::vector<PointVertex> points(50 + pick(400));
+    const int count = pick(4) == 0 ? 1 + pick(15) : pick(3) == 0 ? 1800 + pick(1000) : 50 + pick(400);
+    std::vector<PointVertex> points(count);
     for (PointVertex& point : points) {
       const float whole = float(pick(kWidth + 20) - 10), fraction = float(pick(5)) / 4;
       const float beyond[] = {1e6f, std::numeric_limits<float>::infinity(),
@@ -844,6 +848,11 @@ TEST_F(EffectsTest, PointListsMatchTheReferencePixelForPixel) {
     const float size = sizes[pick(4)];
     const D3DCOLOR factor = D3DCOLOR(random());
     const D3DCOLOR background = D3DCOLOR(random());
+    const bool textureSet = pick(3) == 0;
+    std::vector<ColoredVertex> coloured;
+    for (const PointVertex& point : points) {
+      coloured.push_back({point.x, point.y, point.z, point.diffuse, 0.3f, 0.6f});
+    }
     // A world that moves w off 1 (each point's by its x) makes positions
     // divide by it.
     D3DXMATRIX world;
@@ -868,7 +877,11 @@ TEST_F(EffectsTest, PointListsMatchTheReferencePixelForPixel) {
       SetStage(0, D3DTOP_SELECTARG1, colourArgument, D3DTA_CURRENT, alphaOp, D3DTA_DIFFUSE,
                D3DTA_TFACTOR);
       device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-      DrawPoints(points, kPointFvf);
+      if (textureSet) {
+        DrawPoints(coloured, kColoredFvf);
+      } else {
+        DrawPoints(points, kPointFvf);
+      }
       results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
     }
     ASSERT_EQ(results[0], results[1]);

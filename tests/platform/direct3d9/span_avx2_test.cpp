@@ -3,11 +3,14 @@
 // only on a few of those, which random scenes rarely meet.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "platform/direct3d9/framebuffer_blend.h"
 #include "platform/direct3d9/span_avx2.h"
+#include "platform/direct3d9/stage_combiner.h"
 #include "platform/direct3d9/texture_sampler.h"
 
 namespace {
@@ -119,6 +122,66 @@ TEST_F(Avx2KernelTest, ColourRowsEqualTheBlendOfEachPixel) {
       ASSERT_EQ(platform::d3d::BlendColourRowsAvx2(colour, 128, 2, target.data(), 128, opaqueTarget),
                 128);
       ASSERT_EQ(target, expected) << "alpha " << alpha;
+    }
+  }
+}
+
+// Random cascades of one to three stages (every operation and argument the
+// vector cascade knows, with modifiers) over spans shorter and longer than
+// the vector code's own chunk, against the per-pixel cascade.
+TEST_F(Avx2KernelTest, StageCascadeEqualsTheCascadeOfEachPixel) {
+  const DWORD operations[] = {D3DTOP_SELECTARG1, D3DTOP_SELECTARG2,        D3DTOP_MODULATE,
+                              D3DTOP_ADD,        D3DTOP_BLENDTEXTUREALPHA, D3DTOP_BUMPENVMAP};
+  const DWORD sources[] = {D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_TFACTOR,
+                           D3DTA_SPECULAR};
+  const DWORD modifiers[] = {0, D3DTA_COMPLEMENT, D3DTA_ALPHAREPLICATE,
+                             D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE};
+  auto pick = [&](const auto& choices) {
+    return choices[random_() % std::size(choices)];
+  };
+  auto argument = [&] { return pick(sources) | (random_() % 3 == 0 ? pick(modifiers) : 0); };
+  constexpr int kLongest = 300;
+  for (int cascade = 0; cascade < 400; ++cascade) {
+    SCOPED_TRACE("cascade " + std::to_string(cascade));
+    platform::d3d::ShadingSetup shading;
+    shading.stageCount = 1 + int(random_() % 3);
+    shading.textureFactor = Rgba::FromArgb(random_());
+    for (int stage = 0; stage < shading.stageCount; ++stage) {
+      platform::d3d::StageSetup& setup = shading.stages[stage];
+      setup.colorOp = pick(operations);
+      setup.colorArg1 = argument();
+      setup.colorArg2 = argument();
+      // Often the colour's own operation and arguments, as most draws set.
+      const bool asColour = random_() % 3 == 0;
+      setup.alphaOp = asColour ? setup.colorOp : random_() % 5 == 0 ? D3DTOP_DISABLE : pick(operations);
+      setup.alphaArg1 = asColour ? setup.colorArg1 : argument();
+      setup.alphaArg2 = asColour ? setup.colorArg2 : argument();
+    }
+    const bool perPixelDiffuse = random_() % 2 == 0;
+    const std::uint32_t flatDiffuse = random_();
+    std::vector<std::uint32_t> diffuse(kLongest), texels[3];
+    for (std::uint32_t& colour : diffuse) {
+      colour = random_();
+    }
+    const std::uint32_t* texelRows[platform::d3d::kStageCount] = {};
+    for (int stage = 0; stage < 3; ++stage) {
+      texels[stage].resize(kLongest);
+      for (std::uint32_t& texel : texels[stage]) {
+        texel = random_() % 4 == 0 ? 0xFF000000u * (random_() % 2) : std::uint32_t(random_());
+      }
+      texelRows[stage] = texels[stage].data();
+    }
+    const int count = std::vector<int>{8, 17, 128, 136, kLongest}[cascade % 5];
+    std::vector<std::uint32_t> out(kLongest);
+    const int done = platform::d3d::CombineStagesAvx2(
+        shading, texelRows, perPixelDiffuse ? diffuse.data() : nullptr, flatDiffuse, count, out.data());
+    ASSERT_EQ(done, count & ~7);
+    for (int pixel = 0; pixel < done; ++pixel) {
+      const Rgba read[3] = {Rgba::FromArgb(texels[0][pixel]), Rgba::FromArgb(texels[1][pixel]),
+                            Rgba::FromArgb(texels[2][pixel])};
+      const Rgba expected = platform::d3d::CombineStages(
+          shading, Rgba::FromArgb(perPixelDiffuse ? diffuse[pixel] : flatDiffuse), read);
+      ASSERT_EQ(out[pixel], expected.ToArgb()) << "pixel " << pixel << " of " << count;
     }
   }
 }
