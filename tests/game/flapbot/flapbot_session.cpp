@@ -1,6 +1,8 @@
 #include "tests/game/flapbot/flapbot_session.h"
 
 #include "engine/core/KGError.h"
+#include "engine/core/KGViewPort.h"
+#include "engine/core/KGraphicsEngine.h"
 #include "game/play/Hero.h"
 #include "game/shell/FrameDriver.h"
 #include "game/shell/GameState.h"
@@ -29,16 +31,7 @@ void FlapBotTest::SetUp() {
 }
 
 bool FlapBotTest::StartRun(int difficulty, int course, int stepsPerFrame) {
-  Game.Difficulty = difficulty;
-  Game.EffectsLevel = 3;
-  Game.CourseIndex = course;
-  Game.CourseRow = RowOf(course);
-  StartTransition(kTransitionStartRun);
-  for (int k = 0; k < 200; ++k) {
-    if (Game.ScreenMode == kScreenPlay && Game.TransitionState == kTransitionIdle) return Game.CurrentHero != nullptr;
-    if (!Step(k % stepsPerFrame == stepsPerFrame - 1)) return false;
-  }
-  return false;
+  return StartRunAtEffectsLevel(difficulty, course, 3, stepsPerFrame);
 }
 
 bool FlapBotTest::Step(bool draw) {
@@ -87,6 +80,47 @@ ClimbResult FlapBotTest::Climb(ExitSide side, int limit, int stepsPerFrame) {
   result.plans = bot.Plans();
   result.divergences = bot.Divergences();
   return result;
+}
+
+bool FlapBotTest::StartRunAtEffectsLevel(int difficulty, int course, int effectsLevel, int stepsPerFrame) {
+  Game.Difficulty = difficulty;
+  Game.EffectsLevel = effectsLevel;
+  Game.CourseIndex = course;
+  Game.CourseRow = RowOf(course);
+  StartTransition(kTransitionStartRun);
+  for (int k = 0; k < 200; ++k) {
+    if (Game.ScreenMode == kScreenPlay && Game.TransitionState == kTransitionIdle) return Game.CurrentHero != nullptr;
+    if (!Step(k % stepsPerFrame == stepsPerFrame - 1)) return false;
+  }
+  return false;
+}
+
+bool FlapBotTest::Steps(int count) {
+  for (int k = 0; k < count; ++k) {
+    if (!Step(k % kStepsPerFrame == kStepsPerFrame - 1)) return false;
+  }
+  return true;
+}
+
+bool FlapBotTest::StepToHandOver(int limit) {
+  for (int k = 0; k < limit && Game.TransitionState == kTransitionIdle; ++k) {
+    if (!Step(k % kStepsPerFrame == kStepsPerFrame - 1)) return false;
+  }
+  return Game.TransitionState == kTransitionRunOver;
+}
+
+bool FlapBotTest::StepToRecords() {
+  for (int k = 0; k < 200 && Game.CurrentHero != nullptr; ++k) {
+    if (!Step(k % kStepsPerFrame == kStepsPerFrame - 1)) return false;
+  }
+  return Game.CurrentHero == nullptr;
+}
+
+void FlapBotTest::ExpectFrontEndLevelBound() {
+  constexpr int kFrontEndLevel = 99;
+  EXPECT_EQ(Game.CourseIndex, 0);
+  EXPECT_FALSE(Game.RunOver);
+  EXPECT_EQ(Game.Engine->GetViewPort(0)->GetLevel(), Game.Engine->GetLevel(kFrontEndLevel));
 }
 
 }  // namespace flapbot

@@ -52,6 +52,24 @@ class FlapBotTest : public shell_test::GameTest {
   // or `limit` steps have passed, drawing every `stepsPerFrame`-th step.
   ClimbResult Climb(ExitSide side, int limit = kMinuteOfSteps, int stepsPerFrame = kStepsPerFrame);
 
+  // As `StartRun`, at the given effects level.
+  bool StartRunAtEffectsLevel(int difficulty, int course, int effectsLevel, int stepsPerFrame = 1);
+
+  // Logic steps with a frame drawn on every tenth; false at a failed step.
+  bool Steps(int count);
+
+  // Steps the run-end display until it hands the run over to the records
+  // (transition 4 started), at most `limit` steps; false if it did not.
+  bool StepToHandOver(int limit);
+
+  // Steps through the fade until the records have taken the play screen
+  // down and shown the next screen; false if that did not come.
+  bool StepToRecords();
+
+  // What the records leave after a run: course 0 and the front-end level
+  // bound to the view.
+  static void ExpectFrontEndLevelBound();
+
   int stepsTaken_ = 0;
   bool buttonDown_ = false;
   // Called after each step of a climb, for cases that watch the run as it
