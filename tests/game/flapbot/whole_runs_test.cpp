@@ -197,9 +197,7 @@ void PrintTo(const MarathonCase& c, std::ostream* out) { *out << kDifficultyName
 
 // Not yet on Normal: the bot is held at a left wall (of Mist Canyon, Snow
 // Peak or Nova Hound, by the sides it leaves at) until the run times out.
-// Not yet on Hard, for time: the run passes but takes over 1.5 min of wall
-// time in the release build.
-std::vector<MarathonCase> MarathonRuns() { return {{0}}; }
+std::vector<MarathonCase> MarathonRuns() { return {{0}, {2}}; }
 
 class MarathonRunTest : public WholeRunTest, public ::testing::WithParamInterface<MarathonCase> {};
 
