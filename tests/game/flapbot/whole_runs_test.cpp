@@ -195,9 +195,7 @@ struct MarathonCase {
 
 void PrintTo(const MarathonCase& c, std::ostream* out) { *out << kDifficultyNames[c.difficulty]; }
 
-// Not yet on Normal: the bot is held at a left wall (of Mist Canyon, Snow
-// Peak or Nova Hound, by the sides it leaves at) until the run times out.
-std::vector<MarathonCase> MarathonRuns() { return {{0}, {2}}; }
+std::vector<MarathonCase> MarathonRuns() { return {{0}, {1}, {2}}; }
 
 class MarathonRunTest : public WholeRunTest, public ::testing::WithParamInterface<MarathonCase> {};
 
