@@ -121,9 +121,7 @@ void PrintTo(const PyramidCase& c, std::ostream* out) {
 constexpr ExitSide L = ExitSide::kLeft;
 constexpr ExitSide R = ExitSide::kRight;
 
-// A route through courses the bot climbs, per difficulty. The route by
-// Tropic Isle and Mist Canyon is not taken on Normal: arriving from Tropic
-// Isle the bot is held at Mist Canyon's left wall until the run times out.
+// A route through courses the bot climbs, per difficulty.
 std::vector<PyramidCase> PyramidRuns() {
   return {
       {0, {0, 2, 5, 9, 14}, {R, R, R, R, R}},
