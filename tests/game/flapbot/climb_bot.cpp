@@ -390,26 +390,26 @@ bool ClimbBot::DeadEnd(const HeroMotion& m) const { return deadEnds_.count(Place
 // No climb starts anywhere along the walk from `start`: every place of that
 // walk leads nowhere higher, and a later plan should not come back to it.
 void ClimbBot::MarkDeadEnd(const HeroMotion& start) {
-  HeroMotion m = start;
-  for (int k = 0; k <= kLongestWait; ++k) {
-    deadEnds_.insert(PlaceOf(m));
-    const HeroMotion before = m;
-    model_->Step(m, false);
-    if (!m.onGround || SamePlace(before, m)) break;
-  }
+  WalkOn(start, [&](const HeroMotion& m) { deadEnds_.insert(PlaceOf(m)); });
 }
 
 // The places a walk from a landing reaches that no plan has given up on.
 int ClimbBot::NewPlaces(const HeroMotion& landing) {
   std::set<WalkPlace> places;
-  HeroMotion m = landing;
-  for (int k = 0; k <= kLongestWait; ++k) {
+  WalkOn(landing, [&](const HeroMotion& m) {
     if (!DeadEnd(m)) places.insert(PlaceOf(m));
+  });
+  return static_cast<int>(places.size());
+}
+
+// The longest wait's walk from `start`, each position shown to `visit`.
+void ClimbBot::WalkOn(HeroMotion m, const std::function<void(const HeroMotion&)>& visit) {
+  for (int k = 0; k <= kLongestWait; ++k) {
+    visit(m);
     const HeroMotion before = m;
     model_->Step(m, false);
     if (!m.onGround || SamePlace(before, m)) break;
   }
-  return static_cast<int>(places.size());
 }
 
 // Every walk from here leads nowhere higher: a flight to a place not given

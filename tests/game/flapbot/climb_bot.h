@@ -82,6 +82,7 @@ class ClimbBot {
   bool DeadEnd(const HeroMotion& m) const;
   void MarkDeadEnd(const HeroMotion& start);
   int NewPlaces(const HeroMotion& landing);
+  void WalkOn(HeroMotion m, const std::function<void(const HeroMotion&)>& visit);
   std::optional<Schedule> Explore(const HeroMotion& start);
   bool ExploresBetter(const Schedule& a, int aNew, const Schedule& b, int bNew) const;
 
