@@ -16,8 +16,12 @@ constexpr int kDodgeLead = 10;
 // A dodge's length, and the heights it may hover at above the hero's box
 // (negative: letting go).
 constexpr int kEvadeSteps = 40;
-// Steps after a landing that must be free of enemies too.
+// Steps after a landing that must be free of enemies too; and where
+// gunners are about, the longer walk on that a settled landing keeps clear
+// of every enemy: a gunner's sweep and its next burst come round on their
+// own time, after the first steps of the walk.
 constexpr int kStaySteps = 12;
+constexpr int kSettleSteps = 60;
 constexpr double kEvadeRises[] = {-1.0, 0.0, 24.0, 48.0, 96.0, 160.0, 1e9};
 constexpr int kFlapPhase = 200;
 // The camera follows the box's top 192 px below its own top and hands over
@@ -175,7 +179,7 @@ std::optional<ClimbBot::Schedule> ClimbBot::Search(const HeroMotion& start, cons
 }
 
 bool ClimbBot::Enough(const std::optional<Schedule>& chosen, const HeroMotion& start) {
-  return chosen && chosen->Safe() && (chosen->summit || chosen->landingY < start.y - kStorey);
+  return chosen && chosen->Safe() && chosen->settled && (chosen->summit || chosen->landingY < start.y - kStorey);
 }
 
 std::optional<ClimbBot::Schedule> ClimbBot::Better(const std::optional<Schedule>& a, const std::optional<Schedule>& b,
@@ -185,6 +189,7 @@ std::optional<ClimbBot::Schedule> ClimbBot::Better(const std::optional<Schedule>
   if (!valid(a)) return b;
   if (a->Safe() != b->Safe()) return a->Safe() ? a : b;
   if (!a->Safe() && a->firstHit != b->firstHit) return b->firstHit > a->firstHit ? b : a;
+  if (a->settled != b->settled) return a->settled ? a : b;
   if (a->summit != b->summit) return a->summit ? a : b;
   return b->landingY < a->landingY - 1.0 ? b : a;
 }
@@ -210,6 +215,7 @@ std::optional<ClimbBot::Schedule> ClimbBot::BestTakeOff(Trial walk, const std::v
     whole.expected.insert(whole.expected.end(), flight->expected.begin(), flight->expected.end());
     whole.landingY = flight->landingY;
     whole.summit = flight->summit;
+    whole.settled = flight->settled;
     chosen = Better(chosen, whole, counts);
     if (!start.onGround) break;
   }
@@ -365,6 +371,9 @@ void ClimbBot::CheckStay(Trial& landed) {
   Trial stay = landed;
   for (int step = 0; step < kStaySteps && stay.schedule.Safe(); ++step) Record(stay, false);
   landed.schedule.firstHit = stay.schedule.firstHit;
+  if (!stay.schedule.Safe() || !forecast_->HasGunners()) return;
+  for (int step = kStaySteps; step < kSettleSteps && stay.schedule.Safe(); ++step) Record(stay, false);
+  landed.schedule.settled = stay.schedule.Safe();
 }
 
 // No climb found: a hop, which sets a standing hero walking and turns a

@@ -41,6 +41,9 @@ class ClimbBot {
     // The first step that meets a foreseen enemy, counted from the plan's
     // start; none is -1.
     int firstHit = -1;
+    // A landing that stays clear for the longer walk on too, long enough to
+    // see a burst coming and take off before it.
+    bool settled = true;
     bool Safe() const { return firstHit < 0; }
   };
   struct Trial;
