@@ -263,7 +263,7 @@ void PrintTo(const PlainRunCase& c, std::ostream* out) { *out << kDifficultyName
 
 constexpr int kStormSurge = 12;
 
-// Not yet on Hard: the run times out on Nova Hound.
+// Not yet on Hard: the run times out on Storm Surge.
 std::vector<PlainRunCase> PlainRuns() { return {{0}, {1}}; }
 
 class PlainRunTest : public WholeRunTest, public ::testing::WithParamInterface<PlainRunCase> {
