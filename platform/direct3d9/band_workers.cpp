@@ -76,6 +76,16 @@ void BandWorkers::ForEachBand(const PixelRect& area, int pixels,
   });
 }
 
+void BandWorkers::ForEachOf(int count, const std::function<void(int)>& task) {
+  if (workers_.empty() || count == 1) {
+    for (int index = 0; index < count; ++index) {
+      task(index);
+    }
+    return;
+  }
+  Run(count, task);
+}
+
 void BandWorkers::Run(int bands, const std::function<void(int)>& task) {
   std::uint32_t generation;
   {

@@ -47,6 +47,10 @@ class BandWorkers {
   // many as `pixels` (how many it may cover) is worth, each band `area`
   // narrowed to some of its rows; returns when all are done.
   void ForEachBand(const PixelRect& area, int pixels, const std::function<void(const PixelRect&)>& draw);
+  // Runs task(0) .. task(count - 1), shared out among the threads, on the
+  // calling thread alone in order when there are no workers; returns when
+  // all are done. Each is a whole band of a held frame.
+  void ForEachOf(int count, const std::function<void(int)>& task);
 
  private:
   static constexpr int kMostBands = 64;

@@ -86,6 +86,11 @@ bool SetRasterPath(IDirect3DDevice9* device, RasterPath path);
 bool SetBandThreads(IDirect3DDevice9* device, int threads,
                     int pixelsPerBand = BandWorkers::kPixelsPerBand);
 
+// How many rows make a band of the frame the device holds back (tests
+// lower it, so that their small screens make many bands); 0 draws every
+// call at once. The picture is the same whatever the number.
+bool SetHeldBandRows(IDirect3DDevice9* device, int rows);
+
 struct Pixels {
   int width = 0;
   int height = 0;
