@@ -124,6 +124,7 @@ Device::Device(IDirect3D9* direct3d, HWND window, const D3DPRESENT_PARAMETERS& p
     : direct3d_(direct3d), window_(window), parameters_(parameters) {
   ledger_->drawHeld = [this] { DrawHeld(); };
   CreateBuffers();
+  SetHeldBandRows(DefaultHeldBandRows(workers_->threads()));
 }
 
 Device::~Device() {
@@ -462,6 +463,7 @@ void Device::FillRect(const PixelRect& rect, D3DCOLOR color) {
 void Device::SetBandThreads(int threads, int pixelsPerBand) {
   DrawHeld();
   workers_ = std::make_unique<BandWorkers>(threads, pixelsPerBand);
+  SetHeldBandRows(DefaultHeldBandRows(workers_->threads()));
 }
 
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {

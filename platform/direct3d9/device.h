@@ -116,7 +116,7 @@ class Device final : public ComObject<IDirect3DDevice9> {
   // Draws and clears of render target 0 held back until something reads or
   // writes pixels outside a draw, the target changes or the scene ends.
   HeldFrame held_;
-  bool holds_ = true;
+  bool holds_ = false;
   std::unique_ptr<BandWorkers> workers_ = std::make_unique<BandWorkers>(DefaultBandThreads());
   Presenter presenter_;
 };

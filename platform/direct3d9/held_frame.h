@@ -22,10 +22,6 @@ void FillRows(PixelBuffer& target, const PixelRect& rect, D3DCOLOR color);
 
 class HeldFrame {
  public:
-  // Rows of a band: 64 rows of a 640-pixel target are 160 KB, which leave
-  // room in a 512 KB per-core cache for the textures the draws read.
-  static constexpr int kBandRows = 64;
-
   bool empty() const { return count_ == 0; }
   // Takes effect from the next draw of what is held.
   void SetBandRows(int rows) { bandRows_ = std::max(1, rows); }
@@ -64,7 +60,7 @@ class HeldFrame {
   // Slots are reused frame after frame, keeping their vectors' capacity.
   std::vector<HeldDraw> draws_;
   std::size_t count_ = 0;
-  int bandRows_ = kBandRows;
+  int bandRows_ = 1;
 };
 
 }  // namespace platform::d3d
