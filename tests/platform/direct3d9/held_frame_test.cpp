@@ -288,6 +288,8 @@ class HeldFrameTest : public DeviceTest, public ::testing::WithParamInterface<He
         return;
       default:
         ASSERT_EQ(device_->EndScene(), D3D_OK);
+        // Cleared between scenes, as a frame starts.
+        ClearSome(random);
         ASSERT_EQ(device_->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         reads_.push_back(platform::d3d::ReadFrontBuffer(device_));
         ASSERT_EQ(device_->BeginScene(), D3D_OK);
