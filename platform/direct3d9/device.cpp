@@ -450,6 +450,9 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
 
 void Device::FillRect(const PixelRect& rect, D3DCOLOR color) {
   if (holds_) {
+    if (held_.full()) {
+      DrawHeld();
+    }
     held_.HoldFill(rect, color);
     return;
   }

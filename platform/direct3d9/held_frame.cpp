@@ -20,7 +20,8 @@ HeldFrame::HeldDraw& HeldFrame::Next() {
 }
 
 PreparedTriangles& HeldFrame::HoldTriangles(
-    const std::array<ComRef<IDirect3DBaseTexture9>, kStageCount>& textures) {
+    const std::array<ComRef<IDirect3DBaseTexture9>, kStageCount>& textures, UINT vertexCount) {
+  heldVertices_ += vertexCount;
   HeldDraw& draw = Next();
   draw.fill = false;
   draw.textures = textures;
@@ -87,6 +88,7 @@ void HeldFrame::Discard() {
     draws_[index].textures = {};
   }
   count_ = 0;
+  heldVertices_ = 0;
 }
 
 }  // namespace platform::d3d

@@ -23,12 +23,16 @@ void FillRows(PixelBuffer& target, const PixelRect& rect, D3DCOLOR color);
 class HeldFrame {
  public:
   bool empty() const { return count_ == 0; }
+  // Whether it holds enough that it should be drawn before holding more: a
+  // caller that never ends its scene must not hold without bound.
+  bool full() const { return count_ >= kMostDraws || heldVertices_ >= kMostVertices; }
   // Takes effect from the next draw of what is held.
   void SetBandRows(int rows) { bandRows_ = std::max(1, rows); }
 
-  // A slot for the next triangle draw, which the caller prepares; it keeps
-  // the draw's textures alive until it is drawn.
-  PreparedTriangles& HoldTriangles(const std::array<ComRef<IDirect3DBaseTexture9>, kStageCount>& textures);
+  // A slot for the next triangle draw of `vertexCount` vertices, which the
+  // caller prepares; it keeps the draw's textures alive until it is drawn.
+  PreparedTriangles& HoldTriangles(const std::array<ComRef<IDirect3DBaseTexture9>, kStageCount>& textures,
+                                   UINT vertexCount);
   // Fills `rect` (within the target) with `color` in its turn.
   void HoldFill(const PixelRect& rect, D3DCOLOR color);
 
@@ -57,9 +61,13 @@ class HeldFrame {
   static void DrawWithin(const HeldDraw& draw, PixelBuffer& target, const PixelRect& band,
                          int bandIndex);
 
+  static constexpr std::size_t kMostDraws = 4096;
+  static constexpr std::size_t kMostVertices = std::size_t{1} << 18;  // about 50 MB prepared
+
   // Slots are reused frame after frame, keeping their vectors' capacity.
   std::vector<HeldDraw> draws_;
   std::size_t count_ = 0;
+  std::size_t heldVertices_ = 0;
   int bandRows_ = 1;
 };
 

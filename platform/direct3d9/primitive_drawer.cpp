@@ -127,8 +127,8 @@ HRESULT PrimitiveDrawer::Draw(const DeviceState& state,
   const std::uint8_t* data = stream.bytes->data() + first;
   const PixelRect scissor = Scissor(state.viewport, target);
   const bool holds = held != nullptr && path == RasterPath::kFast && call.type != D3DPT_POINTLIST;
-  if (held != nullptr && !holds) {
-    // Drawn at once, so after all that was called before it.
+  if (held != nullptr && (!holds || held->full())) {
+    // What was called before is drawn first.
     held->Draw(target, *workers);
   }
   if (call.type == D3DPT_POINTLIST) {
@@ -153,7 +153,7 @@ HRESULT PrimitiveDrawer::Draw(const DeviceState& state,
     DrawPoints(shading, transform, renderTarget, sprites, path);
     return D3D_OK;
   }
-  PreparedTriangles& draw = holds ? held->HoldTriangles(state.textures) : immediate_;
+  PreparedTriangles& draw = holds ? held->HoldTriangles(state.textures, vertexCount) : immediate_;
   draw.shading = MakeShadingSetup(state, textures);
   draw.transform = MakeVertexTransform(state);
   draw.cullMode = state.render[D3DRS_CULLMODE];

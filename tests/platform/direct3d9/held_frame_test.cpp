@@ -45,6 +45,28 @@ class HeldFrameTest : public DeviceTest, public ::testing::WithParamInterface<He
   static constexpr int kFrames = 16;
   static constexpr int kOperationsPerFrame = 24;
 
+  // Many small overlapping sprites, more than a frame holds at once.
+  std::vector<std::uint32_t> PlayCrowd(int threads, int bandRows) {
+    platform::d3d::SetBandThreads(device_, threads, kPixelsPerTestBand);
+    platform::d3d::SetHeldBandRows(device_, bandRows);
+    std::mt19937 random(7);
+    MakeResources(random);
+    ClipToRect(0, 0, kWidth, kHeight);
+    UseTextureStage();
+    ClearTo(0xFF000000);
+    EXPECT_EQ(device_->BeginScene(), D3D_OK);
+    for (int sprite = 0; sprite < 5000; ++sprite) {
+      const float x = float(random() % kWidth), y = float(random() % kHeight);
+      device_->SetTexture(0, atlas_);
+      Write(QuadStrip(x, y, x + kTile, y + kTile, 0, 0, 0.5f, 0.5f), kTexturedFvf);
+      EXPECT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2), D3D_OK);
+    }
+    EXPECT_EQ(device_->EndScene(), D3D_OK);
+    const platform::d3d::Pixels pixels = BackBuffer();
+    ReleaseResources();
+    return pixels.argb;
+  }
+
   // Plays the frame of `seed` with the device drawing on `threads` threads
   // and holding bands of `bandRows` rows.
   Reads Play(unsigned seed, int threads, int bandRows) {
@@ -327,6 +349,11 @@ TEST_P(HeldFrameTest, FramesDrawnBandByBandEqualTheirCallsDrawnAtOnce) {
       ASSERT_EQ(held[read].argb, atOnce[read].argb) << "frame " << seed << ", read " << read;
     }
   }
+}
+
+TEST_P(HeldFrameTest, AFrameOfMoreDrawsThanAreHeldIsDrawnInCallOrder) {
+  const HeldCase& test = GetParam();
+  EXPECT_EQ(PlayCrowd(test.threads, test.bandRows), PlayCrowd(1, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(
