@@ -587,7 +587,8 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
   const VertexStream stream{buffer != nullptr ? &buffer->bytes() : nullptr, source.offset,
                             source.stride};
   return drawer_.Draw(state_, textures, stream, *renderTarget_, path_,
-                      DrawCall{type, startVertex, primitiveCount}, workers_.get(), holds_ ? &held_ : nullptr);
+                      DrawCall{type, startVertex, primitiveCount}, workers_.get(),
+                      holds_ ? &held_ : nullptr);
 }
 
 HRESULT Device::SetFVF(DWORD fvf) {

@@ -31,8 +31,8 @@ class HeldFrame {
 
   // A slot for the next triangle draw of `vertexCount` vertices, which the
   // caller prepares; it keeps the draw's textures alive until it is drawn.
-  PreparedTriangles& HoldTriangles(const std::array<ComRef<IDirect3DBaseTexture9>, kStageCount>& textures,
-                                   UINT vertexCount);
+  PreparedTriangles& HoldTriangles(
+      const std::array<ComRef<IDirect3DBaseTexture9>, kStageCount>& textures, UINT vertexCount);
   // Fills `rect` (within the target) with `color` in its turn.
   void HoldFill(const PixelRect& rect, D3DCOLOR color);
 

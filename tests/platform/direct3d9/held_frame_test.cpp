@@ -92,7 +92,8 @@ class HeldFrameTest : public DeviceTest, public ::testing::WithParamInterface<He
   void MakeResources(std::mt19937& random) {
     atlas_ = MakeTexture(kAtlasSide, kAtlasSide, [&](int, int) { return RandomTexel(random); });
     light_ = MakeTexture(4, 4, [&](int, int) { return RandomTexel(random) | 0x80000000; });
-    ASSERT_EQ(device_->CreateVertexBuffer(16384, 0, 0, D3DPOOL_MANAGED, &vertices_, nullptr), D3D_OK);
+    ASSERT_EQ(device_->CreateVertexBuffer(16384, 0, 0, D3DPOOL_MANAGED, &vertices_, nullptr),
+              D3D_OK);
     ASSERT_EQ(device_->CreateTexture(kTargetSide, kTargetSide, 1, D3DUSAGE_RENDERTARGET,
                                      D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &drawnTexture_, nullptr),
               D3D_OK);
@@ -108,7 +109,8 @@ class HeldFrameTest : public DeviceTest, public ::testing::WithParamInterface<He
     device_->SetTexture(0, nullptr);
     device_->SetTexture(1, nullptr);
     device_->SetStreamSource(0, nullptr, 0, 0);
-    for (IUnknown* object : std::initializer_list<IUnknown*>{vertices_, drawnTexture_, backBuffer_, copy_}) {
+    for (IUnknown* object :
+         std::initializer_list<IUnknown*>{vertices_, drawnTexture_, backBuffer_, copy_}) {
       object->Release();
     }
   }
@@ -182,7 +184,8 @@ class HeldFrameTest : public DeviceTest, public ::testing::WithParamInterface<He
   void Sprite(std::mt19937& random, IDirect3DBaseTexture9* texture) {
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     if (random() % 4 == 0) {
-      ClipToRect(int(random() % 16), int(random() % 16), 32 + int(random() % 16), 24 + int(random() % 8));
+      ClipToRect(int(random() % 16), int(random() % 16), 32 + int(random() % 16),
+                 24 + int(random() % 8));
     }
     device_->SetTexture(0, texture);
     UseFilter(random);
@@ -210,8 +213,17 @@ class HeldFrameTest : public DeviceTest, public ::testing::WithParamInterface<He
   void Points(std::mt19937& random) {
     std::vector<FullVertex> points(1 + random() % 20);
     for (FullVertex& point : points) {
-      point = FullVertex{float(random() % kWidth), float(random() % kHeight), 0, 0, 0, 0,
-                         RandomTexel(random), 0, 0, 0, 0};
+      point = FullVertex{float(random() % kWidth),
+                         float(random() % kHeight),
+                         0,
+                         0,
+                         0,
+                         0,
+                         RandomTexel(random),
+                         0,
+                         0,
+                         0,
+                         0};
     }
     const bool sprites = random() % 2 == 0;
     device_->SetTexture(0, sprites ? atlas_ : nullptr);
@@ -281,8 +293,9 @@ class HeldFrameTest : public DeviceTest, public ::testing::WithParamInterface<He
   // A draw keeps what it reads alive until it is drawn.
   void SpriteOfATextureReleasedAtOnce(std::mt19937& random) {
     IDirect3DTexture9* texture = nullptr;
-    ASSERT_EQ(device_->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
-              D3D_OK);
+    ASSERT_EQ(
+        device_->CreateTexture(8, 8, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+        D3D_OK);
     D3DLOCKED_RECT locked;
     ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
     for (int y = 0; y < 8; ++y) {
@@ -323,7 +336,8 @@ class HeldFrameTest : public DeviceTest, public ::testing::WithParamInterface<He
     D3DLOCKED_RECT locked;
     EXPECT_EQ(surface->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     for (int y = 0; y < kHeight; ++y) {
-      const auto* row = reinterpret_cast<const D3DCOLOR*>(static_cast<const char*>(locked.pBits) + y * locked.Pitch);
+      const auto* row = reinterpret_cast<const D3DCOLOR*>(static_cast<const char*>(locked.pBits) +
+                                                          y * locked.Pitch);
       pixels.argb.insert(pixels.argb.end(), row, row + kWidth);
     }
     surface->UnlockRect();
@@ -356,16 +370,15 @@ TEST_P(HeldFrameTest, AFrameOfMoreDrawsThanAreHeldIsDrawnInCallOrder) {
   EXPECT_EQ(PlayCrowd(test.threads, test.bandRows), PlayCrowd(1, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HeldFrames, HeldFrameTest,
-    ::testing::Values(HeldCase{"one thread, bands of 5 rows", 1, 5},
-                      HeldCase{"one thread, bands of one row", 1, 1},
-                      HeldCase{"one thread, one band", 1, 64},
-                      HeldCase{"four threads, bands of 5 rows", 4, 5},
-                      HeldCase{"three threads, bands of 7 rows", 3, 7},
-                      HeldCase{"four threads drawing at once", 4, 0},
-                      HeldCase{"eight threads, bands of 3 rows", 8, 3}),
-    test_support::ByPrintedCase());
+INSTANTIATE_TEST_SUITE_P(HeldFrames, HeldFrameTest,
+                         ::testing::Values(HeldCase{"one thread, bands of 5 rows", 1, 5},
+                                           HeldCase{"one thread, bands of one row", 1, 1},
+                                           HeldCase{"one thread, one band", 1, 64},
+                                           HeldCase{"four threads, bands of 5 rows", 4, 5},
+                                           HeldCase{"three threads, bands of 7 rows", 3, 7},
+                                           HeldCase{"four threads drawing at once", 4, 0},
+                                           HeldCase{"eight threads, bands of 3 rows", 8, 3}),
+                         test_support::ByPrintedCase());
 
 }  // namespace
 }  // namespace d3d_test
