@@ -96,29 +96,45 @@ void PointSpriteList::Draw(const ScreenVertex& point, float size) {
 }
 
 // Column chunk by chunk, each down its rows, as the readers keep the sums
-// of the last texel rows they filtered.
+// of the last texel rows they filtered; as many rows at once as the queue
+// has room for.
 void PointSpriteList::Queue(const TexelWalk (&walks)[kStageCount], std::uint32_t diffuse,
                             int width, int height, std::uint32_t* origin) {
   for (int stage = 0; stage < shading_.stageCount; ++stage) {
     if (ReadsTexels(shading_.stages[stage])) {
       readers_[stage].Start(shading_.stages[stage].sampler, walks[stage]);
+      filters_[stage].Start(shading_.stages[stage].sampler, walks[stage]);
     }
   }
   for (int x = 0; x < width; x += kSpanChunk) {
     const int count = std::min(kSpanChunk, width - x);
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0, rows = 0; y < height; y += rows) {
       if (pending_ + count > kSpanChunk) {
         Flush();
       }
+      rows = std::min(height - y, (kSpanChunk - pending_) / count);
       for (int stage = 0; stage < shading_.stageCount; ++stage) {
         if (ReadsTexels(shading_.stages[stage])) {
-          CopyTexels(readers_[stage].Read(x, y, count), count, texels_[stage] + pending_);
+          ReadRows(stage, walks[stage], x, y, count, rows, texels_[stage] + pending_);
         }
       }
-      std::fill(diffuse_ + pending_, diffuse_ + pending_ + count, diffuse);
-      rows_.push_back(PendingRow{origin + y * targetStride_ + x, pending_, count});
-      pending_ += count;
+      std::fill(diffuse_ + pending_, diffuse_ + pending_ + rows * count, diffuse);
+      for (int row = 0; row < rows; ++row) {
+        rows_.push_back(PendingRow{origin + (y + row) * targetStride_ + x, pending_, count});
+        pending_ += count;
+      }
     }
+  }
+}
+
+void PointSpriteList::ReadRows(int stage, const TexelWalk& walk, int x, int y, int count, int rows,
+                               std::uint32_t* out) {
+  if (SquareFilter::Filters(walk, count)) {
+    filters_[stage].Filter(x, y, count, rows, out);
+    return;
+  }
+  for (int row = 0; row < rows; ++row) {
+    CopyTexels(readers_[stage].Read(x, y + row, count), count, out + row * count);
   }
 }
 

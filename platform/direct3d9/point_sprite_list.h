@@ -2,7 +2,8 @@
 // every sprite of a list shares its stages, textures and blend, so the
 // span shader is set up once per list, and the rows of many small squares
 // are shaded together in spans of up to kSpanChunk pixels, then blended
-// row by row in list order. Each square's planes and texel walks are those
+// row by row in list order; filtered squares are filtered several rows at
+// once. Each square's planes and texel walks are those
 // the rectangle fast path finds for it; a sprite it would not draw as a
 // rectangle goes to the per-sprite rasteriser (`DrawPoint`), which remains
 // the definition these pixels equal.
@@ -12,6 +13,7 @@
 
 #include "platform/direct3d9/render_target.h"
 #include "platform/direct3d9/span_shader.h"
+#include "platform/direct3d9/square_filter.h"
 #include "platform/direct3d9/texture_span.h"
 
 namespace platform::d3d {
@@ -37,12 +39,17 @@ class PointSpriteList {
 
   void Queue(const TexelWalk (&walks)[kStageCount], std::uint32_t diffuse, int width, int height,
              std::uint32_t* origin);
+  // A stage's texels of `rows` rows of `count` pixels from pixel (x, y)
+  // of the square, row after row from `out`.
+  void ReadRows(int stage, const TexelWalk& walk, int x, int y, int count, int rows,
+                std::uint32_t* out);
 
   const RenderTarget& target_;
   const ShadingSetup& shading_;
   const SpanShader shader_;
   const std::ptrdiff_t targetStride_;
   WalkReader readers_[kStageCount];
+  SquareFilter filters_[kStageCount];
   int pending_ = 0;
   std::vector<PendingRow> rows_;
   alignas(32) std::uint32_t texels_[kStageCount][kSpanChunk];

@@ -1,0 +1,46 @@
+// Filtering several pixel rows of a rectangle's walk in one pass (AVX2):
+// every pixel of a walk has the same filter weights, so the rows' texels,
+// laid one pixel row after another, are one long span to the row filter
+// and, a row's width further on, to the column filter. For point sprites,
+// whose small squares would otherwise be filtered a short row at a time;
+// the results are those of `WalkReader`.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/direct3d9/span_avx2.h"
+#include "platform/direct3d9/texture_span.h"
+
+namespace platform::d3d {
+
+class SquareFilter {
+ public:
+  // The most pixels one call filters.
+  static constexpr int kMostPixels = kSpanChunk;
+
+  // Provided, so that making a filter never clears its buffers, which are
+  // written before they are read.
+  SquareFilter() {}
+
+  // Whether rows of `count` pixels of the walk are filtered here: filtered
+  // fractions, steps right and down, whole groups of eight (AVX2 only).
+  static bool Filters(const TexelWalk& walk, int count);
+
+  // Starts filtering the walk through `sampler`'s texture (never null).
+  void Start(const SamplerSetup& sampler, const TexelWalk& walk);
+
+  // The filtered texels of `rows` rows of `count` pixels from pixel
+  // (offsetX, offsetY) of the walk, row after row into `out`;
+  // rows × count at most kMostPixels.
+  void Filter(int offsetX, int offsetY, int count, int rows, std::uint32_t* out);
+
+ private:
+  TexelWalk walk_{};
+  // The walk's texels without fractions: one texel row at a time.
+  WalkReader texelRows_;
+  alignas(32) std::uint32_t left_[kMostPixels + kSpanChunk];
+  alignas(32) std::uint32_t right_[kMostPixels + kSpanChunk];
+  alignas(32) std::int16_t sums_[(kMostPixels + kSpanChunk) * kFilterSumsPerPixel];
+};
+
+}  // namespace platform::d3d
