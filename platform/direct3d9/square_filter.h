@@ -35,9 +35,11 @@ class SquareFilter {
   void Filter(int offsetX, int offsetY, int count, int rows, std::uint32_t* out);
 
  private:
+  // The texel rows' left and right texels of each pixel, row after row.
+  void ReadTexelRows(int firstColumn, int firstRow, int count, int rows);
+
+  const SamplerSetup* sampler_ = nullptr;
   TexelWalk walk_{};
-  // The walk's texels without fractions: one texel row at a time.
-  WalkReader texelRows_;
   alignas(32) std::uint32_t left_[kMostPixels + kSpanChunk];
   alignas(32) std::uint32_t right_[kMostPixels + kSpanChunk];
   alignas(32) std::int16_t sums_[(kMostPixels + kSpanChunk) * kFilterSumsPerPixel];
