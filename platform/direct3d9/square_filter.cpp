@@ -15,7 +15,13 @@ bool SquareFilter::Filters(const TexelWalk& walk, int count) {
          count % 8 == 0 && count < kSpanChunk && HasAvx2();
 }
 
+// Textures up to 64 × 64 texels are copied with a border.
+constexpr int kMostBorderedTexels = 64 * 64;
+
 void SquareFilter::Start(const SamplerSetup& sampler, const TexelWalk& walk) {
+  if (&sampler != sampler_) {
+    bordered_.clear();
+  }
   sampler_ = &sampler;
   walk_ = walk;
 }
@@ -45,34 +51,56 @@ __attribute__((target("avx2"))) void CopyGroups(const std::uint32_t* from, int c
 
 }  // namespace
 
-// Rows and columns outside the texture are addressed; a square inside it
-// is copied group by group.
+// Rows and columns outside the texture are addressed; a square within the
+// texture or its bordered copy is copied group by group.
 void SquareFilter::ReadTexelRows(int firstColumn, int firstRow, int count, int rows) {
   const PixelBuffer& texture = *sampler_->texels;
   const int width = texture.width();
   const int height = texture.height();
-  const bool inside = firstColumn >= 0 && firstColumn + count < width;
-  int columns[kSpanChunk + 1];
-  if (!inside) {
-    for (int index = 0; index <= count; ++index) {
-      columns[index] = AddressTexel(firstColumn + index, width, sampler_->addressU);
+  if (InBorderedCopy(firstColumn, firstRow, count, rows)) {
+    if (bordered_.empty()) {
+      MakeBorderedCopy();
     }
+    const int stride = width + 2;
+    const std::uint32_t* texels = bordered_.data() + (firstRow + 1) * stride + firstColumn + 1;
+    for (int row = 0; row < rows; ++row, texels += stride) {
+      CopyGroups(texels, count, left_ + row * count);
+      CopyGroups(texels + 1, count, right_ + row * count);
+    }
+    return;
+  }
+  int columns[kSpanChunk + 1];
+  for (int index = 0; index <= count; ++index) {
+    columns[index] = AddressTexel(firstColumn + index, width, sampler_->addressU);
   }
   for (int row = 0; row < rows; ++row) {
-    const int texelRow = firstRow + row;
-    const std::uint32_t* texels = texture.Row(
-        static_cast<unsigned>(texelRow) < static_cast<unsigned>(height) ? texelRow
-                                                                         : AddressTexel(texelRow, height, sampler_->addressV));
+    const std::uint32_t* texels = texture.Row(AddressTexel(firstRow + row, height, sampler_->addressV));
     std::uint32_t* left = left_ + row * count;
     std::uint32_t* right = right_ + row * count;
-    if (inside) {
-      CopyGroups(texels + firstColumn, count, left);
-      CopyGroups(texels + firstColumn + 1, count, right);
-      continue;
-    }
     for (int index = 0; index < count; ++index) {
       left[index] = texels[columns[index]];
       right[index] = texels[columns[index + 1]];
+    }
+  }
+}
+
+bool SquareFilter::InBorderedCopy(int firstColumn, int firstRow, int count, int rows) const {
+  const PixelBuffer& texture = *sampler_->texels;
+  return texture.width() * texture.height() <= kMostBorderedTexels && firstColumn >= -1 &&
+         firstColumn + count <= texture.width() && firstRow >= -1 &&
+         firstRow + rows <= texture.height() + 1;
+}
+
+void SquareFilter::MakeBorderedCopy() {
+  const PixelBuffer& texture = *sampler_->texels;
+  const int width = texture.width();
+  const int height = texture.height();
+  bordered_.resize(std::size_t(width + 2) * (height + 2));
+  std::uint32_t* copy = bordered_.data();
+  for (int row = -1; row <= height; ++row) {
+    const std::uint32_t* texels = texture.Row(AddressTexel(row, height, sampler_->addressV));
+    for (int column = -1; column <= width; ++column) {
+      *copy++ = texels[AddressTexel(column, width, sampler_->addressU)];
     }
   }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/direct3d9/span_avx2.h"
 #include "platform/direct3d9/texture_span.h"
@@ -37,9 +38,16 @@ class SquareFilter {
  private:
   // The texel rows' left and right texels of each pixel, row after row.
   void ReadTexelRows(int firstColumn, int firstRow, int count, int rows);
+  // Whether those rows lie within the border of a small texture's copy.
+  bool InBorderedCopy(int firstColumn, int firstRow, int count, int rows) const;
+  void MakeBorderedCopy();
 
   const SamplerSetup* sampler_ = nullptr;
   TexelWalk walk_{};
+  // A small texture with a border of one texel all round, addressed as
+  // the sampler addresses it: a sprite as large as its texture reads one
+  // texel beyond it on two sides. Made on first use.
+  std::vector<std::uint32_t> bordered_;
   alignas(32) std::uint32_t left_[kMostPixels + kSpanChunk];
   alignas(32) std::uint32_t right_[kMostPixels + kSpanChunk];
   alignas(32) std::int16_t sums_[(kMostPixels + kSpanChunk) * kFilterSumsPerPixel];
