@@ -7,6 +7,7 @@
 #include "platform/direct3d9/attribute_planes.h"
 #include "platform/direct3d9/point_rasterizer.h"
 #include "platform/direct3d9/rectangle_fast_path.h"
+#include "platform/direct3d9/span_avx2.h"
 
 namespace platform::d3d {
 namespace {
@@ -34,7 +35,8 @@ PointSpriteList::PointSpriteList(const RenderTarget& target, const ShadingSetup&
     : target_(target),
       shading_(shading),
       shader_(shading, target.pixels->opaque()),
-      targetStride_(target.pixels->pitch() / 4) {
+      targetStride_(target.pixels->pitch() / 4),
+      shadesSquares_(HasAvx2() && BlendsBySourceAlpha(shading.blend) && CombinesWithAvx2(shading)) {
   for (int stage = 0; stage < shading.stageCount; ++stage) {
     if (shading.stages[stage].readsTexture && shading.stages[stage].sampler.texels == nullptr) {
       std::fill(std::begin(texels_[stage]), std::end(texels_[stage]), kWhite.ToArgb());
@@ -92,7 +94,42 @@ void PointSpriteList::Draw(const ScreenVertex& point, float size) {
       Rgba{DiffuseChannel(planes.diffuse[0].base), DiffuseChannel(planes.diffuse[1].base),
            DiffuseChannel(planes.diffuse[2].base), DiffuseChannel(planes.diffuse[3].base)}
           .ToArgb();
-  Queue(walks, diffuse, right - left, bottom - top, target_.pixels->Row(top) + left);
+  std::uint32_t* origin = target_.pixels->Row(top) + left;
+  if (shadesSquares_) {
+    ShadeSquare(walks, diffuse, right - left, bottom - top, origin);
+  } else {
+    Queue(walks, diffuse, right - left, bottom - top, origin);
+  }
+}
+
+// Band by band of as many rows as the texel buffers hold; nothing is
+// queued.
+void PointSpriteList::ShadeSquare(const TexelWalk (&walks)[kStageCount], std::uint32_t diffuse,
+                                  int width, int height, std::uint32_t* origin) {
+  const std::uint32_t* texels[kStageCount] = {};
+  std::ptrdiff_t strides[kStageCount] = {};
+  for (int stage = 0; stage < shading_.stageCount; ++stage) {
+    if (ReadsTexels(shading_.stages[stage])) {
+      filters_[stage].Start(shading_.stages[stage].sampler, walks[stage]);
+      readers_[stage].Start(shading_.stages[stage].sampler, walks[stage]);
+    }
+    // A stage without a texture reads the white it was filled with.
+    texels[stage] = shading_.stages[stage].readsTexture ? texels_[stage] : nullptr;
+  }
+  for (int x = 0; x < width; x += kSpanChunk) {
+    const int count = std::min(kSpanChunk, width - x);
+    for (int y = 0, rows = 0; y < height; y += rows) {
+      rows = std::min(height - y, kSpanChunk / count);
+      for (int stage = 0; stage < shading_.stageCount; ++stage) {
+        if (ReadsTexels(shading_.stages[stage])) {
+          ReadRows(stage, walks[stage], x, y, count, rows, texels_[stage]);
+          strides[stage] = count;
+        }
+      }
+      ShadeRowsAvx2(shading_, texels, strides, diffuse, count, rows, origin + y * targetStride_ + x,
+                    targetStride_, target_.pixels->opaque());
+    }
+  }
 }
 
 // Column chunk by chunk, each down its rows, as the readers keep the sums

@@ -39,6 +39,10 @@ class PointSpriteList {
 
   void Queue(const TexelWalk (&walks)[kStageCount], std::uint32_t diffuse, int width, int height,
              std::uint32_t* origin);
+  // The square shaded and blended at once, where the blend is by source
+  // alpha and the cascade has an AVX2 form.
+  void ShadeSquare(const TexelWalk (&walks)[kStageCount], std::uint32_t diffuse, int width,
+                   int height, std::uint32_t* origin);
   // A stage's texels of `rows` rows of `count` pixels from pixel (x, y)
   // of the square, row after row from `out`.
   void ReadRows(int stage, const TexelWalk& walk, int x, int y, int count, int rows,
@@ -48,6 +52,7 @@ class PointSpriteList {
   const ShadingSetup& shading_;
   const SpanShader shader_;
   const std::ptrdiff_t targetStride_;
+  const bool shadesSquares_;
   WalkReader readers_[kStageCount];
   SquareFilter filters_[kStageCount];
   int pending_ = 0;
