@@ -56,7 +56,31 @@ bool PointSpriteList::Draws(const ShadingSetup& shading) {
   return false;
 }
 
+// The target rows under a sprite are fetched while its planes are set up:
+// the squares of a list lie anywhere in a frame larger than the cache.
+void PointSpriteList::FetchSquare(const ScreenVertex& point, float size) const {
+  constexpr int kMostRows = 32;
+  const PixelRect& scissor = target_.scissor;
+  const float half = 0.5f * size;
+  const float left = point.x - half;
+  const float top = point.y - half;
+  if (!(left >= float(scissor.left) && left < float(scissor.right) && top >= float(scissor.top) &&
+        top < float(scissor.bottom) && size >= 1.0f)) {
+    return;
+  }
+  const int x = static_cast<int>(left);
+  const int y = static_cast<int>(top);
+  const int lastX = std::min(scissor.right - 1, x + static_cast<int>(std::min(size, float(kSpanChunk))));
+  const int rows = static_cast<int>(std::min(size, float(kMostRows))) + 1;
+  for (int row = y; row < std::min(y + rows, scissor.bottom); ++row) {
+    const std::uint32_t* pixels = target_.pixels->Row(row);
+    __builtin_prefetch(pixels + x, 1);
+    __builtin_prefetch(pixels + lastX, 1);
+  }
+}
+
 void PointSpriteList::Draw(const ScreenVertex& point, float size) {
+  FetchSquare(point, size);
   SpriteSquare square;
   if (!SetUpSprite(shading_, point, size, square)) {
     return;

@@ -37,6 +37,7 @@ class PointSpriteList {
     int first, count;
   };
 
+  void FetchSquare(const ScreenVertex& point, float size) const;
   void Queue(const TexelWalk (&walks)[kStageCount], std::uint32_t diffuse, int width, int height,
              std::uint32_t* origin);
   // The square shaded and blended at once, where the blend is by source
