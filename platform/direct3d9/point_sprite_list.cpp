@@ -146,7 +146,7 @@ void PointSpriteList::ShadeSquare(const TexelWalk (&walks)[kStageCount], std::ui
       rows = std::min(height - y, kSpanChunk / count);
       for (int stage = 0; stage < shading_.stageCount; ++stage) {
         if (ReadsTexels(shading_.stages[stage])) {
-          ReadRows(stage, walks[stage], x, y, count, rows, texels_[stage]);
+          ReadRows(stage, x, y, count, rows, texels_[stage]);
           strides[stage] = count;
         }
       }
@@ -176,7 +176,7 @@ void PointSpriteList::Queue(const TexelWalk (&walks)[kStageCount], std::uint32_t
       rows = std::min(height - y, (kSpanChunk - pending_) / count);
       for (int stage = 0; stage < shading_.stageCount; ++stage) {
         if (ReadsTexels(shading_.stages[stage])) {
-          ReadRows(stage, walks[stage], x, y, count, rows, texels_[stage] + pending_);
+          ReadRows(stage, x, y, count, rows, texels_[stage] + pending_);
         }
       }
       std::fill(diffuse_ + pending_, diffuse_ + pending_ + rows * count, diffuse);
@@ -188,9 +188,8 @@ void PointSpriteList::Queue(const TexelWalk (&walks)[kStageCount], std::uint32_t
   }
 }
 
-void PointSpriteList::ReadRows(int stage, const TexelWalk& walk, int x, int y, int count, int rows,
-                               std::uint32_t* out) {
-  if (SquareFilter::Filters(walk, count)) {
+void PointSpriteList::ReadRows(int stage, int x, int y, int count, int rows, std::uint32_t* out) {
+  if (filters_[stage].Filters(x, y, count, rows)) {
     filters_[stage].Filter(x, y, count, rows, out);
     return;
   }

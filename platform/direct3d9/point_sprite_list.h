@@ -46,8 +46,7 @@ class PointSpriteList {
                    int height, std::uint32_t* origin);
   // A stage's texels of `rows` rows of `count` pixels from pixel (x, y)
   // of the square, row after row from `out`.
-  void ReadRows(int stage, const TexelWalk& walk, int x, int y, int count, int rows,
-                std::uint32_t* out);
+  void ReadRows(int stage, int x, int y, int count, int rows, std::uint32_t* out);
 
   const RenderTarget& target_;
   const ShadingSetup& shading_;

@@ -23,23 +23,22 @@ class SquareFilter {
   // written before they are read.
   SquareFilter() {}
 
-  // Whether rows of `count` pixels of the walk are filtered here: filtered
-  // fractions, steps right and down, whole groups of eight (AVX2 only).
-  static bool Filters(const TexelWalk& walk, int count);
-
-  // Starts filtering the walk through `sampler`'s texture (never null).
+  // Starts on the walk through `sampler`'s texture (never null). One
+  // filter serves one sampler.
   void Start(const SamplerSetup& sampler, const TexelWalk& walk);
 
-  // The filtered texels of `rows` rows of `count` pixels from pixel
-  // (offsetX, offsetY) of the walk, row after row into `out`;
-  // rows × count at most kMostPixels.
+  // Whether `rows` rows of `count` pixels from pixel (offsetX, offsetY) of
+  // the walk are filtered here: filtered fractions, steps right and down,
+  // whole groups of eight (AVX2 only), rows × count at most kMostPixels,
+  // texels within the border of a small texture's copy.
+  bool Filters(int offsetX, int offsetY, int count, int rows) const;
+
+  // Their filtered texels, row after row into `out`.
   void Filter(int offsetX, int offsetY, int count, int rows, std::uint32_t* out);
 
  private:
   // The texel rows' left and right texels of each pixel, row after row.
   void ReadTexelRows(int firstColumn, int firstRow, int count, int rows);
-  // Whether those rows lie within the border of a small texture's copy.
-  bool InBorderedCopy(int firstColumn, int firstRow, int count, int rows) const;
   void MakeBorderedCopy();
 
   const SamplerSetup* sampler_ = nullptr;

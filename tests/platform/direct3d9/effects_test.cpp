@@ -903,10 +903,10 @@ TEST_F(EffectsTest, PointSpriteListsMatchTheReferencePixelForPixel) {
   const DWORD blends[][2] = {{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
                              {D3DBLEND_ONE, D3DBLEND_ZERO},
                              {D3DBLEND_ONE, D3DBLEND_ONE}};
-  const int sides[] = {1, 3, 4, 8, 16, 24};
+  const int sides[] = {1, 3, 4, 8, 16, 24, 64};
   for (int scene = 0; scene < 60; ++scene) {
     SCOPED_TRACE(scene);
-    const int side = sides[pick(6)];
+    const int side = sides[pick(7)];
     const bool mixedSizes = pick(3) == 0;
     const int count = pick(4) == 0 ? 1 + pick(6) : 20 + pick(400);
     std::vector<SizedPointVertex> sprites(count);
