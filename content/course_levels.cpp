@@ -166,8 +166,12 @@ LevelPlan planCourseLevel(int course, int difficulty, const CourseArt& art) {
         }
 
         // Wind toward the far side of the widest floor, two rows above it.
+        // Easy's runs on the odd tiers blow right too: blowing left, they
+        // turned a hero rising through the gap above to face the next
+        // tier's wall, a walk there and back on every other storey, so the
+        // easy variant took longer to climb than the normal one.
         if (tier > 0 && tier % d.windEvery == 0) {
-            const bool right = tier % 2 == 0;
+            const bool right = tier % 2 == 0 || difficulty == 0;
             const int length = std::min(d.windLength, floorCount);
             const int first = right ? floorFirst : floorFirst + floorCount - length;
             for (int c = first; c < first + length; ++c)

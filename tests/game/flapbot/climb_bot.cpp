@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "game/play/Hero.h"
 
@@ -15,8 +16,12 @@ constexpr int kDodgeLead = 10;
 // A dodge's length, and the heights it may hover at above the hero's box
 // (negative: letting go).
 constexpr int kEvadeSteps = 40;
-// Steps after a landing that must be free of enemies too.
+// Steps after a landing that must be free of enemies too; and where
+// gunners are about, the longer walk on that a settled landing keeps clear
+// of every enemy: a gunner's sweep and its next burst come round on their
+// own time, after the first steps of the walk.
 constexpr int kStaySteps = 12;
+constexpr int kSettleSteps = 60;
 constexpr double kEvadeRises[] = {-1.0, 0.0, 24.0, 48.0, 96.0, 160.0, 1e9};
 constexpr int kFlapPhase = 200;
 // The camera follows the box's top 192 px below its own top and hands over
@@ -41,6 +46,11 @@ constexpr double kStorey = 150.0;
 constexpr double kFeetSlack = 0.5;
 // Where no landing makes progress, one this much higher does: a step up.
 constexpr double kStep = 16.0;
+// Where no walk climbs on, a flight elsewhere: take-off moments every few
+// steps, hovering at heights above the box before letting go.
+constexpr int kExploreEvery = 3;
+constexpr double kExploreRises[] = {8.0, 32.0, 64.0, 128.0};
+constexpr int kExploreHolds[] = {4, 12, 24, 40};
 
 bool SamePlace(const HeroMotion& a, const HeroMotion& b) {
   return std::fabs(a.x - b.x) < 0.01f && std::fabs(a.y - b.y) < 0.01f;
@@ -65,6 +75,7 @@ bool ClimbBot::Decide(const Hero& hero) {
     buttons_.clear();
     expected_.clear();
     pending_.reset();
+    deadEnds_.clear();
   }
   if (pending_ && !SamePlace(*pending_, HeroModel::MotionOf(hero, held_))) {
     ++divergences_;
@@ -93,12 +104,14 @@ void ClimbBot::Plan(const Hero& hero) {
     return s.summit || (s.landingY < start.y - kProgress && !StrandedOnTop(s.expected.back()));
   };
   std::optional<Schedule> chosen = Search(start, lines, upward, kMostHops);
+  if (!chosen && start.onGround) MarkDeadEnd(start);
   if (!chosen) {
     const Goal anyHigher = [&](const Schedule& s) {
-      return s.landingY < start.y - kStep && !StrandedOnTop(s.expected.back());
+      return s.landingY < start.y - kStep && !StrandedOnTop(s.expected.back()) && !DeadEnd(s.expected.back());
     };
     chosen = Search(start, LandingLines(start, kFeetSlack), anyHigher, kMostHops);
   }
+  if (!chosen && start.onGround) chosen = Explore(start);
   if (!chosen) chosen = Hop(start);
   if (!chosen->Safe() && chosen->firstHit <= kEvadeSteps + kDodgeLead) {
     const Schedule dodge = Evade(start);
@@ -166,7 +179,7 @@ std::optional<ClimbBot::Schedule> ClimbBot::Search(const HeroMotion& start, cons
 }
 
 bool ClimbBot::Enough(const std::optional<Schedule>& chosen, const HeroMotion& start) {
-  return chosen && chosen->Safe() && (chosen->summit || chosen->landingY < start.y - kStorey);
+  return chosen && chosen->Safe() && chosen->settled && (chosen->summit || chosen->landingY < start.y - kStorey);
 }
 
 std::optional<ClimbBot::Schedule> ClimbBot::Better(const std::optional<Schedule>& a, const std::optional<Schedule>& b,
@@ -176,6 +189,7 @@ std::optional<ClimbBot::Schedule> ClimbBot::Better(const std::optional<Schedule>
   if (!valid(a)) return b;
   if (a->Safe() != b->Safe()) return a->Safe() ? a : b;
   if (!a->Safe() && a->firstHit != b->firstHit) return b->firstHit > a->firstHit ? b : a;
+  if (a->settled != b->settled) return a->settled ? a : b;
   if (a->summit != b->summit) return a->summit ? a : b;
   return b->landingY < a->landingY - 1.0 ? b : a;
 }
@@ -201,6 +215,7 @@ std::optional<ClimbBot::Schedule> ClimbBot::BestTakeOff(Trial walk, const std::v
     whole.expected.insert(whole.expected.end(), flight->expected.begin(), flight->expected.end());
     whole.landingY = flight->landingY;
     whole.summit = flight->summit;
+    whole.settled = flight->settled;
     chosen = Better(chosen, whole, counts);
     if (!start.onGround) break;
   }
@@ -356,6 +371,9 @@ void ClimbBot::CheckStay(Trial& landed) {
   Trial stay = landed;
   for (int step = 0; step < kStaySteps && stay.schedule.Safe(); ++step) Record(stay, false);
   landed.schedule.firstHit = stay.schedule.firstHit;
+  if (!stay.schedule.Safe() || !forecast_->HasGunners()) return;
+  for (int step = kStaySteps; step < kSettleSteps && stay.schedule.Safe(); ++step) Record(stay, false);
+  landed.schedule.settled = stay.schedule.Safe();
 }
 
 // No climb found: a hop, which sets a standing hero walking and turns a
@@ -367,3 +385,81 @@ ClimbBot::Schedule ClimbBot::Hop(const HeroMotion& start) {
   hop.schedule.landingY = hop.m.y;
   return hop.schedule;
 }
+
+ClimbBot::WalkPlace ClimbBot::PlaceOf(const HeroMotion& m) const {
+  const int columns = static_cast<int>(layerWidth_) / kCell;
+  const int column = ((static_cast<int>(std::floor(m.x / kCell)) % columns) + columns) % columns;
+  const int row = static_cast<int>(std::floor((model_->BoxBottom(m) + kFeetSlack) / kCell));
+  const int heading = m.vx < 0.0 ? -1 : (m.vx > 0.0 ? 1 : m.facing);
+  return {column, row, heading};
+}
+
+bool ClimbBot::DeadEnd(const HeroMotion& m) const { return deadEnds_.count(PlaceOf(m)) != 0; }
+
+// No climb starts anywhere along the walk from `start`: every place of that
+// walk leads nowhere higher, and a later plan should not come back to it.
+void ClimbBot::MarkDeadEnd(const HeroMotion& start) {
+  WalkOn(start, [&](const HeroMotion& m) { deadEnds_.insert(PlaceOf(m)); });
+}
+
+// The places a walk from a landing reaches that no plan has given up on.
+int ClimbBot::NewPlaces(const HeroMotion& landing) {
+  std::set<WalkPlace> places;
+  WalkOn(landing, [&](const HeroMotion& m) {
+    if (!DeadEnd(m)) places.insert(PlaceOf(m));
+  });
+  return static_cast<int>(places.size());
+}
+
+// The longest wait's walk from `start`, each position shown to `visit`.
+void ClimbBot::WalkOn(HeroMotion m, const std::function<void(const HeroMotion&)>& visit) {
+  for (int k = 0; k <= kLongestWait; ++k) {
+    visit(m);
+    const HeroMotion before = m;
+    model_->Step(m, false);
+    if (!m.onGround || SamePlace(before, m)) break;
+  }
+}
+
+// Every walk from here leads nowhere higher: a flight to a place not given
+// up on, the highest first, then the one whose walk on reaches the most such
+// places. Walking may keep the hero between two turning points (a bump
+// whose slopes the walk turns back at), which only a flight leaves.
+std::optional<ClimbBot::Schedule> ClimbBot::Explore(const HeroMotion& start) {
+  std::optional<Schedule> best;
+  int bestNew = 0;
+  std::map<WalkPlace, int> newPlaces;
+  Trial walk{start, {}};
+  for (int k = 0; k <= kLongestWait; ++k) {
+    if (k > 0) {
+      const HeroMotion before = walk.m;
+      Record(walk, false);
+      if (!walk.m.onGround || SamePlace(before, walk.m)) break;
+    }
+    if (k % kExploreEvery != 0) continue;
+    for (double rise : kExploreRises) {
+      for (int hold : kExploreHolds) {
+        const std::optional<Schedule> flight = HoldAndLand(walk, model_->BoxBottom(walk.m) - rise, hold);
+        if (!flight || (!flight->summit && DeadEnd(flight->expected.back()))) continue;
+        const WalkPlace place = PlaceOf(flight->expected.back());
+        auto known = newPlaces.find(place);
+        if (known == newPlaces.end()) known = newPlaces.emplace(place, NewPlaces(flight->expected.back())).first;
+        if (!best || ExploresBetter(*flight, known->second, *best, bestNew)) {
+          best = flight;
+          bestNew = known->second;
+        }
+      }
+    }
+  }
+  return best;
+}
+
+bool ClimbBot::ExploresBetter(const Schedule& a, int aNew, const Schedule& b, int bNew) const {
+  if (a.Safe() != b.Safe()) return a.Safe();
+  if (!a.Safe() && a.firstHit != b.firstHit) return a.firstHit > b.firstHit;
+  if (a.summit != b.summit) return a.summit;
+  if (std::fabs(a.landingY - b.landingY) >= kStep) return a.landingY < b.landingY;
+  if (aNew != bNew) return aNew > bNew;
+  return a.buttons.size() < b.buttons.size();
+}
+

@@ -9,6 +9,8 @@
 #include <memory>
 #include <functional>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "game/play/Actor.h"
@@ -39,6 +41,9 @@ class ClimbBot {
     // The first step that meets a foreseen enemy, counted from the plan's
     // start; none is -1.
     int firstHit = -1;
+    // A landing that stays clear for the longer walk on too, long enough to
+    // see a burst coming and take off before it.
+    bool settled = true;
     bool Safe() const { return firstHit < 0; }
   };
   struct Trial;
@@ -73,6 +78,17 @@ class ClimbBot {
   bool ForeseesNewHit(const Hero& hero);
   void Follow(const Schedule& schedule);
 
+  // Where the hero stands and which way it walks, in cells: the unit of the
+  // bot's memory of walks that lead nowhere higher.
+  using WalkPlace = std::tuple<int, int, int>;
+  WalkPlace PlaceOf(const HeroMotion& m) const;
+  bool DeadEnd(const HeroMotion& m) const;
+  void MarkDeadEnd(const HeroMotion& start);
+  int NewPlaces(const HeroMotion& landing);
+  void WalkOn(HeroMotion m, const std::function<void(const HeroMotion&)>& visit);
+  std::optional<Schedule> Explore(const HeroMotion& start);
+  bool ExploresBetter(const Schedule& a, int aNew, const Schedule& b, int bNew) const;
+
   ExitSide side_;
   std::unique_ptr<HeroModel> model_;
   const Hero* modelHero_ = nullptr;
@@ -85,6 +101,7 @@ class ClimbBot {
   std::deque<HeroMotion> expected_;
   std::optional<HeroMotion> pending_;
   bool held_ = false;
+  std::set<WalkPlace> deadEnds_;
   int plans_ = 0;
   int divergences_ = 0;
 };

@@ -32,12 +32,11 @@ void PrintTo(const CourseCase& c, std::ostream* out) {
        << (c.Side() == ExitSide::kLeft ? "left" : "right");
 }
 
-// The courses the bot climbs. Not yet: Easy Storm Surge, Normal Sunset Ruin,
-// and on Hard Snow Peak, Blimpyard and Air Garden to Storm Surge.
+// The courses the bot climbs. Not yet: Hard Storm Surge.
 std::vector<CourseCase> ClimbableCourses() {
-  const std::vector<int> courses[] = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14},
-                                      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, 13, 14},
-                                      {0, 1, 2, 3, 4, 6, 8, 9, 13, 14}};
+  const std::vector<int> courses[] = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+                                      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
+                                      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14}};
   std::vector<CourseCase> cases;
   for (int difficulty = 0; difficulty < 3; ++difficulty)
     for (int course : courses[difficulty]) cases.push_back({difficulty, course});

@@ -25,7 +25,9 @@ constexpr float kReach = 1000.0f;
 constexpr float kStretch = 1.12f;
 // Truncations and the contact test's sampling of swept boxes.
 constexpr float kMargin = 2.0f;
-constexpr float kShotSpeed = 0.25f;
+// A shot's moves through the collider run a ninth longer than asked, each
+// step alike, so its path is known to the pixel.
+constexpr float kShotFlight = 0.25f * 10.0f / 9.0f;
 constexpr float kMuzzleDistance = 25.0f;
 constexpr float kTurnRate = 0.36f;
 constexpr int kBurstInterval = 5000;
@@ -90,10 +92,10 @@ class ShotTrack : public EnemyForecast::Track {
     const int before = age_;
     age_ += kStep;
     if (stopped_ || age_ < 0) return std::nullopt;
-    const float from = kShotSpeed * static_cast<float>(std::max(before, 0));
-    const float to = kShotSpeed * static_cast<float>(age_);
+    const float from = kShotFlight * static_cast<float>(std::max(before, 0));
+    const float to = kShotFlight * static_cast<float>(age_);
     if (forecast.Cells().BlocksPoint(start_.x + dx_ * to, start_.y + dy_ * to)) stopped_ = true;
-    return BoxAround(At(from), At(to * kStretch));
+    return BoxAround(At(from), At(to));
   }
 
  private:
@@ -245,6 +247,7 @@ EnemyForecast::EnemyForecast(const Hero& hero) : cells_(hero), steps_(1) {
     if (const auto* gunner = dynamic_cast<const GunnerEnemy*>(enemy);
         gunner != nullptr && gunner->GetItemInstance(GunnerEnemy::kGunItem) != nullptr) {
       Add(std::make_unique<GunnerTrack>(*gunner, *this));
+      hasGunners_ = true;
     } else if (const auto* swaying = dynamic_cast<const SwayingEnemy*>(enemy)) {
       if (const auto* dropper = dynamic_cast<const DropperEnemy*>(enemy)) {
         Add(std::make_unique<DropperTrack>(*dropper));

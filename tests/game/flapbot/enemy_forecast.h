@@ -30,6 +30,8 @@ class EnemyForecast {
   // one), meets an enemy box swept over the same step.
   bool Hits(int step, const ActorBox& hero);
 
+  // Whether a gunner is within the forecast's reach.
+  bool HasGunners() const { return hasGunners_; }
   const CourseCells& Cells() const { return cells_; }
   void Add(std::unique_ptr<Track> track);
 
@@ -40,4 +42,5 @@ class EnemyForecast {
   std::vector<std::unique_ptr<Track>> tracks_;
   std::vector<std::unique_ptr<Track>> born_;
   std::vector<std::vector<ActorBox>> steps_;
+  bool hasGunners_ = false;
 };

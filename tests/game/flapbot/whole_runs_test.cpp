@@ -121,9 +121,7 @@ void PrintTo(const PyramidCase& c, std::ostream* out) {
 constexpr ExitSide L = ExitSide::kLeft;
 constexpr ExitSide R = ExitSide::kRight;
 
-// A route through courses the bot climbs, per difficulty. The route by
-// Tropic Isle and Mist Canyon is not taken on Normal: arriving from Tropic
-// Isle the bot is held at Mist Canyon's left wall until the run times out.
+// A route through courses the bot climbs, per difficulty.
 std::vector<PyramidCase> PyramidRuns() {
   return {
       {0, {0, 2, 5, 9, 14}, {R, R, R, R, R}},
@@ -195,9 +193,7 @@ struct MarathonCase {
 
 void PrintTo(const MarathonCase& c, std::ostream* out) { *out << kDifficultyNames[c.difficulty]; }
 
-// Not yet on Normal: the bot is held at a left wall (of Mist Canyon, Snow
-// Peak or Nova Hound, by the sides it leaves at) until the run times out.
-std::vector<MarathonCase> MarathonRuns() { return {{0}, {2}}; }
+std::vector<MarathonCase> MarathonRuns() { return {{0}, {1}, {2}}; }
 
 class MarathonRunTest : public WholeRunTest, public ::testing::WithParamInterface<MarathonCase> {};
 
@@ -267,7 +263,7 @@ void PrintTo(const PlainRunCase& c, std::ostream* out) { *out << kDifficultyName
 
 constexpr int kStormSurge = 12;
 
-// Not yet on Hard: the run times out on Nova Hound.
+// Not yet on Hard: the run times out on Storm Surge.
 std::vector<PlainRunCase> PlainRuns() { return {{0}, {1}}; }
 
 class PlainRunTest : public WholeRunTest, public ::testing::WithParamInterface<PlainRunCase> {
