@@ -755,21 +755,19 @@ class FilteredGroupBlender {
         opaqueTexels_(_mm256_set1_epi32(rows.opaqueTexels ? static_cast<int>(0xFF000000u) : 0)),
         forcedAlpha_(ForcedAlpha(opaqueTarget)) {}
 
-  __attribute__((target("avx2"))) void KeepSums(const std::uint32_t* left, __m256i* kept) const {
-    const GroupSums sums = RowGroupSums(left, left + rightStep_, fractionX_, rowWeights_);
-    kept[0] = sums.low;
-    kept[1] = sums.high;
+  __attribute__((target("avx2"))) GroupSums Sums(const std::uint32_t* left) const {
+    return RowGroupSums(left, left + rightStep_, fractionX_, rowWeights_);
   }
 
-  __attribute__((target("avx2"))) void Blend(const std::uint32_t* left, __m256i* kept,
-                                             std::uint32_t* target) const {
-    const GroupSums next = RowGroupSums(left, left + rightStep_, fractionX_, rowWeights_);
-    const __m256i low = FilterColumnHalf(kept[0], next.low, columnWeights_);
-    const __m256i high = FilterColumnHalf(kept[1], next.high, columnWeights_);
-    kept[0] = next.low;
-    kept[1] = next.high;
+  // Returns the new row's sums, which the next pixel row keeps.
+  __attribute__((target("avx2"))) GroupSums Blend(const std::uint32_t* left, const GroupSums& kept,
+                                                  std::uint32_t* target) const {
+    const GroupSums next = Sums(left);
+    const __m256i low = FilterColumnHalf(kept.low, next.low, columnWeights_);
+    const __m256i high = FilterColumnHalf(kept.high, next.high, columnWeights_);
     BlendEight(_mm256_or_si256(_mm256_packus_epi16(low, high), opaqueTexels_), target,
                forcedAlpha_);
+    return next;
   }
 
  private:
@@ -812,25 +810,22 @@ __attribute__((target("avx2"))) void BlendFilteredRowsAvx2(const FilteredRows& r
   const FilteredGroupBlender blender(rows, opaqueTarget);
   const int whole = count & ~7;
   const int rest = count - whole;
-  __m256i kept[2 * 128 / 8 + 2];
+  // Group by group down all the rows: each texel row's sums stay in
+  // registers for the next pixel row.
   for (int index = 0; index < whole; index += 8) {
-    blender.KeepSums(rows.left[0] + index, kept + index / 4);
+    GroupSums kept = blender.Sums(rows.left[0] + index);
+    std::uint32_t* pixels = target + index;
+    for (int row = 0; row < rowCount; ++row, pixels += targetStride) {
+      kept = blender.Blend(rows.left[row + 1] + index, kept, pixels);
+    }
   }
-  PaddedGroup padded(rest, rows.rightStep);
   if (rest > 0) {
-    blender.KeepSums(padded.Texels(rows.left[0] + whole), kept + whole / 4);
-  }
-  for (int row = 0; row < rowCount; ++row, target += targetStride) {
-    if (row + kPrefetchRows < rowCount) {
-      PrefetchRow(target + kPrefetchRows * targetStride, count);
-    }
-    const std::uint32_t* left = rows.left[row + 1];
-    for (int index = 0; index < whole; index += 8) {
-      blender.Blend(left + index, kept + index / 4, target + index);
-    }
-    if (rest > 0) {
-      blender.Blend(padded.Texels(left + whole), kept + whole / 4, padded.Target(target + whole));
-      padded.WriteBack(target + whole);
+    PaddedGroup padded(rest, rows.rightStep);
+    GroupSums kept = blender.Sums(padded.Texels(rows.left[0] + whole));
+    std::uint32_t* pixels = target + whole;
+    for (int row = 0; row < rowCount; ++row, pixels += targetStride) {
+      kept = blender.Blend(padded.Texels(rows.left[row + 1] + whole), kept, padded.Target(pixels));
+      padded.WriteBack(pixels);
     }
   }
 }
