@@ -741,11 +741,12 @@ __attribute__((target("avx2"))) GroupSums RowGroupSums(const std::uint32_t* left
 
 // One group of a filtered row: its new texel row's sums replace the kept
 // ones, the two make the filtered texels, which are blended into `target`.
+// Without a horizontal fraction the right texels are never read.
+template <bool kFractionX>
 class FilteredGroupBlender {
  public:
   __attribute__((target("avx2"))) FilteredGroupBlender(const FilteredRows& rows, bool opaqueTarget)
       : rightStep_(rows.rightStep),
-        fractionX_(rows.fractionX != 0),
         rowWeights_(_mm256_set1_epi16(
             static_cast<short>((rows.fractionX << 8) | (256 - rows.fractionX)))),
         // The kept sums are the upper row's unless the rows run upwards.
@@ -756,7 +757,7 @@ class FilteredGroupBlender {
         forcedAlpha_(ForcedAlpha(opaqueTarget)) {}
 
   __attribute__((target("avx2"))) GroupSums Sums(const std::uint32_t* left) const {
-    return RowGroupSums(left, left + rightStep_, fractionX_, rowWeights_);
+    return RowGroupSums(left, left + rightStep_, kFractionX, rowWeights_);
   }
 
   // Returns the new row's sums, which the next pixel row keeps.
@@ -772,7 +773,6 @@ class FilteredGroupBlender {
 
  private:
   int rightStep_;
-  bool fractionX_;
   __m256i rowWeights_, columnWeights_, opaqueTexels_, forcedAlpha_;
 };
 
@@ -801,32 +801,46 @@ class PaddedGroup {
   alignas(32) std::uint32_t target_[8] = {};
 };
 
+template <bool kFractionX>
+__attribute__((target("avx2"))) void BlendFilteredGroups(const FilteredRows& rows, int count,
+                                                         int rowCount, std::uint32_t* target,
+                                                         std::ptrdiff_t targetStride,
+                                                         bool opaqueTarget) {
+  const FilteredGroupBlender<kFractionX> blender(rows, opaqueTarget);
+  // A local copy: the compiler cannot tell the target's stores from it.
+  const std::uint32_t* const* const left = rows.left;
+  const int whole = count & ~7;
+  const int rest = count - whole;
+  // Group by group down all the rows: each texel row's sums stay in
+  // registers for the next pixel row.
+  for (int index = 0; index < whole; index += 8) {
+    GroupSums kept = blender.Sums(left[0] + index);
+    std::uint32_t* pixels = target + index;
+    for (int row = 0; row < rowCount; ++row, pixels += targetStride) {
+      kept = blender.Blend(left[row + 1] + index, kept, pixels);
+    }
+  }
+  if (rest > 0) {
+    PaddedGroup padded(rest, rows.rightStep);
+    GroupSums kept = blender.Sums(padded.Texels(left[0] + whole));
+    std::uint32_t* pixels = target + whole;
+    for (int row = 0; row < rowCount; ++row, pixels += targetStride) {
+      kept = blender.Blend(padded.Texels(left[row + 1] + whole), kept, padded.Target(pixels));
+      padded.WriteBack(pixels);
+    }
+  }
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) void BlendFilteredRowsAvx2(const FilteredRows& rows, int count,
                                                            int rowCount, std::uint32_t* target,
                                                            std::ptrdiff_t targetStride,
                                                            bool opaqueTarget) {
-  const FilteredGroupBlender blender(rows, opaqueTarget);
-  const int whole = count & ~7;
-  const int rest = count - whole;
-  // Group by group down all the rows: each texel row's sums stay in
-  // registers for the next pixel row.
-  for (int index = 0; index < whole; index += 8) {
-    GroupSums kept = blender.Sums(rows.left[0] + index);
-    std::uint32_t* pixels = target + index;
-    for (int row = 0; row < rowCount; ++row, pixels += targetStride) {
-      kept = blender.Blend(rows.left[row + 1] + index, kept, pixels);
-    }
-  }
-  if (rest > 0) {
-    PaddedGroup padded(rest, rows.rightStep);
-    GroupSums kept = blender.Sums(padded.Texels(rows.left[0] + whole));
-    std::uint32_t* pixels = target + whole;
-    for (int row = 0; row < rowCount; ++row, pixels += targetStride) {
-      kept = blender.Blend(padded.Texels(rows.left[row + 1] + whole), kept, padded.Target(pixels));
-      padded.WriteBack(pixels);
-    }
+  if (rows.fractionX != 0) {
+    BlendFilteredGroups<true>(rows, count, rowCount, target, targetStride, opaqueTarget);
+  } else {
+    BlendFilteredGroups<false>(rows, count, rowCount, target, targetStride, opaqueTarget);
   }
 }
 
