@@ -63,15 +63,17 @@ __attribute__((target("avx2"))) __m256i BlendOver(__m256i source, __m256i target
 __attribute__((target("avx2"))) void BlendEight(__m256i s, std::uint32_t* target,
                                                 __m256i forcedAlpha) {
   auto* out = reinterpret_cast<__m256i*>(target);
-  const __m256i alpha = _mm256_srli_epi32(s, 24);
-  const __m256i clear = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
-  if (_mm256_movemask_epi8(clear) == -1) {
+  // Tests of the alpha bits alone: none set, all clear; all set, all solid.
+  const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  if (_mm256_testz_si256(s, alphaBits)) {
     return;
   }
-  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))) == -1) {
+  if (_mm256_testc_si256(s, alphaBits)) {
     _mm256_storeu_si256(out, s);
     return;
   }
+  const __m256i clear =
+      _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaBits), _mm256_setzero_si256());
   const __m256i old = _mm256_loadu_si256(out);
   const __m256i blended = BlendOver(s, _mm256_or_si256(old, forcedAlpha));
   _mm256_storeu_si256(out, _mm256_blendv_epi8(blended, old, clear));
