@@ -261,6 +261,26 @@ int PixelsInPlace(const TexelWalk& walk, int firstColumn, int count, int width) 
   return inside >= count ? count : std::max(0, inside) & ~7;
 }
 
+// Whether `count` pixels from `firstColumn` on end exactly at the texture's
+// right edge: the last one's right texel is the only one outside.
+bool EndsAtRightEdge(const TexelWalk& walk, int firstColumn, int count, int width) {
+  return walk.stepX > 0 && firstColumn >= 0 && firstColumn + count == width;
+}
+
+// The usual tile at the edge: the texels of a row from `firstColumn` to the
+// edge and the one the edge addresses, copied texel by texel (a library
+// call costs more for so few).
+const std::uint32_t* CopyToRightEdge(const TexelReader& reader, int firstColumn, int row,
+                                     std::uint32_t* copy) {
+  const std::uint32_t* texels = reader.Row(row);
+  const int width = reader.width();
+  for (int column = firstColumn; column < width; ++column) {
+    copy[column - firstColumn] = texels[column];
+  }
+  copy[width - firstColumn] = texels[reader.Column(width)];
+  return copy;
+}
+
 }  // namespace
 
 void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int width, int height,
@@ -298,11 +318,15 @@ void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int w
       }
       if (inPlace < count) {
         const int rest = count - inPlace;
+        const int restColumn = firstColumn + walk.stepX * inPlace;
+        const bool toRightEdge = EndsAtRightEdge(walk, restColumn, rest, texels.width());
         for (int entry = 0; entry <= bandRows; ++entry) {
-          left[entry] = ReadWalkRow(reader, firstColumn + walk.stepX * inPlace, walk.stepX,
-                                    rowOf(entry), rest, walk.stepX > 0 ? copies[entry] : ascending,
-                                    copies[entry])
-                            .left;
+          left[entry] = toRightEdge
+                            ? CopyToRightEdge(reader, restColumn, rowOf(entry), copies[entry])
+                            : ReadWalkRow(reader, restColumn, walk.stepX, rowOf(entry), rest,
+                                          walk.stepX > 0 ? copies[entry] : ascending,
+                                          copies[entry])
+                                  .left;
         }
         BlendFilteredRowsAvx2(rows, rest, bandRows, band + inPlace, targetStride, opaqueTarget);
       }
