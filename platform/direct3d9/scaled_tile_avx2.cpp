@@ -1,0 +1,231 @@
+// Stretched tiles with AVX2, compiled for AVX2 function by function so the
+// rest of the library runs on any x86-64.
+#include "platform/direct3d9/scaled_tile_avx2.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/direct3d9/span_shader.h"
+#include "platform/direct3d9/texel_lanes_avx2.h"
+#include "platform/direct3d9/texture_sampler.h"
+
+namespace platform::d3d {
+namespace {
+
+constexpr int kGroup = 8;
+
+// With eight pixels moving at most five texels, their columns (rounded
+// down) differ by at most six, so each pixel's texel and its right
+// neighbour lie in a window of eight from the group's leftmost column.
+constexpr std::int64_t kMostGroupSpread = 5 * kTexelPerPixel;
+
+bool FiltersLinearly(const SamplerSetup& sampler, bool minifying) {
+  return (minifying ? sampler.minFilter : sampler.magFilter) >= D3DTEXF_LINEAR;
+}
+
+bool IsStretchedTile(const ShadingSetup& shading, const TrianglePlanes& planes,
+                     const SpanShader& shader) {
+  const StageSetup& stage = shading.stages[0];
+  const AttributePlane& u = planes.texel[0][0];
+  const AttributePlane& v = planes.texel[0][1];
+  return HasAvx2() && shader.BlendsTexelsDirectly() && stage.sampler.texels != nullptr &&
+         FiltersLinearly(stage.sampler, planes.minifying[0]) && u.dy == 0 && v.dx == 0 &&
+         (kGroup - 1) * std::abs(u.dx) <= kMostGroupSpread;
+}
+
+// Per group of eight columns: where its window starts (a texel column
+// relative to the rectangle's leftmost), each pixel's left texel in the
+// window and its weights (255 − fx and fx as bytes, twice per lane).
+struct ColumnPicks {
+  std::vector<int> windowStart;
+  std::vector<std::int32_t> index, weights;
+};
+
+// Texels of one row from the rectangle's leftmost column on, addressed,
+// with a window's worth more so that every group's window can be loaded.
+struct TexelRow {
+  const std::uint32_t* texels;
+  int addressedRow;
+};
+
+// The row sums (lanes::RowSums) of every group of one texel row.
+struct SumRow {
+  int texelRow = -1;
+  std::vector<std::uint32_t> sums;  // 16 per group: low, then high
+};
+
+struct Scratch {
+  ColumnPicks picks;
+  std::vector<std::uint32_t> texels;  // an addressed copy of a texel row
+  SumRow rows[2];
+  std::vector<std::uint32_t> filtered;  // one pixel row, padded to groups
+};
+
+thread_local Scratch scratch;
+
+class StretchedTile {
+ public:
+  StretchedTile(const SamplerSetup& sampler, const TrianglePlanes& planes, const PixelRect& pixels)
+      : sampler_(sampler),
+        planes_(planes),
+        pixels_(pixels),
+        groups_((pixels.right - pixels.left + kGroup - 1) / kGroup) {
+    PickColumns();
+  }
+
+  // Filters pixel row `y` into `scratch.filtered`.
+  __attribute__((target("avx2"))) const std::uint32_t* FilterRow(int y) {
+    const int position = TexelPosition(
+        PlaneAt(planes_.texel[0][1], pixels_.left - planes_.originX, y - planes_.originY));
+    const int height = sampler_.texels->height();
+    const int top = AddressTexel(position >> 8, height, sampler_.addressV);
+    const int bottom = AddressTexel((position >> 8) + 1, height, sampler_.addressV);
+    const SumRow& upper = SumsOf(top, bottom);
+    const SumRow& lower = SumsOf(bottom, top);
+    const int fy = position & 255;
+    const __m256i weightsY = _mm256_set1_epi32((256 - fy) | (fy << 16));
+    scratch.filtered.resize(static_cast<std::size_t>(groups_) * kGroup);
+    for (int group = 0; group < groups_; ++group) {
+      const __m256i pixels = CombineRows(upper.sums.data() + group * 16,
+                                         lower.sums.data() + group * 16, weightsY);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch.filtered.data() + group * kGroup),
+                          pixels);
+    }
+    return scratch.filtered.data();
+  }
+
+ private:
+  // Each column's left texel and fraction; padding columns repeat the last.
+  void PickColumns() {
+    const int columns = pixels_.right - pixels_.left;
+    std::vector<int> column(static_cast<std::size_t>(groups_) * kGroup);
+    std::vector<int> fraction(column.size());
+    for (std::size_t x = 0; x < column.size(); ++x) {
+      const int pixel = pixels_.left + std::min(static_cast<int>(x), columns - 1);
+      const int position = TexelPosition(
+          PlaneAt(planes_.texel[0][0], pixel - planes_.originX, pixels_.top - planes_.originY));
+      column[x] = position >> 8;
+      fraction[x] = position & 255;
+    }
+    firstColumn_ = *std::min_element(column.begin(), column.end());
+    lastColumn_ = *std::max_element(column.begin(), column.end());
+    ColumnPicks& picks = scratch.picks;
+    picks.windowStart.resize(groups_);
+    picks.index.resize(column.size());
+    picks.weights.resize(column.size());
+    for (int group = 0; group < groups_; ++group) {
+      const auto first = column.begin() + group * kGroup;
+      const int start = *std::min_element(first, first + kGroup);
+      picks.windowStart[group] = start - firstColumn_;
+      for (int lane = group * kGroup; lane < (group + 1) * kGroup; ++lane) {
+        const int weight = (255 - fraction[lane]) | (fraction[lane] << 8);
+        picks.index[lane] = column[lane] - start;
+        picks.weights[lane] = weight | (weight << 16);
+      }
+    }
+  }
+
+  // The sums of texel row `row`, filtered unless one of the two rows
+  // holds them; `keep` is the other row the pixel row needs.
+  const SumRow& SumsOf(int row, int keep) {
+    for (SumRow& sums : scratch.rows) {
+      if (sums.texelRow == row) {
+        return sums;
+      }
+    }
+    SumRow& free = scratch.rows[0].texelRow == keep ? scratch.rows[1] : scratch.rows[0];
+    free.texelRow = row;
+    free.sums.resize(static_cast<std::size_t>(groups_) * 16);
+    SumTexelRow(ReadTexels(row), free.sums.data());
+    return free;
+  }
+
+  // The texture's row itself where the windows lie inside it and its
+  // texels need no alpha added; else an addressed copy.
+  const std::uint32_t* ReadTexels(int row) {
+    const PixelBuffer& texels = *sampler_.texels;
+    const std::uint32_t* source = texels.Row(row);
+    if (!texels.opaque() && firstColumn_ >= 0 && lastColumn_ + kGroup <= texels.width()) {
+      return source + firstColumn_;
+    }
+    const std::uint32_t alpha = texels.opaque() ? 0xFF000000u : 0;
+    const int count = lastColumn_ - firstColumn_ + 1 + kGroup;
+    scratch.texels.resize(count);
+    for (int k = 0; k < count; ++k) {
+      scratch.texels[k] =
+          source[AddressTexel(firstColumn_ + k, texels.width(), sampler_.addressU)] | alpha;
+    }
+    return scratch.texels.data();
+  }
+
+  __attribute__((target("avx2"))) void SumTexelRow(const std::uint32_t* texels,
+                                                   std::uint32_t* sums) const {
+    const ColumnPicks& picks = scratch.picks;
+    const __m256i one = _mm256_set1_epi32(1);
+    for (int group = 0; group < groups_; ++group) {
+      const __m256i window = _mm256_loadu_si256(
+          reinterpret_cast<const __m256i*>(texels + picks.windowStart[group]));
+      const __m256i index =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picks.index.data() + group * kGroup));
+      const __m256i weights = _mm256_loadu_si256(
+          reinterpret_cast<const __m256i*>(picks.weights.data() + group * kGroup));
+      const lanes::RowSums row = lanes::SumRow(
+          _mm256_permutevar8x32_epi32(window, index),
+          _mm256_permutevar8x32_epi32(window, _mm256_add_epi32(index, one)), weights,
+          _mm256_setzero_si256());
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + group * 16), row.low);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + group * 16 + 8), row.high);
+    }
+  }
+
+  // Eight pixels from their top and bottom row sums, as lanes::FilterPixels
+  // combines them.
+  __attribute__((target("avx2"))) static __m256i CombineRows(const std::uint32_t* upper,
+                                                             const std::uint32_t* lower,
+                                                             __m256i weightsY) {
+    const __m256i topLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper));
+    const __m256i topHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + 8));
+    const __m256i bottomLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower));
+    const __m256i bottomHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + 8));
+    const __m256i p0 = lanes::SumColumns(_mm256_unpacklo_epi16(topLow, bottomLow), weightsY);
+    const __m256i p1 = lanes::SumColumns(_mm256_unpackhi_epi16(topLow, bottomLow), weightsY);
+    const __m256i p2 = lanes::SumColumns(_mm256_unpacklo_epi16(topHigh, bottomHigh), weightsY);
+    const __m256i p3 = lanes::SumColumns(_mm256_unpackhi_epi16(topHigh, bottomHigh), weightsY);
+    return _mm256_packus_epi16(_mm256_packus_epi32(p0, p1), _mm256_packus_epi32(p2, p3));
+  }
+
+  const SamplerSetup& sampler_;
+  const TrianglePlanes& planes_;
+  PixelRect pixels_;
+  int groups_;
+  int firstColumn_ = 0, lastColumn_ = 0;
+};
+
+}  // namespace
+
+bool DrawScaledTile(const RenderTarget& target, const ShadingSetup& shading,
+                    const TrianglePlanes& planes, const PixelRect& pixels) {
+  const SpanShader shader(shading, target.pixels->opaque());
+  if (!IsStretchedTile(shading, planes, shader)) {
+    return false;
+  }
+  if (pixels.left >= pixels.right || pixels.top >= pixels.bottom) {
+    return true;
+  }
+  // Sums left from another rectangle belong to its texture and columns.
+  for (SumRow& row : scratch.rows) {
+    row.texelRow = -1;
+  }
+  StretchedTile tile(shading.stages[0].sampler, planes, pixels);
+  const int width = pixels.right - pixels.left;
+  for (int y = pixels.top; y < pixels.bottom; ++y) {
+    shader.BlendRows(tile.FilterRow(y), 0, width, 1, target.pixels->Row(y) + pixels.left, 0);
+  }
+  return true;
+}
+
+}  // namespace platform::d3d
