@@ -60,24 +60,29 @@ struct SumRow {
 
 struct Scratch {
   ColumnPicks picks;
+  std::vector<int> columns;           // the texture columns a row's copy reads
   std::vector<std::uint32_t> texels;  // an addressed copy of a texel row
   SumRow rows[2];
   std::vector<std::uint32_t> filtered;  // one pixel row, padded to groups
 };
 
-thread_local Scratch scratch;
+thread_local Scratch threadScratch;
 
 class StretchedTile {
  public:
-  StretchedTile(const SamplerSetup& sampler, const TrianglePlanes& planes, const PixelRect& pixels)
-      : sampler_(sampler),
+  StretchedTile(Scratch& scratch, const SamplerSetup& sampler, const TrianglePlanes& planes,
+                const PixelRect& pixels)
+      : scratch_(scratch),
+        sampler_(sampler),
         planes_(planes),
         pixels_(pixels),
         groups_((pixels.right - pixels.left + kGroup - 1) / kGroup) {
     PickColumns();
+    AddressColumns();
+    scratch_.filtered.resize(static_cast<std::size_t>(groups_) * kGroup);
   }
 
-  // Filters pixel row `y` into `scratch.filtered`.
+  // Filters pixel row `y` into `scratch_.filtered`.
   __attribute__((target("avx2"))) const std::uint32_t* FilterRow(int y) {
     const int position = TexelPosition(
         PlaneAt(planes_.texel[0][1], pixels_.left - planes_.originX, y - planes_.originY));
@@ -88,14 +93,13 @@ class StretchedTile {
     const SumRow& lower = SumsOf(bottom, top);
     const int fy = position & 255;
     const __m256i weightsY = _mm256_set1_epi32((256 - fy) | (fy << 16));
-    scratch.filtered.resize(static_cast<std::size_t>(groups_) * kGroup);
     for (int group = 0; group < groups_; ++group) {
       const __m256i pixels = CombineRows(upper.sums.data() + group * 16,
                                          lower.sums.data() + group * 16, weightsY);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch.filtered.data() + group * kGroup),
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch_.filtered.data() + group * kGroup),
                           pixels);
     }
-    return scratch.filtered.data();
+    return scratch_.filtered.data();
   }
 
  private:
@@ -113,7 +117,7 @@ class StretchedTile {
     }
     firstColumn_ = *std::min_element(column.begin(), column.end());
     lastColumn_ = *std::max_element(column.begin(), column.end());
-    ColumnPicks& picks = scratch.picks;
+    ColumnPicks& picks = scratch_.picks;
     picks.windowStart.resize(groups_);
     picks.index.resize(column.size());
     picks.weights.resize(column.size());
@@ -129,42 +133,54 @@ class StretchedTile {
     }
   }
 
+  // Where the windows leave the texture or its texels need alpha added,
+  // rows are read through a copy, addressed once per rectangle.
+  void AddressColumns() {
+    const PixelBuffer& texels = *sampler_.texels;
+    copies_ = texels.opaque() || firstColumn_ < 0 || lastColumn_ + kGroup > texels.width();
+    if (!copies_) {
+      return;
+    }
+    const int count = lastColumn_ - firstColumn_ + 1 + kGroup;
+    scratch_.columns.resize(count);
+    for (int k = 0; k < count; ++k) {
+      scratch_.columns[k] = AddressTexel(firstColumn_ + k, texels.width(), sampler_.addressU);
+    }
+    scratch_.texels.resize(count);
+  }
+
   // The sums of texel row `row`, filtered unless one of the two rows
   // holds them; `keep` is the other row the pixel row needs.
   const SumRow& SumsOf(int row, int keep) {
-    for (SumRow& sums : scratch.rows) {
+    for (SumRow& sums : scratch_.rows) {
       if (sums.texelRow == row) {
         return sums;
       }
     }
-    SumRow& free = scratch.rows[0].texelRow == keep ? scratch.rows[1] : scratch.rows[0];
+    SumRow& free = scratch_.rows[0].texelRow == keep ? scratch_.rows[1] : scratch_.rows[0];
     free.texelRow = row;
     free.sums.resize(static_cast<std::size_t>(groups_) * 16);
     SumTexelRow(ReadTexels(row), free.sums.data());
     return free;
   }
 
-  // The texture's row itself where the windows lie inside it and its
-  // texels need no alpha added; else an addressed copy.
+  // The texture's row itself, or its addressed copy.
   const std::uint32_t* ReadTexels(int row) {
     const PixelBuffer& texels = *sampler_.texels;
     const std::uint32_t* source = texels.Row(row);
-    if (!texels.opaque() && firstColumn_ >= 0 && lastColumn_ + kGroup <= texels.width()) {
+    if (!copies_) {
       return source + firstColumn_;
     }
     const std::uint32_t alpha = texels.opaque() ? 0xFF000000u : 0;
-    const int count = lastColumn_ - firstColumn_ + 1 + kGroup;
-    scratch.texels.resize(count);
-    for (int k = 0; k < count; ++k) {
-      scratch.texels[k] =
-          source[AddressTexel(firstColumn_ + k, texels.width(), sampler_.addressU)] | alpha;
+    for (std::size_t k = 0; k < scratch_.columns.size(); ++k) {
+      scratch_.texels[k] = source[scratch_.columns[k]] | alpha;
     }
-    return scratch.texels.data();
+    return scratch_.texels.data();
   }
 
   __attribute__((target("avx2"))) void SumTexelRow(const std::uint32_t* texels,
                                                    std::uint32_t* sums) const {
-    const ColumnPicks& picks = scratch.picks;
+    const ColumnPicks& picks = scratch_.picks;
     const __m256i one = _mm256_set1_epi32(1);
     for (int group = 0; group < groups_; ++group) {
       const __m256i window = _mm256_loadu_si256(
@@ -198,11 +214,13 @@ class StretchedTile {
     return _mm256_packus_epi16(_mm256_packus_epi32(p0, p1), _mm256_packus_epi32(p2, p3));
   }
 
+  Scratch& scratch_;
   const SamplerSetup& sampler_;
   const TrianglePlanes& planes_;
   PixelRect pixels_;
   int groups_;
   int firstColumn_ = 0, lastColumn_ = 0;
+  bool copies_ = false;
 };
 
 }  // namespace
@@ -217,10 +235,11 @@ bool DrawScaledTile(const RenderTarget& target, const ShadingSetup& shading,
     return true;
   }
   // Sums left from another rectangle belong to its texture and columns.
+  Scratch& scratch = threadScratch;
   for (SumRow& row : scratch.rows) {
     row.texelRow = -1;
   }
-  StretchedTile tile(shading.stages[0].sampler, planes, pixels);
+  StretchedTile tile(scratch, shading.stages[0].sampler, planes, pixels);
   const int width = pixels.right - pixels.left;
   for (int y = pixels.top; y < pixels.bottom; ++y) {
     shader.BlendRows(tile.FilterRow(y), 0, width, 1, target.pixels->Row(y) + pixels.left, 0);
