@@ -104,30 +104,32 @@ class StretchedTile {
 
  private:
   // Each column's left texel and fraction; padding columns repeat the last.
+  // The picks hold the columns and fractions until each group's window is
+  // known.
   void PickColumns() {
     const int columns = pixels_.right - pixels_.left;
-    std::vector<int> column(static_cast<std::size_t>(groups_) * kGroup);
-    std::vector<int> fraction(column.size());
-    for (std::size_t x = 0; x < column.size(); ++x) {
+    ColumnPicks& picks = scratch_.picks;
+    const std::size_t lanes = static_cast<std::size_t>(groups_) * kGroup;
+    picks.windowStart.resize(groups_);
+    picks.index.resize(lanes);
+    picks.weights.resize(lanes);
+    for (std::size_t x = 0; x < lanes; ++x) {
       const int pixel = pixels_.left + std::min(static_cast<int>(x), columns - 1);
       const int position = TexelPosition(
           PlaneAt(planes_.texel[0][0], pixel - planes_.originX, pixels_.top - planes_.originY));
-      column[x] = position >> 8;
-      fraction[x] = position & 255;
+      picks.index[x] = position >> 8;
+      picks.weights[x] = position & 255;
     }
-    firstColumn_ = *std::min_element(column.begin(), column.end());
-    lastColumn_ = *std::max_element(column.begin(), column.end());
-    ColumnPicks& picks = scratch_.picks;
-    picks.windowStart.resize(groups_);
-    picks.index.resize(column.size());
-    picks.weights.resize(column.size());
+    firstColumn_ = *std::min_element(picks.index.begin(), picks.index.end());
+    lastColumn_ = *std::max_element(picks.index.begin(), picks.index.end());
     for (int group = 0; group < groups_; ++group) {
-      const auto first = column.begin() + group * kGroup;
+      const auto first = picks.index.begin() + group * kGroup;
       const int start = *std::min_element(first, first + kGroup);
       picks.windowStart[group] = start - firstColumn_;
       for (int lane = group * kGroup; lane < (group + 1) * kGroup; ++lane) {
-        const int weight = (255 - fraction[lane]) | (fraction[lane] << 8);
-        picks.index[lane] = column[lane] - start;
+        const int fraction = picks.weights[lane];
+        const int weight = (255 - fraction) | (fraction << 8);
+        picks.index[lane] -= start;
         picks.weights[lane] = weight | (weight << 16);
       }
     }
