@@ -37,19 +37,14 @@ bool IsStretchedTile(const ShadingSetup& shading, const TrianglePlanes& planes,
          (kGroup - 1) * std::abs(u.dx) <= kMostGroupSpread;
 }
 
-// Per group of eight columns: where its window starts (a texel column
-// relative to the rectangle's leftmost), each pixel's left texel in the
-// window and its weights (255 − fx and fx as bytes, twice per lane).
+// Per group of eight columns: the texture column its window starts at,
+// whether the window lies inside the texture, each pixel's left texel in
+// the window and its weights (255 − fx and fx as bytes, twice per lane);
+// for a window that leaves the texture, its eight columns addressed.
 struct ColumnPicks {
   std::vector<int> windowStart;
-  std::vector<std::int32_t> index, weights;
-};
-
-// Texels of one row from the rectangle's leftmost column on, addressed,
-// with a window's worth more so that every group's window can be loaded.
-struct TexelRow {
-  const std::uint32_t* texels;
-  int addressedRow;
+  std::vector<char> inside;
+  std::vector<std::int32_t> index, weights, addressed;
 };
 
 // The row sums (lanes::RowSums) of every group of one texel row.
@@ -60,13 +55,20 @@ struct SumRow {
 
 struct Scratch {
   ColumnPicks picks;
-  std::vector<int> columns;           // the texture columns a row's copy reads
-  std::vector<std::uint32_t> texels;  // an addressed copy of a texel row
   SumRow rows[2];
   std::vector<std::uint32_t> filtered;  // one pixel row, padded to groups
 };
 
 thread_local Scratch threadScratch;
+
+// Most rows lie inside the texture and need no addressing (a division when
+// wrapping).
+int AddressRow(int row, const SamplerSetup& sampler) {
+  const int height = sampler.texels->height();
+  return static_cast<unsigned>(row) < static_cast<unsigned>(height)
+             ? row
+             : AddressTexel(row, height, sampler.addressV);
+}
 
 class StretchedTile {
  public:
@@ -76,9 +78,9 @@ class StretchedTile {
         sampler_(sampler),
         planes_(planes),
         pixels_(pixels),
-        groups_((pixels.right - pixels.left + kGroup - 1) / kGroup) {
+        groups_((pixels.right - pixels.left + kGroup - 1) / kGroup),
+        alpha_(sampler.texels->opaque() ? 0xFF000000u : 0) {
     PickColumns();
-    AddressColumns();
     scratch_.filtered.resize(static_cast<std::size_t>(groups_) * kGroup);
   }
 
@@ -86,9 +88,8 @@ class StretchedTile {
   __attribute__((target("avx2"))) const std::uint32_t* FilterRow(int y) {
     const int position = TexelPosition(
         PlaneAt(planes_.texel[0][1], pixels_.left - planes_.originX, y - planes_.originY));
-    const int height = sampler_.texels->height();
-    const int top = AddressTexel(position >> 8, height, sampler_.addressV);
-    const int bottom = AddressTexel((position >> 8) + 1, height, sampler_.addressV);
+    const int top = AddressRow(position >> 8, sampler_);
+    const int bottom = AddressRow((position >> 8) + 1, sampler_);
     const SumRow& upper = SumsOf(top, bottom);
     const SumRow& lower = SumsOf(bottom, top);
     const int fy = position & 255;
@@ -108,11 +109,14 @@ class StretchedTile {
   // known.
   void PickColumns() {
     const int columns = pixels_.right - pixels_.left;
+    const int width = sampler_.texels->width();
     ColumnPicks& picks = scratch_.picks;
     const std::size_t lanes = static_cast<std::size_t>(groups_) * kGroup;
     picks.windowStart.resize(groups_);
+    picks.inside.resize(groups_);
     picks.index.resize(lanes);
     picks.weights.resize(lanes);
+    picks.addressed.resize(lanes);
     for (std::size_t x = 0; x < lanes; ++x) {
       const int pixel = pixels_.left + std::min(static_cast<int>(x), columns - 1);
       const int position = TexelPosition(
@@ -120,35 +124,20 @@ class StretchedTile {
       picks.index[x] = position >> 8;
       picks.weights[x] = position & 255;
     }
-    firstColumn_ = *std::min_element(picks.index.begin(), picks.index.end());
-    lastColumn_ = *std::max_element(picks.index.begin(), picks.index.end());
     for (int group = 0; group < groups_; ++group) {
       const auto first = picks.index.begin() + group * kGroup;
       const int start = *std::min_element(first, first + kGroup);
-      picks.windowStart[group] = start - firstColumn_;
+      picks.windowStart[group] = start;
+      picks.inside[group] = start >= 0 && start + kGroup <= width;
       for (int lane = group * kGroup; lane < (group + 1) * kGroup; ++lane) {
         const int fraction = picks.weights[lane];
         const int weight = (255 - fraction) | (fraction << 8);
         picks.index[lane] -= start;
         picks.weights[lane] = weight | (weight << 16);
+        picks.addressed[lane] =
+            AddressTexel(start + lane - group * kGroup, width, sampler_.addressU);
       }
     }
-  }
-
-  // Where the windows leave the texture or its texels need alpha added,
-  // rows are read through a copy, addressed once per rectangle.
-  void AddressColumns() {
-    const PixelBuffer& texels = *sampler_.texels;
-    copies_ = texels.opaque() || firstColumn_ < 0 || lastColumn_ + kGroup > texels.width();
-    if (!copies_) {
-      return;
-    }
-    const int count = lastColumn_ - firstColumn_ + 1 + kGroup;
-    scratch_.columns.resize(count);
-    for (int k = 0; k < count; ++k) {
-      scratch_.columns[k] = AddressTexel(firstColumn_ + k, texels.width(), sampler_.addressU);
-    }
-    scratch_.texels.resize(count);
   }
 
   // The sums of texel row `row`, filtered unless one of the two rows
@@ -162,31 +151,17 @@ class StretchedTile {
     SumRow& free = scratch_.rows[0].texelRow == keep ? scratch_.rows[1] : scratch_.rows[0];
     free.texelRow = row;
     free.sums.resize(static_cast<std::size_t>(groups_) * 16);
-    SumTexelRow(ReadTexels(row), free.sums.data());
+    SumTexelRow(sampler_.texels->Row(row), free.sums.data());
     return free;
-  }
-
-  // The texture's row itself, or its addressed copy.
-  const std::uint32_t* ReadTexels(int row) {
-    const PixelBuffer& texels = *sampler_.texels;
-    const std::uint32_t* source = texels.Row(row);
-    if (!copies_) {
-      return source + firstColumn_;
-    }
-    const std::uint32_t alpha = texels.opaque() ? 0xFF000000u : 0;
-    for (std::size_t k = 0; k < scratch_.columns.size(); ++k) {
-      scratch_.texels[k] = source[scratch_.columns[k]] | alpha;
-    }
-    return scratch_.texels.data();
   }
 
   __attribute__((target("avx2"))) void SumTexelRow(const std::uint32_t* texels,
                                                    std::uint32_t* sums) const {
     const ColumnPicks& picks = scratch_.picks;
     const __m256i one = _mm256_set1_epi32(1);
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(alpha_));
     for (int group = 0; group < groups_; ++group) {
-      const __m256i window = _mm256_loadu_si256(
-          reinterpret_cast<const __m256i*>(texels + picks.windowStart[group]));
+      const __m256i window = _mm256_or_si256(Window(texels, group), alpha);
       const __m256i index =
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picks.index.data() + group * kGroup));
       const __m256i weights = _mm256_loadu_si256(
@@ -198,6 +173,17 @@ class StretchedTile {
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + group * 16), row.low);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + group * 16 + 8), row.high);
     }
+  }
+
+  // A group's eight consecutive texels of a row, read in place or, where
+  // they leave the texture, gathered from their addressed columns.
+  __attribute__((target("avx2"))) __m256i Window(const std::uint32_t* texels, int group) const {
+    const ColumnPicks& picks = scratch_.picks;
+    if (picks.inside[group] != 0) {
+      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + picks.windowStart[group]));
+    }
+    return lanes::GatherTexels(texels, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                                           picks.addressed.data() + group * kGroup)));
   }
 
   // Eight pixels from their top and bottom row sums, as lanes::FilterPixels
@@ -221,8 +207,7 @@ class StretchedTile {
   const TrianglePlanes& planes_;
   PixelRect pixels_;
   int groups_;
-  int firstColumn_ = 0, lastColumn_ = 0;
-  bool copies_ = false;
+  std::uint32_t alpha_;  // forced on every texel of an opaque texture
 };
 
 }  // namespace
