@@ -18,6 +18,10 @@ namespace {
 
 constexpr int kGroup = 8;
 
+// Filtered pixels blended at once: a whole tile, while they stay in the
+// first-level cache.
+constexpr int kBandPixels = 4096;
+
 // With eight pixels moving at most five texels, their columns (rounded
 // down) differ by at most six, so each pixel's texel and its right
 // neighbour lie in a window of eight from the group's leftmost column.
@@ -56,7 +60,7 @@ struct SumRow {
 struct Scratch {
   ColumnPicks picks;
   SumRow rows[2];
-  std::vector<std::uint32_t> filtered;  // one pixel row, padded to groups
+  std::vector<std::uint32_t> filtered;  // a band of pixel rows, padded to groups
 };
 
 thread_local Scratch threadScratch;
@@ -81,11 +85,13 @@ class StretchedTile {
         groups_((pixels.right - pixels.left + kGroup - 1) / kGroup),
         alpha_(sampler.texels->opaque() ? 0xFF000000u : 0) {
     PickColumns();
-    scratch_.filtered.resize(static_cast<std::size_t>(groups_) * kGroup);
   }
 
-  // Filters pixel row `y` into `scratch_.filtered`.
-  __attribute__((target("avx2"))) const std::uint32_t* FilterRow(int y) {
+  // Pixels from one row to the next of a filtered band.
+  int Stride() const { return groups_ * kGroup; }
+
+  // Filters pixel row `y` into `out` (Stride() pixels).
+  __attribute__((target("avx2"))) void FilterRow(int y, std::uint32_t* out) {
     const int position = TexelPosition(
         PlaneAt(planes_.texel[0][1], pixels_.left - planes_.originX, y - planes_.originY));
     const int top = AddressRow(position >> 8, sampler_);
@@ -97,10 +103,8 @@ class StretchedTile {
     for (int group = 0; group < groups_; ++group) {
       const __m256i pixels = CombineRows(upper.sums.data() + group * 16,
                                          lower.sums.data() + group * 16, weightsY);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(scratch_.filtered.data() + group * kGroup),
-                          pixels);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + group * kGroup), pixels);
     }
-    return scratch_.filtered.data();
   }
 
  private:
@@ -228,8 +232,17 @@ bool DrawScaledTile(const RenderTarget& target, const ShadingSetup& shading,
   }
   StretchedTile tile(scratch, shading.stages[0].sampler, planes, pixels);
   const int width = pixels.right - pixels.left;
-  for (int y = pixels.top; y < pixels.bottom; ++y) {
-    shader.BlendRows(tile.FilterRow(y), 0, width, 1, target.pixels->Row(y) + pixels.left, 0);
+  const int stride = tile.Stride();
+  const int bandRows = std::max(1, kBandPixels / stride);
+  scratch.filtered.resize(static_cast<std::size_t>(stride) * bandRows);
+  const std::ptrdiff_t targetStride = target.pixels->pitch() / 4;
+  for (int top = pixels.top; top < pixels.bottom; top += bandRows) {
+    const int rows = std::min(bandRows, pixels.bottom - top);
+    for (int row = 0; row < rows; ++row) {
+      tile.FilterRow(top + row, scratch.filtered.data() + row * stride);
+    }
+    shader.BlendRows(scratch.filtered.data(), stride, width, rows,
+                     target.pixels->Row(top) + pixels.left, targetStride);
   }
   return true;
 }
