@@ -226,6 +226,7 @@ bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
     if (setup.readsTexture && setup.sampler.texels != nullptr &&
         !FindTexelWalk(setup, planes.texel[stage], planes.minifying[stage], left - planes.originX,
                        top - planes.originY, walks[stage])) {
+      // Not one texel per pixel: perhaps a stretched tile.
       return DrawScaledTile(target, shading, planes, PixelRect{left, top, right, bottom});
     }
   }
