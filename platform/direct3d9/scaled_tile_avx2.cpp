@@ -131,15 +131,18 @@ class StretchedTile {
     for (int group = 0; group < groups_; ++group) {
       const auto first = picks.index.begin() + group * kGroup;
       const int start = *std::min_element(first, first + kGroup);
+      const bool inside = start >= 0 && start + kGroup <= width;
       picks.windowStart[group] = start;
-      picks.inside[group] = start >= 0 && start + kGroup <= width;
+      picks.inside[group] = inside;
       for (int lane = group * kGroup; lane < (group + 1) * kGroup; ++lane) {
         const int fraction = picks.weights[lane];
         const int weight = (255 - fraction) | (fraction << 8);
         picks.index[lane] -= start;
         picks.weights[lane] = weight | (weight << 16);
-        picks.addressed[lane] =
-            AddressTexel(start + lane - group * kGroup, width, sampler_.addressU);
+        if (!inside) {
+          picks.addressed[lane] =
+              AddressTexel(start + lane - group * kGroup, width, sampler_.addressU);
+        }
       }
     }
   }

@@ -60,6 +60,39 @@ class StretchedTileTest : public DeviceTest, public ::testing::WithParamInterfac
     }
     return vertices;
   }
+
+  // A render-target texture of the back buffer's size, as the distortion
+  // captures into, whose texels keep their alpha.
+  IDirect3DSurface9* MakeCapture() {
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(device_->CreateTexture(kTargetWidth, kTargetHeight, 1, D3DUSAGE_RENDERTARGET,
+                                     D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture, nullptr),
+              D3D_OK);
+    created_.push_back(texture);
+    IDirect3DSurface9* surface = nullptr;
+    EXPECT_EQ(texture->GetSurfaceLevel(0, &surface), D3D_OK);
+    created_.push_back(surface);
+    return surface;
+  }
+
+  std::vector<std::uint32_t> ReadCapture(IDirect3DSurface9* capture) {
+    IDirect3DSurface9* copy = nullptr;
+    EXPECT_EQ(device_->CreateOffscreenPlainSurface(kTargetWidth, kTargetHeight, D3DFMT_A8R8G8B8,
+                                                   D3DPOOL_SYSTEMMEM, &copy, nullptr),
+              D3D_OK);
+    created_.push_back(copy);
+    EXPECT_EQ(device_->GetRenderTargetData(capture, copy), D3D_OK);
+    D3DLOCKED_RECT locked;
+    EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::vector<std::uint32_t> texels;
+    for (int y = 0; y < kTargetHeight; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(locked.pBits) +
+                                                               y * locked.Pitch);
+      texels.insert(texels.end(), row, row + kTargetWidth);
+    }
+    copy->UnlockRect();
+    return texels;
+  }
 };
 
 TEST_P(StretchedTileTest, LayersMatchTheReferencePixelForPixel) {
@@ -77,8 +110,10 @@ TEST_P(StretchedTileTest, LayersMatchTheReferencePixelForPixel) {
     const DWORD addressV = pick(2) == 0 ? D3DTADDRESS_WRAP : D3DTADDRESS_CLAMP;
     const auto& blend = blends[pick(3)];
     const bool clipped = pick(2) == 0;
+    IDirect3DSurface9* capture = pick(2) == 0 ? MakeCapture() : nullptr;
     SCOPED_TRACE(testing::Message() << "scene " << scene << ": tiles of " << tile << " texels, camera "
-                                    << cameraX << ", " << cameraY << (clipped ? ", clipped" : ""));
+                                    << cameraX << ", " << cameraY << (clipped ? ", clipped" : "")
+                                    << (capture != nullptr ? ", into a capture" : ""));
     const int atlasSize = tile * kAtlasTiles;
     IDirect3DTexture9* atlas = MakeTexture(
         atlasSize, atlasSize,
@@ -90,8 +125,12 @@ TEST_P(StretchedTileTest, LayersMatchTheReferencePixelForPixel) {
     IDirect3DVertexBuffer9* buffer = MakeBuffer(TileLayer(random, tile, cameraX, cameraY), kTexturedFvf);
     const D3DCOLOR background = D3DCOLOR(random());
     std::vector<std::uint32_t> results[2];
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(device_->GetRenderTarget(0, &backBuffer), D3D_OK);
+    created_.push_back(backBuffer);
     for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
       platform::d3d::SetRasterPath(device_, path);
+      ASSERT_EQ(device_->SetRenderTarget(0, capture != nullptr ? capture : backBuffer), D3D_OK);
       ClipToRect(0, 0, kTargetWidth, kTargetHeight);
       UseTextureStage();
       device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
@@ -112,7 +151,8 @@ TEST_P(StretchedTileTest, LayersMatchTheReferencePixelForPixel) {
       ASSERT_EQ(device_->DrawPrimitive(D3DPT_TRIANGLELIST, 0,
                                        description.Size / sizeof(TexturedVertex) / 3),
                 D3D_OK);
-      results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
+      results[path == RasterPath::kFast ? 0 : 1] =
+          capture != nullptr ? ReadCapture(capture) : BackBuffer().argb;
     }
     ASSERT_EQ(results[0], results[1]);
   }
