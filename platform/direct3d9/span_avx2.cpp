@@ -63,15 +63,17 @@ __attribute__((target("avx2"))) __m256i BlendOver(__m256i source, __m256i target
 __attribute__((target("avx2"))) void BlendEight(__m256i s, std::uint32_t* target,
                                                 __m256i forcedAlpha) {
   auto* out = reinterpret_cast<__m256i*>(target);
-  const __m256i alpha = _mm256_srli_epi32(s, 24);
-  const __m256i clear = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
-  if (_mm256_movemask_epi8(clear) == -1) {
+  // Tests of the alpha bits alone: none set, all clear; all set, all solid.
+  const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  if (_mm256_testz_si256(s, alphaBits)) {
     return;
   }
-  if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alpha, _mm256_set1_epi32(255))) == -1) {
+  if (_mm256_testc_si256(s, alphaBits)) {
     _mm256_storeu_si256(out, s);
     return;
   }
+  const __m256i clear =
+      _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaBits), _mm256_setzero_si256());
   const __m256i old = _mm256_loadu_si256(out);
   const __m256i blended = BlendOver(s, _mm256_or_si256(old, forcedAlpha));
   _mm256_storeu_si256(out, _mm256_blendv_epi8(blended, old, clear));
@@ -741,11 +743,12 @@ __attribute__((target("avx2"))) GroupSums RowGroupSums(const std::uint32_t* left
 
 // One group of a filtered row: its new texel row's sums replace the kept
 // ones, the two make the filtered texels, which are blended into `target`.
+// Without a horizontal fraction the right texels are never read.
+template <bool kFractionX>
 class FilteredGroupBlender {
  public:
   __attribute__((target("avx2"))) FilteredGroupBlender(const FilteredRows& rows, bool opaqueTarget)
       : rightStep_(rows.rightStep),
-        fractionX_(rows.fractionX != 0),
         rowWeights_(_mm256_set1_epi16(
             static_cast<short>((rows.fractionX << 8) | (256 - rows.fractionX)))),
         // The kept sums are the upper row's unless the rows run upwards.
@@ -755,26 +758,23 @@ class FilteredGroupBlender {
         opaqueTexels_(_mm256_set1_epi32(rows.opaqueTexels ? static_cast<int>(0xFF000000u) : 0)),
         forcedAlpha_(ForcedAlpha(opaqueTarget)) {}
 
-  __attribute__((target("avx2"))) void KeepSums(const std::uint32_t* left, __m256i* kept) const {
-    const GroupSums sums = RowGroupSums(left, left + rightStep_, fractionX_, rowWeights_);
-    kept[0] = sums.low;
-    kept[1] = sums.high;
+  __attribute__((target("avx2"))) GroupSums Sums(const std::uint32_t* left) const {
+    return RowGroupSums(left, left + rightStep_, kFractionX, rowWeights_);
   }
 
-  __attribute__((target("avx2"))) void Blend(const std::uint32_t* left, __m256i* kept,
-                                             std::uint32_t* target) const {
-    const GroupSums next = RowGroupSums(left, left + rightStep_, fractionX_, rowWeights_);
-    const __m256i low = FilterColumnHalf(kept[0], next.low, columnWeights_);
-    const __m256i high = FilterColumnHalf(kept[1], next.high, columnWeights_);
-    kept[0] = next.low;
-    kept[1] = next.high;
+  // Returns the new row's sums, which the next pixel row keeps.
+  __attribute__((target("avx2"))) GroupSums Blend(const std::uint32_t* left, const GroupSums& kept,
+                                                  std::uint32_t* target) const {
+    const GroupSums next = Sums(left);
+    const __m256i low = FilterColumnHalf(kept.low, next.low, columnWeights_);
+    const __m256i high = FilterColumnHalf(kept.high, next.high, columnWeights_);
     BlendEight(_mm256_or_si256(_mm256_packus_epi16(low, high), opaqueTexels_), target,
                forcedAlpha_);
+    return next;
   }
 
  private:
   int rightStep_;
-  bool fractionX_;
   __m256i rowWeights_, columnWeights_, opaqueTexels_, forcedAlpha_;
 };
 
@@ -803,35 +803,46 @@ class PaddedGroup {
   alignas(32) std::uint32_t target_[8] = {};
 };
 
+template <bool kFractionX>
+__attribute__((target("avx2"))) void BlendFilteredGroups(const FilteredRows& rows, int count,
+                                                         int rowCount, std::uint32_t* target,
+                                                         std::ptrdiff_t targetStride,
+                                                         bool opaqueTarget) {
+  const FilteredGroupBlender<kFractionX> blender(rows, opaqueTarget);
+  // A local copy: the compiler cannot tell the target's stores from it.
+  const std::uint32_t* const* const left = rows.left;
+  const int whole = count & ~7;
+  const int rest = count - whole;
+  // Group by group down all the rows: each texel row's sums stay in
+  // registers for the next pixel row.
+  for (int index = 0; index < whole; index += 8) {
+    GroupSums kept = blender.Sums(left[0] + index);
+    std::uint32_t* pixels = target + index;
+    for (int row = 0; row < rowCount; ++row, pixels += targetStride) {
+      kept = blender.Blend(left[row + 1] + index, kept, pixels);
+    }
+  }
+  if (rest > 0) {
+    PaddedGroup padded(rest, rows.rightStep);
+    GroupSums kept = blender.Sums(padded.Texels(left[0] + whole));
+    std::uint32_t* pixels = target + whole;
+    for (int row = 0; row < rowCount; ++row, pixels += targetStride) {
+      kept = blender.Blend(padded.Texels(left[row + 1] + whole), kept, padded.Target(pixels));
+      padded.WriteBack(pixels);
+    }
+  }
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) void BlendFilteredRowsAvx2(const FilteredRows& rows, int count,
                                                            int rowCount, std::uint32_t* target,
                                                            std::ptrdiff_t targetStride,
                                                            bool opaqueTarget) {
-  const FilteredGroupBlender blender(rows, opaqueTarget);
-  const int whole = count & ~7;
-  const int rest = count - whole;
-  __m256i kept[2 * 128 / 8 + 2];
-  for (int index = 0; index < whole; index += 8) {
-    blender.KeepSums(rows.left[0] + index, kept + index / 4);
-  }
-  PaddedGroup padded(rest, rows.rightStep);
-  if (rest > 0) {
-    blender.KeepSums(padded.Texels(rows.left[0] + whole), kept + whole / 4);
-  }
-  for (int row = 0; row < rowCount; ++row, target += targetStride) {
-    if (row + kPrefetchRows < rowCount) {
-      PrefetchRow(target + kPrefetchRows * targetStride, count);
-    }
-    const std::uint32_t* left = rows.left[row + 1];
-    for (int index = 0; index < whole; index += 8) {
-      blender.Blend(left + index, kept + index / 4, target + index);
-    }
-    if (rest > 0) {
-      blender.Blend(padded.Texels(left + whole), kept + whole / 4, padded.Target(target + whole));
-      padded.WriteBack(target + whole);
-    }
+  if (rows.fractionX != 0) {
+    BlendFilteredGroups<true>(rows, count, rowCount, target, targetStride, opaqueTarget);
+  } else {
+    BlendFilteredGroups<false>(rows, count, rowCount, target, targetStride, opaqueTarget);
   }
 }
 

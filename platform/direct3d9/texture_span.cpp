@@ -261,6 +261,12 @@ int PixelsInPlace(const TexelWalk& walk, int firstColumn, int count, int width) 
   return inside >= count ? count : std::max(0, inside) & ~7;
 }
 
+// Whether `count` pixels from `firstColumn` on end exactly at the texture's
+// right edge: the last one's right texel is the only one outside.
+bool EndsAtRightEdge(const TexelWalk& walk, int firstColumn, int count, int width) {
+  return walk.stepX > 0 && firstColumn >= 0 && firstColumn + count == width;
+}
+
 }  // namespace
 
 void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int width, int height,
@@ -298,8 +304,24 @@ void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int w
       }
       if (inPlace < count) {
         const int rest = count - inPlace;
+        const int restColumn = firstColumn + walk.stepX * inPlace;
+        if (EndsAtRightEdge(walk, restColumn, rest, texels.width())) {
+          // The usual tile at the edge: its texels and the one the edge
+          // addresses, copied texel by texel (a library call costs more).
+          const int edge = reader.Column(texels.width());
+          for (int entry = 0; entry <= bandRows; ++entry) {
+            const std::uint32_t* row = reader.Row(rowOf(entry));
+            for (int index = 0; index < rest; ++index) {
+              copies[entry][index] = row[restColumn + index];
+            }
+            copies[entry][rest] = row[edge];
+            left[entry] = copies[entry];
+          }
+          BlendFilteredRowsAvx2(rows, rest, bandRows, band + inPlace, targetStride, opaqueTarget);
+          continue;
+        }
         for (int entry = 0; entry <= bandRows; ++entry) {
-          left[entry] = ReadWalkRow(reader, firstColumn + walk.stepX * inPlace, walk.stepX,
+          left[entry] = ReadWalkRow(reader, restColumn, walk.stepX,
                                     rowOf(entry), rest, walk.stepX > 0 ? copies[entry] : ascending,
                                     copies[entry])
                             .left;

@@ -458,7 +458,8 @@ TEST_P(RasterPathComparisonTest, FractionalRectanglesMatchTheReferencePixelForPi
 // list whose shared corners repeat: tiles taller than a band of rows and
 // wider than a chunk, at integer and fractional camera offsets, some
 // mirrored, cut by the viewport, one stretched far out past the guard band
-// among them, through the stage set-ups of tiles, glyphs and light maps.
+// and one with a corner pulled off the rectangle among them, through the
+// stage set-ups of tiles, glyphs and light maps.
 TEST_P(RasterPathComparisonTest, TileLayersInOneListMatchTheReferencePixelForPixel) {
   ResizeBackBuffer(180, 100);
   std::mt19937 random(31);
@@ -482,12 +483,17 @@ TEST_P(RasterPathComparisonTest, TileLayersInOneListMatchTheReferencePixelForPix
     const float cameraY = float(pick(tileHeight)) + offset();
     const D3DCOLOR diffuse = pick(2) == 0 ? 0xFFFFFFFF : D3DCOLOR(random());
     std::vector<FullVertex> vertices;
+    // The tile at this place in the list has its bottom right corner
+    // pulled out, so the rectangles before and after it are not its halves.
+    const int skewedTile = pick(12);
+    int tiles = 0;
     auto addTile = [&](float left, float top, float right, float bottom, float u0, float v0,
                        float u1, float v1) {
+      const float pull = tiles++ == skewedTile ? 0.37f : 0.0f;
       const FullVertex tl{left, top, 0, 0, 0, 0, diffuse, u0, v0, 0, 0};
       const FullVertex tr{right, top, 0, 0, 0, 0, diffuse, u1, v0, 1, 0};
       const FullVertex bl{left, bottom, 0, 0, 0, 0, diffuse, u0, v1, 0, 1};
-      const FullVertex br{right, bottom, 0, 0, 0, 0, diffuse, u1, v1, 1, 1};
+      const FullVertex br{right + pull, bottom + pull, 0, 0, 0, 0, diffuse, u1, v1, 1, 1};
       vertices.insert(vertices.end(), {tl, tr, bl, tr, br, bl});
     };
     for (int row = 0; row * tileHeight - cameraY < 100; ++row) {
