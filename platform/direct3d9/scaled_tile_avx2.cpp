@@ -101,8 +101,8 @@ class StretchedTile {
     const int fy = position & 255;
     const __m256i weightsY = _mm256_set1_epi32((256 - fy) | (fy << 16));
     for (int group = 0; group < groups_; ++group) {
-      const __m256i pixels = CombineRows(upper.sums.data() + group * 16,
-                                         lower.sums.data() + group * 16, weightsY);
+      const __m256i pixels =
+          CombineRows(upper.sums.data() + group * 16, lower.sums.data() + group * 16, weightsY);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + group * kGroup), pixels);
     }
   }
@@ -173,10 +173,10 @@ class StretchedTile {
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picks.index.data() + group * kGroup));
       const __m256i weights = _mm256_loadu_si256(
           reinterpret_cast<const __m256i*>(picks.weights.data() + group * kGroup));
-      const lanes::RowSums row = lanes::SumRow(
-          _mm256_permutevar8x32_epi32(window, index),
-          _mm256_permutevar8x32_epi32(window, _mm256_add_epi32(index, one)), weights,
-          _mm256_setzero_si256());
+      const lanes::RowSums row =
+          lanes::SumRow(_mm256_permutevar8x32_epi32(window, index),
+                        _mm256_permutevar8x32_epi32(window, _mm256_add_epi32(index, one)), weights,
+                        _mm256_setzero_si256());
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + group * 16), row.low);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + group * 16 + 8), row.high);
     }
@@ -187,7 +187,8 @@ class StretchedTile {
   __attribute__((target("avx2"))) __m256i Window(const std::uint32_t* texels, int group) const {
     const ColumnPicks& picks = scratch_.picks;
     if (picks.inside[group] != 0) {
-      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + picks.windowStart[group]));
+      return _mm256_loadu_si256(
+          reinterpret_cast<const __m256i*>(texels + picks.windowStart[group]));
     }
     return lanes::GatherTexels(texels, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
                                            picks.addressed.data() + group * kGroup)));

@@ -86,8 +86,8 @@ class StretchedTileTest : public DeviceTest, public ::testing::WithParamInterfac
     EXPECT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
     std::vector<std::uint32_t> texels;
     for (int y = 0; y < kTargetHeight; ++y) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(locked.pBits) +
-                                                               y * locked.Pitch);
+      const auto* row = reinterpret_cast<const std::uint32_t*>(
+          static_cast<const char*>(locked.pBits) + y * locked.Pitch);
       texels.insert(texels.end(), row, row + kTargetWidth);
     }
     copy->UnlockRect();
@@ -111,9 +111,10 @@ TEST_P(StretchedTileTest, LayersMatchTheReferencePixelForPixel) {
     const auto& blend = blends[pick(3)];
     const bool clipped = pick(2) == 0;
     IDirect3DSurface9* capture = pick(2) == 0 ? MakeCapture() : nullptr;
-    SCOPED_TRACE(testing::Message() << "scene " << scene << ": tiles of " << tile << " texels, camera "
-                                    << cameraX << ", " << cameraY << (clipped ? ", clipped" : "")
-                                    << (capture != nullptr ? ", into a capture" : ""));
+    SCOPED_TRACE(testing::Message()
+                 << "scene " << scene << ": tiles of " << tile << " texels, camera " << cameraX
+                 << ", " << cameraY << (clipped ? ", clipped" : "")
+                 << (capture != nullptr ? ", into a capture" : ""));
     const int atlasSize = tile * kAtlasTiles;
     IDirect3DTexture9* atlas = MakeTexture(
         atlasSize, atlasSize,
@@ -122,7 +123,8 @@ TEST_P(StretchedTileTest, LayersMatchTheReferencePixelForPixel) {
           return pick(4) == 0 ? texel & 0x00FFFFFF : texel;
         },
         format);
-    IDirect3DVertexBuffer9* buffer = MakeBuffer(TileLayer(random, tile, cameraX, cameraY), kTexturedFvf);
+    IDirect3DVertexBuffer9* buffer =
+        MakeBuffer(TileLayer(random, tile, cameraX, cameraY), kTexturedFvf);
     const D3DCOLOR background = D3DCOLOR(random());
     std::vector<std::uint32_t> results[2];
     IDirect3DSurface9* backBuffer = nullptr;
