@@ -22,10 +22,13 @@ constexpr int kGroup = 8;
 // first-level cache.
 constexpr int kBandPixels = 4096;
 
-// With eight pixels moving at most five texels, their columns (rounded
-// down) differ by at most six, so each pixel's texel and its right
-// neighbour lie in a window of eight from the group's leftmost column.
-constexpr std::int64_t kMostGroupSpread = 5 * kTexelPerPixel;
+// With eight pixels moving at most five (twelve) texels, their columns
+// (rounded down) differ by at most six (thirteen), so each pixel's texel
+// and its right neighbour lie in a window of eight (sixteen) from the
+// group's leftmost column.
+constexpr std::int64_t kNarrowGroupSpread = 5 * kTexelPerPixel;
+constexpr std::int64_t kWideGroupSpread = 12 * kTexelPerPixel;
+constexpr int kWideWindow = 16;
 
 bool FiltersLinearly(const SamplerSetup& sampler, bool minifying) {
   return (minifying ? sampler.minFilter : sampler.magFilter) >= D3DTEXF_LINEAR;
@@ -38,13 +41,14 @@ bool IsStretchedTile(const ShadingSetup& shading, const TrianglePlanes& planes,
   const AttributePlane& v = planes.texel[0][1];
   return HasAvx2() && shader.BlendsTexelsDirectly() && stage.sampler.texels != nullptr &&
          FiltersLinearly(stage.sampler, planes.minifying[0]) && u.dy == 0 && v.dx == 0 &&
-         (kGroup - 1) * std::abs(u.dx) <= kMostGroupSpread;
+         (kGroup - 1) * std::abs(u.dx) <= kWideGroupSpread;
 }
 
 // Per group of eight columns: the texture column its window starts at,
 // whether the window lies inside the texture, each pixel's left texel in
 // the window and its weights (255 − fx and fx as bytes, twice per lane);
-// for a window that leaves the texture, its eight columns addressed.
+// for a window that leaves the texture, its columns addressed (sixteen
+// entries per group).
 struct ColumnPicks {
   std::vector<int> windowStart;
   std::vector<char> inside;
@@ -83,6 +87,7 @@ class StretchedTile {
         planes_(planes),
         pixels_(pixels),
         groups_((pixels.right - pixels.left + kGroup - 1) / kGroup),
+        wide_((kGroup - 1) * std::abs(planes.texel[0][0].dx) > kNarrowGroupSpread),
         alpha_(sampler.texels->opaque() ? 0xFF000000u : 0) {
     PickColumns();
   }
@@ -120,7 +125,8 @@ class StretchedTile {
     picks.inside.resize(groups_);
     picks.index.resize(lanes);
     picks.weights.resize(lanes);
-    picks.addressed.resize(lanes);
+    picks.addressed.resize(static_cast<std::size_t>(groups_) * kWideWindow);
+    const int window = wide_ ? kWideWindow : kGroup;
     for (std::size_t x = 0; x < lanes; ++x) {
       const int pixel = pixels_.left + std::min(static_cast<int>(x), columns - 1);
       const int position = TexelPosition(
@@ -131,7 +137,7 @@ class StretchedTile {
     for (int group = 0; group < groups_; ++group) {
       const auto first = picks.index.begin() + group * kGroup;
       const int start = *std::min_element(first, first + kGroup);
-      const bool inside = start >= 0 && start + kGroup <= width;
+      const bool inside = start >= 0 && start + window <= width;
       picks.windowStart[group] = start;
       picks.inside[group] = inside;
       for (int lane = group * kGroup; lane < (group + 1) * kGroup; ++lane) {
@@ -139,10 +145,10 @@ class StretchedTile {
         const int weight = (255 - fraction) | (fraction << 8);
         picks.index[lane] -= start;
         picks.weights[lane] = weight | (weight << 16);
-        if (!inside) {
-          picks.addressed[lane] =
-              AddressTexel(start + lane - group * kGroup, width, sampler_.addressU);
-        }
+      }
+      for (int k = 0; k < window && !inside; ++k) {
+        picks.addressed[group * kWideWindow + k] =
+            AddressTexel(start + k, width, sampler_.addressU);
       }
     }
   }
@@ -168,30 +174,48 @@ class StretchedTile {
     const __m256i one = _mm256_set1_epi32(1);
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(alpha_));
     for (int group = 0; group < groups_; ++group) {
-      const __m256i window = _mm256_or_si256(Window(texels, group), alpha);
+      const Window window = Read(texels, group, alpha);
       const __m256i index =
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picks.index.data() + group * kGroup));
       const __m256i weights = _mm256_loadu_si256(
           reinterpret_cast<const __m256i*>(picks.weights.data() + group * kGroup));
       const lanes::RowSums row =
-          lanes::SumRow(_mm256_permutevar8x32_epi32(window, index),
-                        _mm256_permutevar8x32_epi32(window, _mm256_add_epi32(index, one)), weights,
+          lanes::SumRow(Pick(window, index), Pick(window, _mm256_add_epi32(index, one)), weights,
                         _mm256_setzero_si256());
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + group * 16), row.low);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + group * 16 + 8), row.high);
     }
   }
 
-  // A group's eight consecutive texels of a row, read in place or, where
-  // they leave the texture, gathered from their addressed columns.
-  __attribute__((target("avx2"))) __m256i Window(const std::uint32_t* texels, int group) const {
+  struct Window {
+    __m256i low, high;  // high only in a wide window
+  };
+
+  // A group's consecutive texels of a row, read in place or, where they
+  // leave the texture, gathered from their addressed columns.
+  __attribute__((target("avx2"))) Window Read(const std::uint32_t* texels, int group,
+                                              __m256i alpha) const {
     const ColumnPicks& picks = scratch_.picks;
-    if (picks.inside[group] != 0) {
-      return _mm256_loadu_si256(
-          reinterpret_cast<const __m256i*>(texels + picks.windowStart[group]));
+    const auto load = [&](int half) __attribute__((target("avx2"))) {
+      if (picks.inside[group] != 0) {
+        return _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(texels + picks.windowStart[group] + 8 * half));
+      }
+      return lanes::GatherTexels(texels,
+                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                                     picks.addressed.data() + group * kWideWindow + 8 * half)));
+    };
+    const __m256i low = _mm256_or_si256(load(0), alpha);
+    return Window{low, wide_ ? _mm256_or_si256(load(1), alpha) : low};
+  }
+
+  __attribute__((target("avx2"))) __m256i Pick(const Window& window, __m256i index) const {
+    const __m256i low = _mm256_permutevar8x32_epi32(window.low, index);
+    if (!wide_) {
+      return low;
     }
-    return lanes::GatherTexels(texels, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
-                                           picks.addressed.data() + group * kGroup)));
+    const __m256i high = _mm256_permutevar8x32_epi32(window.high, index);
+    return _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi32(index, _mm256_set1_epi32(7)));
   }
 
   // Eight pixels from their top and bottom row sums, as lanes::FilterPixels
@@ -215,6 +239,7 @@ class StretchedTile {
   const TrianglePlanes& planes_;
   PixelRect pixels_;
   int groups_;
+  bool wide_;            // windows of sixteen texels
   std::uint32_t alpha_;  // forced on every texel of an opaque texture
 };
 

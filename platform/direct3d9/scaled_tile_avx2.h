@@ -15,7 +15,7 @@ namespace platform::d3d {
 // scissor) of a rectangle with `planes`; false, having drawn nothing, when
 // it is not such a rectangle, the processor lacks AVX2, or the texture
 // shrinks too fast along a row for a group of eight pixels to read its
-// texels from eight consecutive ones.
+// texels from sixteen consecutive ones.
 bool DrawScaledTile(const RenderTarget& target, const ShadingSetup& shading,
                     const TrianglePlanes& planes, const PixelRect& pixels);
 

@@ -162,7 +162,9 @@ TEST_P(StretchedTileTest, LayersMatchTheReferencePixelForPixel) {
 
 // Texels per pixel along x and y: magnified as a larger capture stretches
 // the screen, shrunk up to and past the most that eight pixels' texels fit
-// eight consecutive ones, and one texel per pixel along one axis only.
+// a window of eight or of sixteen consecutive ones, one texel per pixel
+// along one axis only, and tiles whose coordinates miss one texel per pixel
+// by a float's rounding.
 INSTANTIATE_TEST_SUITE_P(
     Scales, StretchedTileTest,
     ::testing::Values(StretchCase{"capture of 1024 x 512 from 640 x 480", 0.625f, 0.9375f},
@@ -170,8 +172,12 @@ INSTANTIATE_TEST_SUITE_P(
                       StretchCase{"magnified five times across", 0.2f, 0.8f},
                       StretchCase{"stretched across only", 0.7f, 1.0f},
                       StretchCase{"stretched down only, a texel per pixel across", 1.0f, 0.6f},
-                      StretchCase{"shrunk to the window's limit", 5.0f / 7.0f, 1.3f},
-                      StretchCase{"shrunk past the window's limit", 0.75f, 1.1f},
+                      StretchCase{"a texel per pixel across, a hair short of it down", 1.0f,
+                                  0.9999999f},
+                      StretchCase{"shrunk to the narrow window's limit", 5.0f / 7.0f, 1.3f},
+                      StretchCase{"shrunk past the narrow window's limit", 0.75f, 1.1f},
+                      StretchCase{"shrunk to the wide window's limit", 12.0f / 7.0f, 0.9f},
+                      StretchCase{"shrunk past the wide window's limit", 1.75f, 1.2f},
                       StretchCase{"shrunk to half", 2.0f, 2.0f}),
     test_support::ByPrintedCase());
 
