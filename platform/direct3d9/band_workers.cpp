@@ -9,6 +9,9 @@ namespace platform::d3d {
 namespace {
 
 constexpr int kRowsPerBand = 4;
+// 64 rows of a 640-pixel target are 160 KB, which leave room in a 512 KB
+// per-core cache for the textures the draws read.
+constexpr int kHeldBandRows = 64;
 // More bands than threads even out draws whose rows hold unequal work (a
 // turned sprite's middle rows).
 constexpr int kBandsPerThread = 2;
@@ -36,6 +39,8 @@ int UsableProcessors() {
 int UsableBandThreads() { return std::clamp(UsableProcessors() - 1, 1, kMostThreads); }
 
 int DefaultBandThreads() { return 1; }
+
+int DefaultHeldBandRows(int threads) { return threads > 1 ? kHeldBandRows : 0; }
 
 BandWorkers::BandWorkers(int threads, int pixelsPerBand) : pixelsPerBand_(std::max(1, pixelsPerBand)) {
   const int count = std::clamp(threads, 1, kMostBands) - 1;
@@ -74,6 +79,16 @@ void BandWorkers::ForEachBand(const PixelRect& area, int pixels,
     part.bottom = area.top + rows * (band + 1) / bands;
     draw(part);
   });
+}
+
+void BandWorkers::ForEachOf(int count, const std::function<void(int)>& task) {
+  if (workers_.empty() || count == 1) {
+    for (int index = 0; index < count; ++index) {
+      task(index);
+    }
+    return;
+  }
+  Run(count, task);
 }
 
 void BandWorkers::Run(int bands, const std::function<void(int)>& task) {

@@ -24,6 +24,13 @@ namespace platform::d3d {
 // the threads give back (the device benchmarks measure it).
 int DefaultBandThreads();
 
+// The rows of a band of the frame a device with `threads` holds back, or
+// 0 where it draws every call at once. On one thread bands do not pay:
+// measured on the busy frames, the set-up of each rectangle a band boundary
+// cuts, done once per band, costs more than keeping a band in the cache
+// saves. On several, whole bands of many draws are what the threads share.
+int DefaultHeldBandRows(int threads);
+
 // The most threads worth drawing with on the processors this process may
 // run on: all of them but one, which the game's sound and the system keep,
 // at most eight, and one (no workers) where one processor is usable.
@@ -47,6 +54,10 @@ class BandWorkers {
   // many as `pixels` (how many it may cover) is worth, each band `area`
   // narrowed to some of its rows; returns when all are done.
   void ForEachBand(const PixelRect& area, int pixels, const std::function<void(const PixelRect&)>& draw);
+  // Runs task(0) .. task(count - 1), shared out among the threads, on the
+  // calling thread alone in order when there are no workers; returns when
+  // all are done. Each is a whole band of a held frame.
+  void ForEachOf(int count, const std::function<void(int)>& task);
 
  private:
   static constexpr int kMostBands = 64;

@@ -102,12 +102,6 @@ HWND DeviceWindow(HWND focusWindow, const D3DPRESENT_PARAMETERS& parameters) {
   return parameters.hDeviceWindow != nullptr ? parameters.hDeviceWindow : focusWindow;
 }
 
-void FillRows(PixelBuffer& target, PixelRect rect, D3DCOLOR color) {
-  for (int y = rect.top; y < rect.bottom; ++y) {
-    std::fill(target.Row(y) + rect.left, target.Row(y) + rect.right, color);
-  }
-}
-
 }  // namespace
 
 Device* AsDevice(IDirect3DDevice9* device) { return dynamic_cast<Device*>(device); }
@@ -128,7 +122,42 @@ HRESULT Device::Create(IDirect3D9* direct3d, HWND focusWindow, D3DPRESENT_PARAME
 
 Device::Device(IDirect3D9* direct3d, HWND window, const D3DPRESENT_PARAMETERS& parameters)
     : direct3d_(direct3d), window_(window), parameters_(parameters) {
+  ledger_->drawHeld = [this] { DrawHeld(); };
   CreateBuffers();
+  SetHeldBandRows(DefaultHeldBandRows(workers_->threads()));
+}
+
+Device::~Device() {
+  // Resources may outlive the device.
+  ledger_->drawHeld = nullptr;
+  held_.Discard();
+}
+
+void Device::DrawHeld() {
+  if (!held_.empty()) {
+    held_.Draw(*renderTarget_, *workers_);
+  }
+}
+
+const PixelBuffer& Device::backBuffer() {
+  DrawHeld();
+  return *backBuffer_;
+}
+
+void Device::SetCondition(DeviceCondition condition) {
+  DrawHeld();
+  condition_ = condition;
+}
+
+void Device::SetHeldBandRows(int rows) {
+  DrawHeld();
+  holds_ = rows > 0;
+  held_.SetBandRows(rows);
+}
+
+void Device::SetRasterPath(RasterPath path) {
+  DrawHeld();
+  path_ = path;
 }
 
 void Device::CreateBuffers() {
@@ -140,7 +169,7 @@ void Device::CreateBuffers() {
   const D3DSURFACE_DESC description{parameters_.BackBufferFormat, D3DRTYPE_SURFACE,
                                     D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT, D3DMULTISAMPLE_NONE,
                                     0, width, height};
-  Surface* surface = new Surface(nullptr, description, backBuffer_);
+  Surface* surface = new Surface(ledger_, description, backBuffer_, false);
   backBufferSurface_ = ComRef<IDirect3DSurface9>(surface);
   surface->Release();
   state_ = DefaultDeviceState(width, height, parameters_.EnableAutoDepthStencil != FALSE);
@@ -190,6 +219,7 @@ HRESULT Device::Reset(D3DPRESENT_PARAMETERS* parameters) {
   if (parameters == nullptr || inScene_) {
     return D3DERR_INVALIDCALL;
   }
+  DrawHeld();
   if (condition_ == DeviceCondition::kLost) {
     return D3DERR_DEVICELOST;
   }
@@ -227,6 +257,7 @@ HRESULT Device::Present(const RECT*, const RECT*, HWND destWindowOverride, const
   if (condition_ != DeviceCondition::kOperational) {
     return D3DERR_DEVICELOST;
   }
+  DrawHeld();
   frontBuffer_->CopyFrom(*backBuffer_);
   const FrameView frame{frontBuffer_->Row(0), frontBuffer_->width(), frontBuffer_->height(),
                         frontBuffer_->pitch()};
@@ -351,6 +382,7 @@ HRESULT Device::SetRenderTarget(DWORD index, IDirect3DSurface9* surface) {
   if (index != 0 || ours == nullptr || (ours->description().Usage & D3DUSAGE_RENDERTARGET) == 0) {
     return D3DERR_INVALIDCALL;
   }
+  DrawHeld();
   UseRenderTarget(ours);
   // A new target is drawn whole until the caller narrows the viewport.
   state_.viewport = D3DVIEWPORT9{0, 0, ours->description().Width, ours->description().Height,
@@ -384,6 +416,8 @@ HRESULT Device::EndScene() {
     return D3DERR_INVALIDCALL;
   }
   inScene_ = false;
+  // What the scene drew may be read before anything else is called.
+  DrawHeld();
   return D3D_OK;
 }
 
@@ -415,14 +449,24 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
 }
 
 void Device::FillRect(const PixelRect& rect, D3DCOLOR color) {
-  // A clear is a draw like any other: large ones are shared out in bands.
+  if (holds_) {
+    if (held_.full()) {
+      DrawHeld();
+    }
+    held_.HoldFill(rect, color);
+    return;
+  }
+  // Drawn at once, a clear is a draw like any other: large ones are shared
+  // out in bands.
   workers_->ForEachBand(rect, Area(rect), [&](const PixelRect& band) {
     FillRows(*renderTarget_, band, color);
   });
 }
 
 void Device::SetBandThreads(int threads, int pixelsPerBand) {
+  DrawHeld();
   workers_ = std::make_unique<BandWorkers>(threads, pixelsPerBand);
+  SetHeldBandRows(DefaultHeldBandRows(workers_->threads()));
 }
 
 HRESULT Device::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* matrix) {
@@ -543,7 +587,8 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
   const VertexStream stream{buffer != nullptr ? &buffer->bytes() : nullptr, source.offset,
                             source.stride};
   return drawer_.Draw(state_, textures, stream, *renderTarget_, path_,
-                      DrawCall{type, startVertex, primitiveCount}, workers_.get());
+                      DrawCall{type, startVertex, primitiveCount}, workers_.get(),
+                      holds_ ? &held_ : nullptr);
 }
 
 HRESULT Device::SetFVF(DWORD fvf) {

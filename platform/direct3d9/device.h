@@ -10,6 +10,7 @@
 #include "platform/direct3d9/band_workers.h"
 #include "platform/direct3d9/device_controls.h"
 #include "platform/direct3d9/device_state.h"
+#include "platform/direct3d9/held_frame.h"
 #include "platform/presenter.h"
 #include "platform/direct3d9/primitive_drawer.h"
 #include "platform/direct3d9/resources.h"
@@ -74,10 +75,15 @@ class Device final : public ComObject<IDirect3DDevice9> {
   HRESULT STDMETHODCALLTYPE SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer,
                                             UINT offsetInBytes, UINT stride) override;
 
-  void SetCondition(DeviceCondition condition) { condition_ = condition; }
-  void SetRasterPath(RasterPath path) { path_ = path; }
+  ~Device() override;
+
+  void SetCondition(DeviceCondition condition);
+  void SetRasterPath(RasterPath path);
   void SetBandThreads(int threads, int pixelsPerBand);
-  const PixelBuffer& backBuffer() const { return *backBuffer_; }
+  // 0: every call drawn at once.
+  void SetHeldBandRows(int rows);
+  // After the draws held back.
+  const PixelBuffer& backBuffer();
   const PixelBuffer& frontBuffer() const { return *frontBuffer_; }
 
  private:
@@ -85,7 +91,9 @@ class Device final : public ComObject<IDirect3DDevice9> {
 
   void CreateBuffers();
   void UseRenderTarget(Surface* surface);
-  // Fills a non-empty rectangle of render target 0.
+  // Draws what the frame holds into render target 0.
+  void DrawHeld();
+  // Fills a non-empty rectangle of render target 0 in its turn.
   void FillRect(const PixelRect& rect, D3DCOLOR color);
   bool Drawing() const { return condition_ == DeviceCondition::kOperational; }
 
@@ -105,6 +113,10 @@ class Device final : public ComObject<IDirect3DDevice9> {
   RasterPath path_ = RasterPath::kFast;
   bool inScene_ = false;
   PrimitiveDrawer drawer_;
+  // Draws and clears of render target 0 held back until something reads or
+  // writes pixels outside a draw, the target changes or the scene ends.
+  HeldFrame held_;
+  bool holds_ = false;
   std::unique_ptr<BandWorkers> workers_ = std::make_unique<BandWorkers>(DefaultBandThreads());
   Presenter presenter_;
 };

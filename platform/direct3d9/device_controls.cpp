@@ -117,6 +117,14 @@ bool SetBandThreads(IDirect3DDevice9* device, int threads, int pixelsPerBand) {
   return ours != nullptr;
 }
 
+bool SetHeldBandRows(IDirect3DDevice9* device, int rows) {
+  Device* ours = AsDevice(device);
+  if (ours != nullptr) {
+    ours->SetHeldBandRows(rows);
+  }
+  return ours != nullptr;
+}
+
 namespace {
 
 Pixels ReadPixels(const PixelBuffer& buffer) {
@@ -131,7 +139,7 @@ Pixels ReadPixels(const PixelBuffer& buffer) {
 }  // namespace
 
 Pixels ReadBackBuffer(IDirect3DDevice9* device) {
-  const Device* ours = AsDevice(device);
+  Device* ours = AsDevice(device);
   return ours != nullptr ? ReadPixels(ours->backBuffer()) : Pixels{};
 }
 

@@ -82,9 +82,16 @@ bool SetRasterPath(IDirect3DDevice9* device, RasterPath path);
 // How many threads (the caller's among them) share out the device's large
 // draws, and how many pixels make a band (tests lower it, so that their
 // small screens are shared out as a full one is); the picture is the same
-// whatever the numbers.
+// whatever the numbers. The held-back frame's bands return to their
+// default for that many threads.
 bool SetBandThreads(IDirect3DDevice9* device, int threads,
                     int pixelsPerBand = BandWorkers::kPixelsPerBand);
+
+// How many rows make a band of the frame the device holds back (tests
+// lower it, so that their small screens make many bands, and hold frames
+// back on one thread too); 0 draws every call at once. The picture is the
+// same whatever the number.
+bool SetHeldBandRows(IDirect3DDevice9* device, int rows);
 
 struct Pixels {
   int width = 0;

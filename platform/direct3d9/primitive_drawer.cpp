@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/direct3d9/attribute_planes.h"
+#include "platform/direct3d9/held_frame.h"
 #include "platform/direct3d9/point_list_fast_path.h"
 #include "platform/direct3d9/point_rasterizer.h"
 #include "platform/direct3d9/point_sprite_list.h"
@@ -81,7 +82,7 @@ bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
 
 }  // namespace
 
-bool PrimitiveDrawer::AssembleTriangle(D3DPRIMITIVETYPE type, UINT index, Triangle& triangle) {
+bool PreparedTriangles::AssembleTriangle(D3DPRIMITIVETYPE type, UINT index, Triangle& triangle) {
   switch (type) {
     case D3DPT_TRIANGLELIST:
       triangle = Triangle{3 * index, 3 * index + 1, 3 * index + 2};
@@ -98,20 +99,20 @@ bool PrimitiveDrawer::AssembleTriangle(D3DPRIMITIVETYPE type, UINT index, Triang
   }
 }
 
-PrimitiveDrawer::Triangle PrimitiveDrawer::SharedTriangle(D3DPRIMITIVETYPE type, UINT index) const {
+PreparedTriangles::Triangle PreparedTriangles::SharedTriangle(UINT index) const {
   Triangle triangle;
   AssembleTriangle(type, index, triangle);
   return Triangle{sources_[triangle.a], sources_[triangle.b], sources_[triangle.c]};
 }
 
-bool PrimitiveDrawer::Inside(const Triangle& triangle) const {
+bool PreparedTriangles::Inside(const Triangle& triangle) const {
   return inside_[triangle.a] && inside_[triangle.b] && inside_[triangle.c];
 }
 
 HRESULT PrimitiveDrawer::Draw(const DeviceState& state,
                               const PixelBuffer* const (&textures)[kStageCount],
                               const VertexStream& stream, PixelBuffer& target, RasterPath path,
-                              const DrawCall& call, BandWorkers* workers) {
+                              const DrawCall& call, BandWorkers* workers, HeldFrame* held) {
   const UINT vertexCount = VertexCount(call.type, call.primitiveCount);
   const VertexLayout layout = LayoutOfFvf(state.fvf);
   if (vertexCount == 0 || !layout.valid || stream.bytes == nullptr ||
@@ -123,11 +124,17 @@ HRESULT PrimitiveDrawer::Draw(const DeviceState& state,
   if (end > stream.bytes->size()) {
     return D3DERR_INVALIDCALL;
   }
-  const ShadingSetup shading = MakeShadingSetup(state, textures);
-  const VertexTransform transform = MakeVertexTransform(state);
   const std::uint8_t* data = stream.bytes->data() + first;
-  const RenderTarget renderTarget{&target, Scissor(state.viewport, target)};
+  const PixelRect scissor = Scissor(state.viewport, target);
+  const bool holds = held != nullptr && path == RasterPath::kFast && call.type != D3DPT_POINTLIST;
+  if (held != nullptr && (!holds || held->full())) {
+    // What was called before is drawn first.
+    held->Draw(target, *workers);
+  }
   if (call.type == D3DPT_POINTLIST) {
+    const ShadingSetup shading = MakeShadingSetup(state, textures);
+    const VertexTransform transform = MakeVertexTransform(state);
+    const RenderTarget renderTarget{&target, scissor};
     const bool sprites = state.render[D3DRS_POINTSPRITEENABLE] != FALSE;
     if (path == RasterPath::kFast && !sprites && IsFlatPointList(shading, layout)) {
       const float size = PointSize(state, DecodeVertex(data, layout), layout);
@@ -135,47 +142,57 @@ HRESULT PrimitiveDrawer::Draw(const DeviceState& state,
                         PointList{data, stream.stride, vertexCount, &layout, size});
       return D3D_OK;
     }
-    vertices_.resize(vertexCount);
+    points_.resize(vertexCount);
     pointSizes_.resize(vertexCount);
     for (UINT index = 0; index < vertexCount; ++index) {
       const Vertex vertex = DecodeVertex(data + std::size_t{index} * stream.stride, layout);
-      TransformVertex(vertex, transform, shading, vertices_[index]);
+      TransformVertex(vertex, transform, shading, points_[index]);
       pointSizes_[index] = PointSize(state, vertex, layout);
     }
     // Points stay on the calling thread: each band would place every point.
     DrawPoints(shading, transform, renderTarget, sprites, path);
     return D3D_OK;
   }
-  const PixelRect covered = PrepareVertices(data, stream.stride, layout, vertexCount, shading,
-                                            transform, renderTarget.scissor);
-  const auto draw = [&](const RenderTarget& band) {
-    DrawTriangles(shading, transform, band, state.render[D3DRS_CULLMODE], path,
-                  call.primitiveCount, call.type);
-  };
-  triangleRows_.clear();
-  // The reference path stays the plain definition of every pixel.
-  if (workers == nullptr || workers->threads() == 1 || path == RasterPath::kReference ||
-      ManySmallTexelCopies(shading, call, covered)) {
-    draw(renderTarget);
+  PreparedTriangles& draw = holds ? held->HoldTriangles(state.textures, vertexCount) : immediate_;
+  draw.shading = MakeShadingSetup(state, textures);
+  draw.transform = MakeVertexTransform(state);
+  draw.cullMode = state.render[D3DRS_CULLMODE];
+  draw.path = path;
+  draw.type = call.type;
+  draw.triangleCount = call.primitiveCount;
+  draw.scissor = scissor;
+  draw.Prepare(data, stream.stride, layout, vertexCount);
+  if (holds) {
+    draw.FindTriangleRows();
     return D3D_OK;
   }
-  FindTriangleRows(call.type, call.primitiveCount, WrapsCoordinates(shading));
-  workers->ForEachBand(covered, Area(covered),
-                       [&](const PixelRect& rows) { draw(RenderTarget{&target, rows}); });
+  DrawNow(draw, target, workers);
   return D3D_OK;
 }
 
-PixelRect PrimitiveDrawer::PrepareVertices(const std::uint8_t* data, UINT stride,
-                                           const VertexLayout& layout, UINT vertexCount,
-                                           const ShadingSetup& shading,
-                                           const VertexTransform& transform,
-                                           const PixelRect& scissor) {
+void PrimitiveDrawer::DrawNow(PreparedTriangles& draw, PixelBuffer& target,
+                              BandWorkers* workers) {
+  // The reference path stays the plain definition of every pixel.
+  if (workers == nullptr || workers->threads() == 1 || draw.path == RasterPath::kReference ||
+      draw.ManySmallTexelCopies()) {
+    draw.Draw(RenderTarget{&target, draw.scissor}, 0, draw.triangleCount);
+    return;
+  }
+  draw.FindTriangleRows();
+  workers->ForEachBand(draw.covered, Area(draw.covered), [&](const PixelRect& rows) {
+    draw.Draw(RenderTarget{&target, rows}, 0, draw.triangleCount);
+  });
+}
+
+void PreparedTriangles::Prepare(const std::uint8_t* data, UINT stride, const VertexLayout& layout,
+                                UINT vertexCount) {
   float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
   bool clipped = false;
   vertices_.resize(vertexCount);
   inside_.resize(vertexCount);
   windowVertices_.resize(vertexCount);
   sources_.resize(vertexCount);
+  triangleRows_.clear();
   const std::size_t size = static_cast<std::size_t>(layout.size);
   for (UINT index = 0; index < vertexCount; ++index) {
     const std::uint8_t* bytes = data + std::size_t{index} * stride;
@@ -205,13 +222,14 @@ PixelRect PrimitiveDrawer::PrepareVertices(const std::uint8_t* data, UINT stride
     bottom = std::max(bottom, vertex.y);
   }
   // Clipping keeps a triangle inside the viewport, which the scissor bounds.
-  return clipped ? scissor : Intersection(scissor, PixelsAround(left, top, right, bottom));
+  covered = clipped ? scissor : Intersection(scissor, PixelsAround(left, top, right, bottom));
 }
 
-void PrimitiveDrawer::FindTriangleRows(D3DPRIMITIVETYPE type, UINT triangleCount, bool wraps) {
+void PreparedTriangles::FindTriangleRows() {
+  const bool wraps = WrapsCoordinates(shading);
   triangleRows_.resize(triangleCount);
   for (UINT index = 0; index < triangleCount; ++index) {
-    const Triangle t = SharedTriangle(type, index);
+    const Triangle t = SharedTriangle(index);
     if (wraps || !Inside(t)) {
       // Clipped where it is drawn: any band may hold some of it.
       triangleRows_[index] = RowSpan{INT_MIN, INT_MAX};
@@ -224,12 +242,11 @@ void PrimitiveDrawer::FindTriangleRows(D3DPRIMITIVETYPE type, UINT triangleCount
   }
 }
 
-bool PrimitiveDrawer::ManySmallTexelCopies(const ShadingSetup& shading, const DrawCall& call,
-                                           const PixelRect& covered) const {
-  if (static_cast<UINT>(Area(covered)) / call.primitiveCount >= kBandedTriangleArea) {
+bool PreparedTriangles::ManySmallTexelCopies() const {
+  if (static_cast<UINT>(Area(covered)) / triangleCount >= kBandedTriangleArea) {
     return false;
   }
-  const Triangle first = SharedTriangle(call.type, 0);
+  const Triangle first = SharedTriangle(0);
   SnappedTriangle triangle;
   if (!Inside(first) ||
       !SetUpTriangle(windowVertices_[first.a], windowVertices_[first.b], windowVertices_[first.c],
@@ -250,9 +267,7 @@ bool PrimitiveDrawer::ManySmallTexelCopies(const ShadingSetup& shading, const Dr
   return true;
 }
 
-void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTransform& transform,
-                                    const RenderTarget& target, DWORD cullMode, RasterPath path,
-                                    UINT triangleCount, D3DPRIMITIVETYPE type) const {
+void PreparedTriangles::Draw(const RenderTarget& target, UINT first, UINT end) const {
   const auto drawTriangle = path == RasterPath::kFast ? DrawTriangleSpans : DrawTriangleReference;
   // A triangle that came through clipping whole is kept back for one step,
   // in case it and the next make a rectangle for the fast path.
@@ -265,14 +280,14 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
   // Bump offsets move texels off the one-texel-per-pixel walk.
   const bool rectangles = path == RasterPath::kFast && !shading.bumps;
   const bool wraps = WrapsCoordinates(shading);
-  for (UINT index = 0; index < triangleCount; ++index) {
+  for (UINT index = first; index < end; ++index) {
     // A band passes over the many triangles of a draw outside its rows
     // before setting them up.
     if (!triangleRows_.empty() && (triangleRows_[index].bottom <= target.scissor.top ||
                                    triangleRows_[index].top >= target.scissor.bottom)) {
       continue;
     }
-    const Triangle triangle = SharedTriangle(type, index);
+    const Triangle triangle = SharedTriangle(index);
     ClippedPolygon& polygon = polygons[slot];
     const ScreenVertex* corners[3];
     // Nearly every triangle lies wholly inside: its window vertices are
@@ -299,8 +314,8 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
                            SetUpTriangle(*corners[0], *corners[1], *corners[2], cullMode, whole);
     if (havePending) {
       havePending = false;
-      if (candidate && index + 1 < triangleCount) {
-        PrefetchNextQuad(type, index + 1, target);
+      if (candidate && index + 1 < end) {
+        PrefetchNextQuad(index + 1, target);
       }
       if (candidate && DrawRectangleFast(target, shading, pending, whole)) {
         continue;
@@ -332,8 +347,7 @@ void PrimitiveDrawer::DrawTriangles(const ShadingSetup& shading, const VertexTra
   }
 }
 
-void PrimitiveDrawer::PrefetchNextQuad(D3DPRIMITIVETYPE type, UINT index,
-                                       const RenderTarget& target) const {
+void PreparedTriangles::PrefetchNextQuad(UINT index, const RenderTarget& target) const {
   Triangle next;
   AssembleTriangle(type, index, next);
   const UINT corner = sources_[next.a];
@@ -359,18 +373,18 @@ void PrimitiveDrawer::DrawPoints(const ShadingSetup& shading, const VertexTransf
                                  const RenderTarget& target, bool sprites, RasterPath path) const {
   if (sprites && path == RasterPath::kFast && PointSpriteList::Draws(shading)) {
     PointSpriteList list(target, shading);
-    for (std::size_t index = 0; index < vertices_.size(); ++index) {
+    for (std::size_t index = 0; index < points_.size(); ++index) {
       ScreenVertex point;
-      if (PointToWindow(vertices_[index], transform, point)) {
+      if (PointToWindow(points_[index], transform, point)) {
         list.Draw(point, pointSizes_[index]);
       }
     }
     list.Flush();
     return;
   }
-  for (std::size_t index = 0; index < vertices_.size(); ++index) {
+  for (std::size_t index = 0; index < points_.size(); ++index) {
     ScreenVertex point;
-    if (PointToWindow(vertices_[index], transform, point)) {
+    if (PointToWindow(points_[index], transform, point)) {
       DrawPoint(target, shading, point, pointSizes_[index], sprites, path);
     }
   }

@@ -1,8 +1,10 @@
-// Executes a draw call at once: decodes the vertices from stream 0 (whose
-// stride is authoritative, whatever the vertex format's own size), assembles
+// Executes a draw call: decodes the vertices from stream 0 (whose stride is
+// authoritative, whatever the vertex format's own size), assembles
 // triangles (strips alternate their winding), clips them, and hands each to
 // the rectangle fast path or the span rasteriser, or on the reference path
 // to the reference rasteriser; point lists go to the point rasteriser.
+// Triangle draws on the fast path can instead be held back in a frame and
+// drawn later, band by band (held_frame.h).
 #pragma once
 
 #include <vector>
@@ -11,8 +13,11 @@
 #include "platform/direct3d9/device_controls.h"
 #include "platform/direct3d9/geometry.h"
 #include "platform/direct3d9/render_target.h"
+#include "platform/direct3d9/shading_setup.h"
 
 namespace platform::d3d {
+
+class HeldFrame;
 
 struct DrawCall {
   D3DPRIMITIVETYPE type;
@@ -26,12 +31,38 @@ struct VertexStream {
   UINT stride;
 };
 
-class PrimitiveDrawer {
+struct RowSpan {
+  int top, bottom;
+};
+
+// A triangle draw with its vertices transformed and its shading gathered:
+// it keeps all it needs, so it can be drawn after the state and the vertex
+// data it came from have changed, and drawn into any band of rows of its
+// target, each band giving that band's pixels of the whole draw.
+class PreparedTriangles {
  public:
-  // With no workers the calling thread draws it all.
-  HRESULT Draw(const DeviceState& state, const PixelBuffer* const (&textures)[kStageCount],
-               const VertexStream& stream, PixelBuffer& target, RasterPath path,
-               const DrawCall& call, BandWorkers* workers);
+  ShadingSetup shading;
+  VertexTransform transform;
+  DWORD cullMode = D3DCULL_NONE;
+  RasterPath path = RasterPath::kFast;
+  D3DPRIMITIVETYPE type = D3DPT_TRIANGLELIST;
+  UINT triangleCount = 0;
+  PixelRect scissor{};  // of the viewport within the target
+  PixelRect covered{};  // the pixels the draw may cover within the scissor
+
+  void Prepare(const std::uint8_t* data, UINT stride, const VertexLayout& layout, UINT vertexCount);
+  // The rows each triangle may touch, so that a band passes over those
+  // outside it without setting them up; until then every band sets up all.
+  void FindTriangleRows();
+  const std::vector<RowSpan>& triangleRows() const { return triangleRows_; }
+  // Whether the draw is many small triangles copying their textures texel
+  // for texel (a layer of tiles at a whole-pixel camera), judged by its
+  // first: their set-up costs more than their pixels, and bands would only
+  // repeat it.
+  bool ManySmallTexelCopies() const;
+  // Draws triangles first..end-1 within `target`'s scissor. Drawing reads
+  // the prepared vertices only, so bands can draw at once.
+  void Draw(const RenderTarget& target, UINT first, UINT end) const;
 
  private:
   struct Triangle {
@@ -40,49 +71,46 @@ class PrimitiveDrawer {
 
   static bool AssembleTriangle(D3DPRIMITIVETYPE type, UINT index, Triangle& triangle);
   // Triangle `index` of the draw by the vertices that stand for its corners.
-  Triangle SharedTriangle(D3DPRIMITIVETYPE type, UINT index) const;
+  Triangle SharedTriangle(UINT index) const;
   // Whether none of its corners needs clipping.
   bool Inside(const Triangle& triangle) const;
-  // Transforms the vertices of a triangle draw and finds those that need
-  // no clipping; returns the pixels they may cover within `scissor`.
-  PixelRect PrepareVertices(const std::uint8_t* data, UINT stride, const VertexLayout& layout,
-                            UINT vertexCount, const ShadingSetup& shading,
-                            const VertexTransform& transform, const PixelRect& scissor);
-  // Whether the draw is many small triangles copying their textures texel
-  // for texel (a layer of tiles at a whole-pixel camera), judged by its
-  // first: their set-up costs more than their pixels, and bands would only
-  // repeat it.
   static constexpr int kBandedTriangleArea = 4096;
-  bool ManySmallTexelCopies(const ShadingSetup& shading, const DrawCall& call,
-                            const PixelRect& covered) const;
-  // The rows each triangle of a draw shared out in bands may touch.
-  void FindTriangleRows(D3DPRIMITIVETYPE type, UINT triangleCount, bool wraps);
-  // Drawing reads the prepared vertices only, so bands can draw at once.
-  void DrawTriangles(const ShadingSetup& shading, const VertexTransform& transform,
-                     const RenderTarget& target, DWORD cullMode, RasterPath path,
-                     UINT triangleCount, D3DPRIMITIVETYPE type) const;
   // The first rows a rectangle drawn next covers are fetched while this
   // one is drawn: each row of a tile lies in a page of its own, which the
   // processor would not fetch ahead.
   static constexpr int kPrefetchedRows = 2;
-  void PrefetchNextQuad(D3DPRIMITIVETYPE type, UINT index, const RenderTarget& target) const;
-  void DrawPoints(const ShadingSetup& shading, const VertexTransform& transform,
-                  const RenderTarget& target, bool sprites, RasterPath path) const;
+  void PrefetchNextQuad(UINT index, const RenderTarget& target) const;
 
   std::vector<ClipVertex> vertices_;
-  // Of each vertex of a triangle draw: whether it needs no clipping, and
-  // then its window position, shared by every triangle it is part of.
+  // Of each vertex: whether it needs no clipping, and then its window
+  // position, shared by every triangle it is part of.
   std::vector<bool> inside_;
   std::vector<ScreenVertex> windowVertices_;
   // The vertex each one repeats (itself where it repeats none): triangles
   // of a list share the repeated corners of its quads.
   std::vector<UINT> sources_;
-  std::vector<float> pointSizes_;  // of each vertex of a point list
-  struct RowSpan {
-    int top, bottom;
-  };
-  // Of each triangle of a draw shared out in bands; empty otherwise.
+  // Of each triangle once FindTriangleRows has run; empty before.
   std::vector<RowSpan> triangleRows_;
+};
+
+class PrimitiveDrawer {
+ public:
+  // With no workers the calling thread draws it all. With a held frame, a
+  // triangle draw on the fast path is held back in it; any other draw
+  // first draws what the frame holds, then itself at once.
+  HRESULT Draw(const DeviceState& state, const PixelBuffer* const (&textures)[kStageCount],
+               const VertexStream& stream, PixelBuffer& target, RasterPath path,
+               const DrawCall& call, BandWorkers* workers, HeldFrame* held);
+
+ private:
+  void DrawPoints(const ShadingSetup& shading, const VertexTransform& transform,
+                  const RenderTarget& target, bool sprites, RasterPath path) const;
+  // Draws the prepared draw at once, in bands on the workers where it pays.
+  static void DrawNow(PreparedTriangles& draw, PixelBuffer& target, BandWorkers* workers);
+
+  PreparedTriangles immediate_;
+  std::vector<ClipVertex> points_;
+  std::vector<float> pointSizes_;  // of each vertex of a point list
 };
 
 }  // namespace platform::d3d

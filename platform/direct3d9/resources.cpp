@@ -5,8 +5,8 @@
 
 namespace platform::d3d {
 
-LedgerEntry::LedgerEntry(std::shared_ptr<ResourceLedger> ledger, D3DPOOL pool)
-    : ledger_(std::move(ledger)), counted_(ledger_ != nullptr && pool == D3DPOOL_DEFAULT) {
+LedgerEntry::LedgerEntry(std::shared_ptr<ResourceLedger> ledger, D3DPOOL pool, bool counted)
+    : ledger_(std::move(ledger)), counted_(ledger_ != nullptr && counted && pool == D3DPOOL_DEFAULT) {
   if (counted_) {
     ++ledger_->liveDefaultPool;
   }
@@ -15,6 +15,12 @@ LedgerEntry::LedgerEntry(std::shared_ptr<ResourceLedger> ledger, D3DPOOL pool)
 LedgerEntry::~LedgerEntry() {
   if (counted_) {
     --ledger_->liveDefaultPool;
+  }
+}
+
+void LedgerEntry::DrawHeld() const {
+  if (ledger_ != nullptr && ledger_->drawHeld) {
+    ledger_->drawHeld();
   }
 }
 
@@ -92,8 +98,8 @@ HRESULT LockPixels(PixelBuffer& pixels, LockState& lock, D3DLOCKED_RECT* locked,
 }
 
 Surface::Surface(std::shared_ptr<ResourceLedger> ledger, const D3DSURFACE_DESC& description,
-                 std::shared_ptr<PixelBuffer> pixels)
-    : entry_(std::move(ledger), description.Pool),
+                 std::shared_ptr<PixelBuffer> pixels, bool counted)
+    : entry_(std::move(ledger), description.Pool, counted),
       description_(description),
       pixels_(std::move(pixels)) {}
 
@@ -106,6 +112,7 @@ HRESULT Surface::GetDesc(D3DSURFACE_DESC* description) {
 }
 
 HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD) {
+  entry_.DrawHeld();
   return LockPixels(*pixels_, lock_, locked, rect);
 }
 
@@ -135,7 +142,7 @@ HRESULT Texture::GetSurfaceLevel(UINT level, IDirect3DSurface9** surface) {
   }
   if (level0_.get() == nullptr) {
     // The texture's own pixels; the texture alone counts in the ledger.
-    Surface* created = new Surface(nullptr, description_, pixels_);
+    Surface* created = new Surface(entry_.ledger(), description_, pixels_, false);
     level0_ = ComRef<IDirect3DSurface9>(created);
     created->Release();
   }
@@ -148,6 +155,8 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
   if (level != 0) {
     return D3DERR_INVALIDCALL;
   }
+  // Held draws may read the texels about to change.
+  entry_.DrawHeld();
   return LockPixels(*pixels_, lock_, locked, rect);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,16 +16,23 @@ namespace platform::d3d {
 
 struct ResourceLedger {
   int liveDefaultPool = 0;
+  // Draws the device has held back (empty when there is no device): run
+  // before pixels are locked or read outside a draw, so that they see
+  // every draw called before.
+  std::function<void()> drawHeld;
 };
 
 // Counts itself in the ledger for its lifetime when it is in the default pool
-// (and there is a ledger).
+// (there is a ledger, and `counted`).
 class LedgerEntry {
  public:
-  LedgerEntry(std::shared_ptr<ResourceLedger> ledger, D3DPOOL pool);
+  LedgerEntry(std::shared_ptr<ResourceLedger> ledger, D3DPOOL pool, bool counted = true);
   ~LedgerEntry();
   LedgerEntry(const LedgerEntry&) = delete;
   LedgerEntry& operator=(const LedgerEntry&) = delete;
+
+  const std::shared_ptr<ResourceLedger>& ledger() const { return ledger_; }
+  void DrawHeld() const;
 
  private:
   std::shared_ptr<ResourceLedger> ledger_;
@@ -66,8 +74,10 @@ HRESULT LockPixels(PixelBuffer& pixels, LockState& lock, D3DLOCKED_RECT* locked,
 
 class Surface final : public ComObject<IDirect3DSurface9> {
  public:
+  // An uncounted surface is part of something else counted on its own (the
+  // device's back buffer, a texture's level).
   Surface(std::shared_ptr<ResourceLedger> ledger, const D3DSURFACE_DESC& description,
-          std::shared_ptr<PixelBuffer> pixels);
+          std::shared_ptr<PixelBuffer> pixels, bool counted = true);
 
   void STDMETHODCALLTYPE PreLoad() override {}
   D3DRESOURCETYPE STDMETHODCALLTYPE GetType() override { return D3DRTYPE_SURFACE; }
@@ -76,7 +86,11 @@ class Surface final : public ComObject<IDirect3DSurface9> {
                                      DWORD flags) override;
   HRESULT STDMETHODCALLTYPE UnlockRect() override;
 
-  PixelBuffer& pixels() { return *pixels_; }
+  // After the draws held back, which may write them.
+  PixelBuffer& pixels() {
+    entry_.DrawHeld();
+    return *pixels_;
+  }
   const D3DSURFACE_DESC& description() const { return description_; }
 
  private:

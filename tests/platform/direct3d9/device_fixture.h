@@ -45,6 +45,8 @@ class DeviceTest : public ::testing::Test {
   static constexpr int kWidth = 64;
   static constexpr int kHeight = 48;
   static constexpr int kPixelsPerTestBand = 256;
+  // Bands of the held-back frame cutting this small screen and its tiles.
+  static constexpr int kRowsPerTestBand = 5;
 
   void SetUp() override {
     platform::d3d::RestoreDefaultAdapter();
@@ -66,6 +68,7 @@ class DeviceTest : public ::testing::Test {
     // screen needs; the reference path draws on one, so comparing the two
     // also compares bands against a single thread.
     platform::d3d::SetBandThreads(device_, 4, kPixelsPerTestBand);
+    platform::d3d::SetHeldBandRows(device_, kRowsPerTestBand);
   }
 
   void TearDown() override {
