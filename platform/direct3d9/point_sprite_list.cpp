@@ -7,6 +7,7 @@
 #include "platform/direct3d9/attribute_planes.h"
 #include "platform/direct3d9/point_rasterizer.h"
 #include "platform/direct3d9/rectangle_fast_path.h"
+#include "platform/direct3d9/span_avx2.h"
 
 namespace platform::d3d {
 namespace {
@@ -34,7 +35,8 @@ PointSpriteList::PointSpriteList(const RenderTarget& target, const ShadingSetup&
     : target_(target),
       shading_(shading),
       shader_(shading, target.pixels->opaque()),
-      targetStride_(target.pixels->pitch() / 4) {
+      targetStride_(target.pixels->pitch() / 4),
+      shadesSquares_(HasAvx2() && BlendsBySourceAlpha(shading.blend) && CombinesWithAvx2(shading)) {
   for (int stage = 0; stage < shading.stageCount; ++stage) {
     if (shading.stages[stage].readsTexture && shading.stages[stage].sampler.texels == nullptr) {
       std::fill(std::begin(texels_[stage]), std::end(texels_[stage]), kWhite.ToArgb());
@@ -54,7 +56,31 @@ bool PointSpriteList::Draws(const ShadingSetup& shading) {
   return false;
 }
 
+// The target rows under a sprite are fetched while its planes are set up:
+// the squares of a list lie anywhere in a frame larger than the cache.
+void PointSpriteList::FetchSquare(const ScreenVertex& point, float size) const {
+  constexpr int kMostRows = 32;
+  const PixelRect& scissor = target_.scissor;
+  const float half = 0.5f * size;
+  const float left = point.x - half;
+  const float top = point.y - half;
+  if (!(left >= float(scissor.left) && left < float(scissor.right) && top >= float(scissor.top) &&
+        top < float(scissor.bottom) && size >= 1.0f)) {
+    return;
+  }
+  const int x = static_cast<int>(left);
+  const int y = static_cast<int>(top);
+  const int lastX = std::min(scissor.right - 1, x + static_cast<int>(std::min(size, float(kSpanChunk))));
+  const int rows = static_cast<int>(std::min(size, float(kMostRows))) + 1;
+  for (int row = y; row < std::min(y + rows, scissor.bottom); ++row) {
+    const std::uint32_t* pixels = target_.pixels->Row(row);
+    __builtin_prefetch(pixels + x, 1);
+    __builtin_prefetch(pixels + lastX, 1);
+  }
+}
+
 void PointSpriteList::Draw(const ScreenVertex& point, float size) {
+  FetchSquare(point, size);
   SpriteSquare square;
   if (!SetUpSprite(shading_, point, size, square)) {
     return;
@@ -92,33 +118,83 @@ void PointSpriteList::Draw(const ScreenVertex& point, float size) {
       Rgba{DiffuseChannel(planes.diffuse[0].base), DiffuseChannel(planes.diffuse[1].base),
            DiffuseChannel(planes.diffuse[2].base), DiffuseChannel(planes.diffuse[3].base)}
           .ToArgb();
-  Queue(walks, diffuse, right - left, bottom - top, target_.pixels->Row(top) + left);
+  std::uint32_t* origin = target_.pixels->Row(top) + left;
+  if (shadesSquares_) {
+    ShadeSquare(walks, diffuse, right - left, bottom - top, origin);
+  } else {
+    Queue(walks, diffuse, right - left, bottom - top, origin);
+  }
+}
+
+// Band by band of as many rows as the texel buffers hold; nothing is
+// queued.
+void PointSpriteList::ShadeSquare(const TexelWalk (&walks)[kStageCount], std::uint32_t diffuse,
+                                  int width, int height, std::uint32_t* origin) {
+  const std::uint32_t* texels[kStageCount] = {};
+  std::ptrdiff_t strides[kStageCount] = {};
+  for (int stage = 0; stage < shading_.stageCount; ++stage) {
+    if (ReadsTexels(shading_.stages[stage])) {
+      filters_[stage].Start(shading_.stages[stage].sampler, walks[stage]);
+      readers_[stage].Start(shading_.stages[stage].sampler, walks[stage]);
+    }
+    // A stage without a texture reads the white it was filled with.
+    texels[stage] = shading_.stages[stage].readsTexture ? texels_[stage] : nullptr;
+  }
+  for (int x = 0; x < width; x += kSpanChunk) {
+    const int count = std::min(kSpanChunk, width - x);
+    for (int y = 0, rows = 0; y < height; y += rows) {
+      rows = std::min(height - y, kSpanChunk / count);
+      for (int stage = 0; stage < shading_.stageCount; ++stage) {
+        if (ReadsTexels(shading_.stages[stage])) {
+          ReadRows(stage, x, y, count, rows, texels_[stage]);
+          strides[stage] = count;
+        }
+      }
+      ShadeRowsAvx2(shading_, texels, strides, diffuse, count, rows, origin + y * targetStride_ + x,
+                    targetStride_, target_.pixels->opaque());
+    }
+  }
 }
 
 // Column chunk by chunk, each down its rows, as the readers keep the sums
-// of the last texel rows they filtered.
+// of the last texel rows they filtered; as many rows at once as the queue
+// has room for.
 void PointSpriteList::Queue(const TexelWalk (&walks)[kStageCount], std::uint32_t diffuse,
                             int width, int height, std::uint32_t* origin) {
   for (int stage = 0; stage < shading_.stageCount; ++stage) {
     if (ReadsTexels(shading_.stages[stage])) {
       readers_[stage].Start(shading_.stages[stage].sampler, walks[stage]);
+      filters_[stage].Start(shading_.stages[stage].sampler, walks[stage]);
     }
   }
   for (int x = 0; x < width; x += kSpanChunk) {
     const int count = std::min(kSpanChunk, width - x);
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0, rows = 0; y < height; y += rows) {
       if (pending_ + count > kSpanChunk) {
         Flush();
       }
+      rows = std::min(height - y, (kSpanChunk - pending_) / count);
       for (int stage = 0; stage < shading_.stageCount; ++stage) {
         if (ReadsTexels(shading_.stages[stage])) {
-          CopyTexels(readers_[stage].Read(x, y, count), count, texels_[stage] + pending_);
+          ReadRows(stage, x, y, count, rows, texels_[stage] + pending_);
         }
       }
-      std::fill(diffuse_ + pending_, diffuse_ + pending_ + count, diffuse);
-      rows_.push_back(PendingRow{origin + y * targetStride_ + x, pending_, count});
-      pending_ += count;
+      std::fill(diffuse_ + pending_, diffuse_ + pending_ + rows * count, diffuse);
+      for (int row = 0; row < rows; ++row) {
+        rows_.push_back(PendingRow{origin + (y + row) * targetStride_ + x, pending_, count});
+        pending_ += count;
+      }
     }
+  }
+}
+
+void PointSpriteList::ReadRows(int stage, int x, int y, int count, int rows, std::uint32_t* out) {
+  if (filters_[stage].Filters(x, y, count, rows)) {
+    filters_[stage].Filter(x, y, count, rows, out);
+    return;
+  }
+  for (int row = 0; row < rows; ++row) {
+    CopyTexels(readers_[stage].Read(x, y + row, count), count, out + row * count);
   }
 }
 

@@ -110,6 +110,10 @@ bool FindTexelWalk(const StageSetup& stage, const AttributePlane (&plane)[2], bo
   return true;
 }
 
+bool BlendsBySourceAlpha(const BlendSetup& blend) {
+  return blend.enabled && blend.source == D3DBLEND_SRCALPHA && blend.dest == D3DBLEND_INVSRCALPHA;
+}
+
 namespace {
 
 // Where one stage's texels for a span of the rectangle come from: nowhere
@@ -164,10 +168,6 @@ class StageTexels {
   // Set up only for the stages that read: a reader is large.
   std::optional<WalkReader> reader_;
 };
-
-bool BlendsBySourceAlpha(const BlendSetup& blend) {
-  return blend.enabled && blend.source == D3DBLEND_SRCALPHA && blend.dest == D3DBLEND_INVSRCALPHA;
-}
 
 // Shaded texels read in place (glyphs: their alpha times a colour's) are
 // shaded and blended a whole rectangle at once.

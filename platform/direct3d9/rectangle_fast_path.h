@@ -26,4 +26,7 @@ bool SharePlanes(const ShadingSetup& shading, const TrianglePlanes& a, const Tri
 bool FindTexelWalk(const StageSetup& stage, const AttributePlane (&plane)[2], bool minifying,
                    std::int64_t dx, std::int64_t dy, TexelWalk& walk);
 
+// Whether the blend is the usual one by source alpha.
+bool BlendsBySourceAlpha(const BlendSetup& blend);
+
 }  // namespace platform::d3d

@@ -903,10 +903,10 @@ TEST_F(EffectsTest, PointSpriteListsMatchTheReferencePixelForPixel) {
   const DWORD blends[][2] = {{D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA},
                              {D3DBLEND_ONE, D3DBLEND_ZERO},
                              {D3DBLEND_ONE, D3DBLEND_ONE}};
-  const int sides[] = {1, 3, 4, 8, 16};
+  const int sides[] = {1, 3, 4, 8, 16, 24, 64};
   for (int scene = 0; scene < 60; ++scene) {
     SCOPED_TRACE(scene);
-    const int side = sides[pick(5)];
+    const int side = sides[pick(7)];
     const bool mixedSizes = pick(3) == 0;
     const int count = pick(4) == 0 ? 1 + pick(6) : 20 + pick(400);
     std::vector<SizedPointVertex> sprites(count);
@@ -917,8 +917,9 @@ TEST_F(EffectsTest, PointSpriteListsMatchTheReferencePixelForPixel) {
       const float size = mixedSizes && pick(3) == 0 ? 1.5f + unit() * 10 : float(side);
       sprite = SizedPointVertex{x, y, 0, size, D3DCOLOR(random())};
     }
+    const D3DFORMAT format = pick(3) == 0 ? D3DFMT_X8R8G8B8 : D3DFMT_A8R8G8B8;
     IDirect3DTexture9* textures[2] = {
-        MakeTexture(side, side, [&](int, int) { return D3DCOLOR(random()); }),
+        MakeTexture(side, side, [&](int, int) { return D3DCOLOR(random()); }, format),
         pick(3) == 0 ? nullptr : MakeTexture(side, side, [&](int, int) { return D3DCOLOR(random()); })};
     const bool twoStages = pick(2) == 0;
     const auto& blend = blends[pick(3)];
