@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "platform/direct3d9/attribute_planes.h"
+#include "platform/direct3d9/scaled_tile_avx2.h"
 #include "platform/direct3d9/span_shader.h"
 #include "platform/direct3d9/texture_span.h"
 
@@ -225,7 +226,8 @@ bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
     if (setup.readsTexture && setup.sampler.texels != nullptr &&
         !FindTexelWalk(setup, planes.texel[stage], planes.minifying[stage], left - planes.originX,
                        top - planes.originY, walks[stage])) {
-      return false;
+      // Not one texel per pixel: perhaps a stretched tile.
+      return DrawScaledTile(target, shading, planes, PixelRect{left, top, right, bottom});
     }
   }
   const SpanShader shader(shading, target.pixels->opaque());
