@@ -69,15 +69,6 @@ struct Scratch {
 
 thread_local Scratch threadScratch;
 
-// Most rows lie inside the texture and need no addressing (a division when
-// wrapping).
-int AddressRow(int row, const SamplerSetup& sampler) {
-  const int height = sampler.texels->height();
-  return static_cast<unsigned>(row) < static_cast<unsigned>(height)
-             ? row
-             : AddressTexel(row, height, sampler.addressV);
-}
-
 class StretchedTile {
  public:
   StretchedTile(Scratch& scratch, const SamplerSetup& sampler, const TrianglePlanes& planes,

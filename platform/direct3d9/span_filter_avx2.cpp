@@ -69,15 +69,6 @@ __attribute__((target("avx2"))) int FilterGroups(const TexelRun& run, int count,
   return count;
 }
 
-// Most rows lie inside the texture and need no addressing (a division when
-// wrapping).
-int AddressRow(int row, const SamplerSetup& sampler) {
-  const int height = sampler.texels->height();
-  return static_cast<unsigned>(row) < static_cast<unsigned>(height)
-             ? row
-             : AddressTexel(row, height, sampler.addressV);
-}
-
 // A span along one texel row pair. Each group of eight pixels reads a window
 // of consecutive texels (8, or 16 where the span moves faster) of both rows,
 // from its leftmost pixel's column, addressed texel by texel only where the

@@ -18,6 +18,15 @@ inline int AddressTexel(int index, int size, DWORD mode) {
   return index < 0 ? 0 : index >= size ? size - 1 : index;
 }
 
+// A texel row after the vertical addressing mode. Most rows lie inside the
+// texture and need no addressing (a division when wrapping).
+inline int AddressRow(int row, const SamplerSetup& sampler) {
+  const int height = sampler.texels->height();
+  return static_cast<unsigned>(row) < static_cast<unsigned>(height)
+             ? row
+             : AddressTexel(row, height, sampler.addressV);
+}
+
 // Applies the addressing modes to texel indices outside the texture.
 Rgba FetchTexel(const SamplerSetup& sampler, int x, int y);
 
