@@ -10,6 +10,7 @@
 #include "platform/direct3d9/attribute_planes.h"
 #include "platform/direct3d9/scaled_tile_avx2.h"
 #include "platform/direct3d9/span_shader.h"
+#include "platform/direct3d9/texture_sampler.h"
 #include "platform/direct3d9/texture_span.h"
 
 namespace platform::d3d {
@@ -102,7 +103,7 @@ bool FindTexelWalk(const StageSetup& stage, const AttributePlane (&plane)[2], bo
   if (x < -kWalkLimit || x > kWalkLimit || y < -kWalkLimit || y > kWalkLimit) {
     return false;
   }
-  const bool linear = (minifying ? stage.sampler.minFilter : stage.sampler.magFilter) >= D3DTEXF_LINEAR;
+  const bool linear = FiltersLinearly(stage.sampler, minifying);
   // Point sampling reads the nearest texel, filtering the one before.
   const int rounding = linear ? 0 : 128;
   walk = TexelWalk{(x + rounding) >> 8, (y + rounding) >> 8, u.dx > 0 ? 1 : -1, v.dy > 0 ? 1 : -1,

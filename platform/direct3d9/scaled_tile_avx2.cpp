@@ -30,10 +30,6 @@ constexpr std::int64_t kNarrowGroupSpread = 5 * kTexelPerPixel;
 constexpr std::int64_t kWideGroupSpread = 12 * kTexelPerPixel;
 constexpr int kWideWindow = 16;
 
-bool FiltersLinearly(const SamplerSetup& sampler, bool minifying) {
-  return (minifying ? sampler.minFilter : sampler.magFilter) >= D3DTEXF_LINEAR;
-}
-
 bool IsStretchedTile(const ShadingSetup& shading, const TrianglePlanes& planes,
                      const SpanShader& shader) {
   const StageSetup& stage = shading.stages[0];

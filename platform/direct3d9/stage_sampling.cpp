@@ -47,7 +47,7 @@ class ScatteredSampler {
   ScatteredSampler(const SamplerSetup& sampler, bool minifying)
       : sampler_(sampler),
         texels_(sampler.texels),
-        linear_((minifying ? sampler.minFilter : sampler.magFilter) >= D3DTEXF_LINEAR),
+        linear_(FiltersLinearly(sampler, minifying)),
         opaque_(texels_ != nullptr && texels_->opaque() ? 0xFF000000u : 0) {}
 
   std::uint32_t Sample(int x, int y) const {
@@ -122,8 +122,7 @@ inline int Offset(const std::int64_t (&row)[2], BumpValue value) {
 }
 
 inline BumpValue SampleBumpAt(const SamplerSetup& sampler, int x, int y, bool minifying) {
-  const DWORD filter = minifying ? sampler.minFilter : sampler.magFilter;
-  if (filter < D3DTEXF_LINEAR) {
+  if (!FiltersLinearly(sampler, minifying)) {
     const BumpValue texel = Bump(BumpTexel(sampler, (x + 128) >> 8, (y + 128) >> 8));
     return BumpValue{texel.du * 256, texel.dv * 256};
   }
@@ -203,8 +202,7 @@ void SampleBumpedSpan(const StageSetup& stage, bool minifying, const TexelRun& r
     x[index] = TexelPosition(u) + (offsets != nullptr ? offsets->x[index] : 0);
     y[index] = TexelPosition(v) + (offsets != nullptr ? offsets->y[index] : 0);
   }
-  const bool linear =
-      (minifying ? stage.sampler.minFilter : stage.sampler.magFilter) >= D3DTEXF_LINEAR;
+  const bool linear = FiltersLinearly(stage.sampler, minifying);
   if (stage.bump) {
     BumpLanesMatrix matrix;
     const int done = lanes && MakeBumpLanesMatrix(stage, matrix)

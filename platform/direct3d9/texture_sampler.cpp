@@ -37,8 +37,7 @@ Rgba SampleTexture(const SamplerSetup& sampler, int x, int y, bool minifying) {
   if (sampler.texels == nullptr) {
     return kWhite;
   }
-  const DWORD filter = minifying ? sampler.minFilter : sampler.magFilter;
-  if (filter < D3DTEXF_LINEAR) {
+  if (!FiltersLinearly(sampler, minifying)) {
     return FetchTexel(sampler, WholeTexels(x + 128), WholeTexels(y + 128));
   }
   const int column = WholeTexels(x);

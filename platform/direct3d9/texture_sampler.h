@@ -18,6 +18,12 @@ inline int AddressTexel(int index, int size, DWORD mode) {
   return index < 0 ? 0 : index >= size ? size - 1 : index;
 }
 
+// Whether the sampler filters bilinearly where a pixel covers more
+// (`minifying`) or less than one texel.
+inline bool FiltersLinearly(const SamplerSetup& sampler, bool minifying) {
+  return (minifying ? sampler.minFilter : sampler.magFilter) >= D3DTEXF_LINEAR;
+}
+
 // A texel row after the vertical addressing mode. Most rows lie inside the
 // texture and need no addressing (a division when wrapping).
 inline int AddressRow(int row, const SamplerSetup& sampler) {

@@ -216,7 +216,7 @@ void SampleSpan(const SamplerSetup& sampler, bool minifying, const TexelRun& run
     return;
   }
   const TexelReader reader(sampler);
-  const bool linear = (minifying ? sampler.minFilter : sampler.magFilter) >= D3DTEXF_LINEAR;
+  const bool linear = FiltersLinearly(sampler, minifying);
   std::int64_t u = run.u;
   std::int64_t v = run.v;
   int index = 0;
