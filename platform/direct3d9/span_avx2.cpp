@@ -32,36 +32,45 @@ __attribute__((target("avx2"))) __m256i Div255Lanes(__m256i products) {
                             _mm256_set1_epi16(257));
 }
 
+// Bytes offset by −128 into signed bytes (x ^ 0x80).
+__attribute__((target("avx2"))) __m256i Biased(__m256i bytes) {
+  return _mm256_xor_si256(bytes, _mm256_set1_epi8(static_cast<char>(0x80)));
+}
+
 // s × a + t × (255 − a) per channel, a the source's alpha, as one
-// multiply-add of bytes: with s and t offset by −128 into signed bytes the
-// sum is exactly 128 × 255 less, and it fits 16 signed bits.
-__attribute__((target("avx2"))) __m256i BlendOver(__m256i source, __m256i target) {
-  const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
-  const __m256i s = _mm256_xor_si256(source, bias);
-  const __m256i t = _mm256_xor_si256(target, bias);
+// multiply-add of bytes: with s and t offset by −128 into signed bytes (the
+// source given so) the sum is exactly 128 × 255 less, and it fits 16 signed
+// bits.
+__attribute__((target("avx2"))) __m256i BlendOver(__m256i biasedSource, __m256i target) {
+  const __m256i t = Biased(target);
   // Each pixel's alpha in both bytes of its channels' 16-bit lanes, then
-  // 255 − alpha in the high byte.
+  // 255 − alpha in the high byte (the offset taken out of both).
   const __m256i lowAlpha = _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7, 3, 3, 3,
                                             3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7);
   const __m256i highAlpha = _mm256_add_epi8(lowAlpha, _mm256_set1_epi8(8));
-  const __m256i inverse = _mm256_set1_epi16(static_cast<short>(0xFF00));
-  const __m256i lowWeights = _mm256_xor_si256(_mm256_shuffle_epi8(source, lowAlpha), inverse);
-  const __m256i highWeights = _mm256_xor_si256(_mm256_shuffle_epi8(source, highAlpha), inverse);
+  const __m256i unbias = _mm256_set1_epi16(0x7F80);
+  const __m256i lowWeights =
+      _mm256_xor_si256(_mm256_shuffle_epi8(biasedSource, lowAlpha), unbias);
+  const __m256i highWeights =
+      _mm256_xor_si256(_mm256_shuffle_epi8(biasedSource, highAlpha), unbias);
   // Div255 of (sum + 128 × 255): the rounding's + 128 makes it + 32768.
   const __m256i offset = _mm256_set1_epi16(static_cast<short>(0x8000));
   const __m256i scale = _mm256_set1_epi16(257);
   const __m256i low = _mm256_mulhi_epu16(
-      _mm256_add_epi16(_mm256_maddubs_epi16(lowWeights, _mm256_unpacklo_epi8(s, t)), offset), scale);
+      _mm256_add_epi16(_mm256_maddubs_epi16(lowWeights, _mm256_unpacklo_epi8(biasedSource, t)),
+                       offset),
+      scale);
   const __m256i high = _mm256_mulhi_epu16(
-      _mm256_add_epi16(_mm256_maddubs_epi16(highWeights, _mm256_unpackhi_epi8(s, t)), offset),
+      _mm256_add_epi16(_mm256_maddubs_epi16(highWeights, _mm256_unpackhi_epi8(biasedSource, t)),
+                       offset),
       scale);
   return _mm256_packus_epi16(low, high);
 }
 
-// Blends eight source pixels; pixels the blend leaves as they are are not
-// written.
-__attribute__((target("avx2"))) void BlendEight(__m256i s, std::uint32_t* target,
-                                                __m256i forcedAlpha) {
+// Blends eight source pixels, given as they are and offset by −128;
+// pixels the blend leaves as they are are not written.
+__attribute__((target("avx2"))) void BlendEightBiased(__m256i s, __m256i biased,
+                                                      std::uint32_t* target, __m256i forcedAlpha) {
   auto* out = reinterpret_cast<__m256i*>(target);
   // Tests of the alpha bits alone: none set, all clear; all set, all solid.
   const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
@@ -72,11 +81,16 @@ __attribute__((target("avx2"))) void BlendEight(__m256i s, std::uint32_t* target
     _mm256_storeu_si256(out, s);
     return;
   }
-  const __m256i clear =
-      _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaBits), _mm256_setzero_si256());
+  // A clear pixel's offset alpha is 0x80, the least signed top byte.
+  const __m256i clear = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(0x81000000u)), biased);
   const __m256i old = _mm256_loadu_si256(out);
-  const __m256i blended = BlendOver(s, _mm256_or_si256(old, forcedAlpha));
+  const __m256i blended = BlendOver(biased, _mm256_or_si256(old, forcedAlpha));
   _mm256_storeu_si256(out, _mm256_blendv_epi8(blended, old, clear));
+}
+
+__attribute__((target("avx2"))) void BlendEight(__m256i s, std::uint32_t* target,
+                                                __m256i forcedAlpha) {
+  BlendEightBiased(s, Biased(s), target, forcedAlpha);
 }
 
 // Blending a row takes long enough for the target row two further on to
@@ -722,29 +736,42 @@ __attribute__((target("avx2"))) void FilterColumnsAvx2(const std::int16_t* top,
 namespace {
 
 // The horizontal sums of one group of eight pixels (as FilterRowGroup) in
-// two registers.
+// two registers, plus 128: filtered down, the 128s add up to the
+// rounding's 32768.
 struct GroupSums {
   __m256i low, high;
 };
 
-__attribute__((target("avx2"))) GroupSums RowGroupSums(const std::uint32_t* left,
-                                                       const std::uint32_t* right, bool fractionX,
-                                                       __m256i weights) {
-  const __m256i bias = _mm256_set1_epi8(static_cast<char>(0x80));
-  const __m256i l = _mm256_xor_si256(Load(left), bias);
+__attribute__((target("avx2"))) GroupSums RoundedRowSums(const std::uint32_t* left,
+                                                         const std::uint32_t* right,
+                                                         bool fractionX, __m256i weights) {
+  const __m256i rounding = _mm256_set1_epi16(128);
+  const __m256i l = Biased(Load(left));
   if (!fractionX) {
-    return GroupSums{_mm256_unpacklo_epi8(_mm256_setzero_si256(), l),
-                     _mm256_unpackhi_epi8(_mm256_setzero_si256(), l)};
+    return GroupSums{_mm256_add_epi16(_mm256_unpacklo_epi8(_mm256_setzero_si256(), l), rounding),
+                     _mm256_add_epi16(_mm256_unpackhi_epi8(_mm256_setzero_si256(), l), rounding)};
   }
-  const __m256i r = _mm256_xor_si256(Load(right), bias);
-  return GroupSums{_mm256_maddubs_epi16(weights, _mm256_unpacklo_epi8(l, r)),
-                   _mm256_maddubs_epi16(weights, _mm256_unpackhi_epi8(l, r))};
+  const __m256i r = Biased(Load(right));
+  return GroupSums{
+      _mm256_add_epi16(_mm256_maddubs_epi16(weights, _mm256_unpacklo_epi8(l, r)), rounding),
+      _mm256_add_epi16(_mm256_maddubs_epi16(weights, _mm256_unpackhi_epi8(l, r)), rounding)};
+}
+
+// Filtered texels less 128 (the offset BlendOver wants) of eight pixels'
+// channels from two rows' rounded sums: the sums' −32768 each comes to
+// −2^23, which an arithmetic shift turns into the −128.
+__attribute__((target("avx2"))) __m256i BiasedColumnHalf(__m256i top, __m256i bottom,
+                                                         __m256i weights) {
+  const __m256i first = _mm256_madd_epi16(_mm256_unpacklo_epi16(top, bottom), weights);
+  const __m256i second = _mm256_madd_epi16(_mm256_unpackhi_epi16(top, bottom), weights);
+  return _mm256_packs_epi32(_mm256_srai_epi32(first, 16), _mm256_srai_epi32(second, 16));
 }
 
 // One group of a filtered row: its new texel row's sums replace the kept
 // ones, the two make the filtered texels, which are blended into `target`.
-// Without a horizontal fraction the right texels are never read.
-template <bool kFractionX>
+// Without a horizontal fraction the right texels are never read; texels of
+// an opaque texture read as alpha 255.
+template <bool kFractionX, bool kOpaqueTexels>
 class FilteredGroupBlender {
  public:
   __attribute__((target("avx2"))) FilteredGroupBlender(const FilteredRows& rows, bool opaqueTarget)
@@ -755,27 +782,50 @@ class FilteredGroupBlender {
         columnWeights_(_mm256_set1_epi32(rows.bottomFirst
                                              ? ((256 - rows.fractionY) << 16) | rows.fractionY
                                              : (rows.fractionY << 16) | (256 - rows.fractionY))),
-        opaqueTexels_(_mm256_set1_epi32(rows.opaqueTexels ? static_cast<int>(0xFF000000u) : 0)),
         forcedAlpha_(ForcedAlpha(opaqueTarget)) {}
 
   __attribute__((target("avx2"))) GroupSums Sums(const std::uint32_t* left) const {
-    return RowGroupSums(left, left + rightStep_, kFractionX, rowWeights_);
+    return RoundedRowSums(left, left + rightStep_, kFractionX, rowWeights_);
   }
 
-  // Returns the new row's sums, which the next pixel row keeps.
-  __attribute__((target("avx2"))) GroupSums Blend(const std::uint32_t* left, const GroupSums& kept,
-                                                  std::uint32_t* target) const {
+  // The filtered texels (less 128) of the pixel row between the kept texel
+  // row and the one at `left`, whose sums then replace the kept ones.
+  __attribute__((target("avx2"))) __m256i Filter(const std::uint32_t* left, GroupSums& kept) const {
     const GroupSums next = Sums(left);
-    const __m256i low = FilterColumnHalf(kept.low, next.low, columnWeights_);
-    const __m256i high = FilterColumnHalf(kept.high, next.high, columnWeights_);
-    BlendEight(_mm256_or_si256(_mm256_packus_epi16(low, high), opaqueTexels_), target,
-               forcedAlpha_);
-    return next;
+    const __m256i low = BiasedColumnHalf(kept.low, next.low, columnWeights_);
+    const __m256i high = BiasedColumnHalf(kept.high, next.high, columnWeights_);
+    kept = next;
+    const __m256i filtered = _mm256_packs_epi16(low, high);
+    if (!kOpaqueTexels) {
+      return filtered;
+    }
+    // Alpha 255 is 127 less 128, the most a signed byte holds.
+    return _mm256_max_epi8(filtered, _mm256_set1_epi32(0x7F808080));
+  }
+
+  __attribute__((target("avx2"))) void Blend(__m256i filtered, std::uint32_t* target) const {
+    BlendEightBiased(Biased(filtered), filtered, target, forcedAlpha_);
+  }
+
+  // Blends the group `index` pixels into the rows (at least one) down all
+  // of them. Each pixel row is filtered before the row above it is
+  // blended: the two do not depend on each other and so overlap.
+  __attribute__((target("avx2"))) void BlendDown(const std::uint32_t* const* left, int index,
+                                                 int rowCount, std::uint32_t* target,
+                                                 std::ptrdiff_t targetStride) const {
+    GroupSums kept = Sums(left[0] + index);
+    __m256i filtered = Filter(left[1] + index, kept);
+    for (int row = 1; row < rowCount; ++row, target += targetStride) {
+      const __m256i next = Filter(left[row + 1] + index, kept);
+      Blend(filtered, target);
+      filtered = next;
+    }
+    Blend(filtered, target);
   }
 
  private:
   int rightStep_;
-  __m256i rowWeights_, columnWeights_, opaqueTexels_, forcedAlpha_;
+  __m256i rowWeights_, columnWeights_, forcedAlpha_;
 };
 
 // The last few pixels of a row (fewer than eight) through padded groups:
@@ -803,12 +853,12 @@ class PaddedGroup {
   alignas(32) std::uint32_t target_[8] = {};
 };
 
-template <bool kFractionX>
+template <bool kFractionX, bool kOpaqueTexels>
 __attribute__((target("avx2"))) void BlendFilteredGroups(const FilteredRows& rows, int count,
                                                          int rowCount, std::uint32_t* target,
                                                          std::ptrdiff_t targetStride,
                                                          bool opaqueTarget) {
-  const FilteredGroupBlender<kFractionX> blender(rows, opaqueTarget);
+  const FilteredGroupBlender<kFractionX, kOpaqueTexels> blender(rows, opaqueTarget);
   // A local copy: the compiler cannot tell the target's stores from it.
   const std::uint32_t* const* const left = rows.left;
   const int whole = count & ~7;
@@ -816,18 +866,15 @@ __attribute__((target("avx2"))) void BlendFilteredGroups(const FilteredRows& row
   // Group by group down all the rows: each texel row's sums stay in
   // registers for the next pixel row.
   for (int index = 0; index < whole; index += 8) {
-    GroupSums kept = blender.Sums(left[0] + index);
-    std::uint32_t* pixels = target + index;
-    for (int row = 0; row < rowCount; ++row, pixels += targetStride) {
-      kept = blender.Blend(left[row + 1] + index, kept, pixels);
-    }
+    blender.BlendDown(left, index, rowCount, target + index, targetStride);
   }
   if (rest > 0) {
     PaddedGroup padded(rest, rows.rightStep);
     GroupSums kept = blender.Sums(padded.Texels(left[0] + whole));
     std::uint32_t* pixels = target + whole;
     for (int row = 0; row < rowCount; ++row, pixels += targetStride) {
-      kept = blender.Blend(padded.Texels(left[row + 1] + whole), kept, padded.Target(pixels));
+      const __m256i filtered = blender.Filter(padded.Texels(left[row + 1] + whole), kept);
+      blender.Blend(filtered, padded.Target(pixels));
       padded.WriteBack(pixels);
     }
   }
@@ -839,11 +886,15 @@ __attribute__((target("avx2"))) void BlendFilteredRowsAvx2(const FilteredRows& r
                                                            int rowCount, std::uint32_t* target,
                                                            std::ptrdiff_t targetStride,
                                                            bool opaqueTarget) {
-  if (rows.fractionX != 0) {
-    BlendFilteredGroups<true>(rows, count, rowCount, target, targetStride, opaqueTarget);
-  } else {
-    BlendFilteredGroups<false>(rows, count, rowCount, target, targetStride, opaqueTarget);
+  if (rowCount <= 0) {
+    return;
   }
+  const auto draw = rows.fractionX != 0
+                        ? (rows.opaqueTexels ? BlendFilteredGroups<true, true>
+                                             : BlendFilteredGroups<true, false>)
+                        : (rows.opaqueTexels ? BlendFilteredGroups<false, true>
+                                             : BlendFilteredGroups<false, false>);
+  draw(rows, count, rowCount, target, targetStride, opaqueTarget);
 }
 
 }  // namespace platform::d3d
