@@ -742,16 +742,15 @@ struct GroupSums {
   __m256i low, high;
 };
 
-__attribute__((target("avx2"))) GroupSums RoundedRowSums(const std::uint32_t* left,
-                                                         const std::uint32_t* right,
+__attribute__((target("avx2"))) GroupSums RoundedRowSums(__m256i left, __m256i right,
                                                          bool fractionX, __m256i weights) {
   const __m256i rounding = _mm256_set1_epi16(128);
-  const __m256i l = Biased(Load(left));
+  const __m256i l = Biased(left);
   if (!fractionX) {
     return GroupSums{_mm256_add_epi16(_mm256_unpacklo_epi8(_mm256_setzero_si256(), l), rounding),
                      _mm256_add_epi16(_mm256_unpackhi_epi8(_mm256_setzero_si256(), l), rounding)};
   }
-  const __m256i r = Biased(Load(right));
+  const __m256i r = Biased(right);
   return GroupSums{
       _mm256_add_epi16(_mm256_maddubs_epi16(weights, _mm256_unpacklo_epi8(l, r)), rounding),
       _mm256_add_epi16(_mm256_maddubs_epi16(weights, _mm256_unpackhi_epi8(l, r)), rounding)};
@@ -785,13 +784,28 @@ class FilteredGroupBlender {
         forcedAlpha_(ForcedAlpha(opaqueTarget)) {}
 
   __attribute__((target("avx2"))) GroupSums Sums(const std::uint32_t* left) const {
-    return RoundedRowSums(left, left + rightStep_, kFractionX, rowWeights_);
+    const __m256i l = Load(left);
+    return RoundedRowSums(l, kFractionX ? Load(left + rightStep_) : l, kFractionX, rowWeights_);
+  }
+
+  // The sums of a group of ascending texels whose last right texel lies past
+  // the texture's right edge, in its place the one `edgeOffset` texels from
+  // `left`.
+  __attribute__((target("avx2"))) GroupSums EdgeSums(const std::uint32_t* left,
+                                                     int edgeOffset) const {
+    const __m256i l = Load(left);
+    if (!kFractionX) {
+      return RoundedRowSums(l, l, false, rowWeights_);
+    }
+    const __m256i shifted = _mm256_permutevar8x32_epi32(l, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
+    const __m256i r = _mm256_blend_epi32(
+        shifted, _mm256_set1_epi32(static_cast<int>(left[edgeOffset])), 0x80);
+    return RoundedRowSums(l, r, true, rowWeights_);
   }
 
   // The filtered texels (less 128) of the pixel row between the kept texel
-  // row and the one at `left`, whose sums then replace the kept ones.
-  __attribute__((target("avx2"))) __m256i Filter(const std::uint32_t* left, GroupSums& kept) const {
-    const GroupSums next = Sums(left);
+  // row and the `next`, whose sums then replace the kept ones.
+  __attribute__((target("avx2"))) __m256i Filter(const GroupSums& next, GroupSums& kept) const {
     const __m256i low = BiasedColumnHalf(kept.low, next.low, columnWeights_);
     const __m256i high = BiasedColumnHalf(kept.high, next.high, columnWeights_);
     kept = next;
@@ -807,16 +821,18 @@ class FilteredGroupBlender {
     BlendEightBiased(Biased(filtered), filtered, target, forcedAlpha_);
   }
 
-  // Blends the group `index` pixels into the rows (at least one) down all
-  // of them. Each pixel row is filtered before the row above it is
-  // blended: the two do not depend on each other and so overlap.
-  __attribute__((target("avx2"))) void BlendDown(const std::uint32_t* const* left, int index,
-                                                 int rowCount, std::uint32_t* target,
+  // Blends a group into the rows (at least one) down all of them, texel
+  // row r's sums given by `rowSums(r)`. Each pixel row is filtered before
+  // the row above it is blended: the two do not depend on each other and
+  // so overlap.
+  template <class RowSums>
+  __attribute__((target("avx2"))) void BlendDown(const RowSums& rowSums, int rowCount,
+                                                 std::uint32_t* target,
                                                  std::ptrdiff_t targetStride) const {
-    GroupSums kept = Sums(left[0] + index);
-    __m256i filtered = Filter(left[1] + index, kept);
+    GroupSums kept = rowSums(0);
+    __m256i filtered = Filter(rowSums(1), kept);
     for (int row = 1; row < rowCount; ++row, target += targetStride) {
-      const __m256i next = Filter(left[row + 1] + index, kept);
+      const __m256i next = Filter(rowSums(row + 1), kept);
       Blend(filtered, target);
       filtered = next;
     }
@@ -866,18 +882,35 @@ __attribute__((target("avx2"))) void BlendFilteredGroups(const FilteredRows& row
   // Group by group down all the rows: each texel row's sums stay in
   // registers for the next pixel row.
   for (int index = 0; index < whole; index += 8) {
-    blender.BlendDown(left, index, rowCount, target + index, targetStride);
+    blender.BlendDown(
+        [&](int row) __attribute__((target("avx2"))) { return blender.Sums(left[row] + index); },
+        rowCount, target + index, targetStride);
   }
   if (rest > 0) {
     PaddedGroup padded(rest, rows.rightStep);
     GroupSums kept = blender.Sums(padded.Texels(left[0] + whole));
     std::uint32_t* pixels = target + whole;
     for (int row = 0; row < rowCount; ++row, pixels += targetStride) {
-      const __m256i filtered = blender.Filter(padded.Texels(left[row + 1] + whole), kept);
+      const __m256i filtered = blender.Filter(blender.Sums(padded.Texels(left[row + 1] + whole)), kept);
       blender.Blend(filtered, padded.Target(pixels));
       padded.WriteBack(pixels);
     }
   }
+}
+
+template <bool kFractionX, bool kOpaqueTexels>
+__attribute__((target("avx2"))) void BlendFilteredEdgeGroup(const FilteredRows& rows,
+                                                            int edgeOffset, int rowCount,
+                                                            std::uint32_t* target,
+                                                            std::ptrdiff_t targetStride,
+                                                            bool opaqueTarget) {
+  const FilteredGroupBlender<kFractionX, kOpaqueTexels> blender(rows, opaqueTarget);
+  const std::uint32_t* const* const left = rows.left;
+  blender.BlendDown(
+      [&](int row) __attribute__((target("avx2"))) {
+        return blender.EdgeSums(left[row], edgeOffset);
+      },
+      rowCount, target, targetStride);
 }
 
 }  // namespace
@@ -895,6 +928,22 @@ __attribute__((target("avx2"))) void BlendFilteredRowsAvx2(const FilteredRows& r
                         : (rows.opaqueTexels ? BlendFilteredGroups<false, true>
                                              : BlendFilteredGroups<false, false>);
   draw(rows, count, rowCount, target, targetStride, opaqueTarget);
+}
+
+__attribute__((target("avx2"))) void BlendFilteredEdgeGroupAvx2(const FilteredRows& rows,
+                                                                int edgeOffset, int rowCount,
+                                                                std::uint32_t* target,
+                                                                std::ptrdiff_t targetStride,
+                                                                bool opaqueTarget) {
+  if (rowCount <= 0) {
+    return;
+  }
+  const auto draw = rows.fractionX != 0
+                        ? (rows.opaqueTexels ? BlendFilteredEdgeGroup<true, true>
+                                             : BlendFilteredEdgeGroup<true, false>)
+                        : (rows.opaqueTexels ? BlendFilteredEdgeGroup<false, true>
+                                             : BlendFilteredEdgeGroup<false, false>);
+  draw(rows, edgeOffset, rowCount, target, targetStride, opaqueTarget);
 }
 
 }  // namespace platform::d3d

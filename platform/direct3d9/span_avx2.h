@@ -85,4 +85,13 @@ struct FilteredRows {
 void BlendFilteredRowsAvx2(const FilteredRows& rows, int count, int rowCount,
                            std::uint32_t* target, std::ptrdiff_t targetStride, bool opaqueTarget);
 
+// As BlendFilteredRowsAvx2 for one group of eight pixels of ascending texels
+// (`rightStep` 1) whose last pixel's right texel lies past the texture's
+// right edge: each row reads, in its place, the texel `edgeOffset` texels
+// from the row's left one (the texel the edge addresses), so that the rows
+// are read in place.
+void BlendFilteredEdgeGroupAvx2(const FilteredRows& rows, int edgeOffset, int rowCount,
+                                std::uint32_t* target, std::ptrdiff_t targetStride,
+                                bool opaqueTarget);
+
 }  // namespace platform::d3d

@@ -320,6 +320,14 @@ void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int w
         const int rest = count - inPlace;
         const int restColumn = firstColumn + walk.stepX * inPlace;
         const bool toRightEdge = EndsAtRightEdge(walk, restColumn, rest, texels.width());
+        if (toRightEdge && rest == 8) {
+          for (int entry = 0; entry <= bandRows; ++entry) {
+            left[entry] = reader.Row(rowOf(entry)) + restColumn;
+          }
+          BlendFilteredEdgeGroupAvx2(rows, reader.Column(texels.width()) - restColumn, bandRows,
+                                     band + inPlace, targetStride, opaqueTarget);
+          continue;
+        }
         for (int entry = 0; entry <= bandRows; ++entry) {
           left[entry] = toRightEdge
                             ? CopyToRightEdge(reader, restColumn, rowOf(entry), copies[entry])
