@@ -788,19 +788,25 @@ class FilteredGroupBlender {
     return RoundedRowSums(l, kFractionX ? Load(left + rightStep_) : l, kFractionX, rowWeights_);
   }
 
-  // The sums of a group of ascending texels whose last right texel lies past
-  // the texture's right edge, in its place the one `edgeOffset` texels from
-  // `left`.
-  __attribute__((target("avx2"))) GroupSums EdgeSums(const std::uint32_t* left,
+  // The sums of a group of ascending texels one of which lies beyond the
+  // texture's edge (as BlendFilteredEdgeGroupAvx2 gives them): in its place
+  // the texel `edgeOffset` texels from `texels`.
+  template <TextureEdge kEdge>
+  __attribute__((target("avx2"))) GroupSums EdgeSums(const std::uint32_t* texels,
                                                      int edgeOffset) const {
-    const __m256i l = Load(left);
-    if (!kFractionX) {
-      return RoundedRowSums(l, l, false, rowWeights_);
+    const __m256i inside = Load(texels);
+    const __m256i edge = _mm256_set1_epi32(static_cast<int>(texels[edgeOffset]));
+    if (kEdge == TextureEdge::kRight) {
+      // The right texels are the left ones one on, the last the edge's.
+      const __m256i right = _mm256_blend_epi32(
+          _mm256_permutevar8x32_epi32(inside, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7)), edge,
+          0x80);
+      return RoundedRowSums(inside, right, kFractionX, rowWeights_);
     }
-    const __m256i shifted = _mm256_permutevar8x32_epi32(l, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7));
-    const __m256i r = _mm256_blend_epi32(
-        shifted, _mm256_set1_epi32(static_cast<int>(left[edgeOffset])), 0x80);
-    return RoundedRowSums(l, r, true, rowWeights_);
+    // The left texels are the right ones one back, the first the edge's.
+    const __m256i left = _mm256_blend_epi32(
+        _mm256_permutevar8x32_epi32(inside, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6)), edge, 0x01);
+    return RoundedRowSums(left, inside, kFractionX, rowWeights_);
   }
 
   // The filtered texels (less 128) of the pixel row between the kept texel
@@ -898,17 +904,17 @@ __attribute__((target("avx2"))) void BlendFilteredGroups(const FilteredRows& row
   }
 }
 
-template <bool kFractionX, bool kOpaqueTexels>
+template <bool kFractionX, bool kOpaqueTexels, TextureEdge kEdge>
 __attribute__((target("avx2"))) void BlendFilteredEdgeGroup(const FilteredRows& rows,
                                                             int edgeOffset, int rowCount,
                                                             std::uint32_t* target,
                                                             std::ptrdiff_t targetStride,
                                                             bool opaqueTarget) {
   const FilteredGroupBlender<kFractionX, kOpaqueTexels> blender(rows, opaqueTarget);
-  const std::uint32_t* const* const left = rows.left;
+  const std::uint32_t* const* const texels = rows.left;
   blender.BlendDown(
       [&](int row) __attribute__((target("avx2"))) {
-        return blender.EdgeSums(left[row], edgeOffset);
+        return blender.template EdgeSums<kEdge>(texels[row], edgeOffset);
       },
       rowCount, target, targetStride);
 }
@@ -930,19 +936,32 @@ __attribute__((target("avx2"))) void BlendFilteredRowsAvx2(const FilteredRows& r
   draw(rows, count, rowCount, target, targetStride, opaqueTarget);
 }
 
-__attribute__((target("avx2"))) void BlendFilteredEdgeGroupAvx2(const FilteredRows& rows,
-                                                                int edgeOffset, int rowCount,
-                                                                std::uint32_t* target,
-                                                                std::ptrdiff_t targetStride,
-                                                                bool opaqueTarget) {
+namespace {
+
+template <TextureEdge kEdge>
+__attribute__((target("avx2"))) void BlendFilteredEdgeGroupAt(const FilteredRows& rows,
+                                                              int edgeOffset, int rowCount,
+                                                              std::uint32_t* target,
+                                                              std::ptrdiff_t targetStride,
+                                                              bool opaqueTarget) {
+  const auto draw = rows.fractionX != 0
+                        ? (rows.opaqueTexels ? BlendFilteredEdgeGroup<true, true, kEdge>
+                                             : BlendFilteredEdgeGroup<true, false, kEdge>)
+                        : (rows.opaqueTexels ? BlendFilteredEdgeGroup<false, true, kEdge>
+                                             : BlendFilteredEdgeGroup<false, false, kEdge>);
+  draw(rows, edgeOffset, rowCount, target, targetStride, opaqueTarget);
+}
+
+}  // namespace
+
+void BlendFilteredEdgeGroupAvx2(const FilteredRows& rows, TextureEdge edge, int edgeOffset,
+                                int rowCount, std::uint32_t* target, std::ptrdiff_t targetStride,
+                                bool opaqueTarget) {
   if (rowCount <= 0) {
     return;
   }
-  const auto draw = rows.fractionX != 0
-                        ? (rows.opaqueTexels ? BlendFilteredEdgeGroup<true, true>
-                                             : BlendFilteredEdgeGroup<true, false>)
-                        : (rows.opaqueTexels ? BlendFilteredEdgeGroup<false, true>
-                                             : BlendFilteredEdgeGroup<false, false>);
+  const auto draw = edge == TextureEdge::kRight ? BlendFilteredEdgeGroupAt<TextureEdge::kRight>
+                                                : BlendFilteredEdgeGroupAt<TextureEdge::kLeft>;
   draw(rows, edgeOffset, rowCount, target, targetStride, opaqueTarget);
 }
 

@@ -85,13 +85,17 @@ struct FilteredRows {
 void BlendFilteredRowsAvx2(const FilteredRows& rows, int count, int rowCount,
                            std::uint32_t* target, std::ptrdiff_t targetStride, bool opaqueTarget);
 
+enum class TextureEdge { kLeft, kRight };
+
 // As BlendFilteredRowsAvx2 for one group of eight pixels of ascending texels
-// (`rightStep` 1) whose last pixel's right texel lies past the texture's
-// right edge: each row reads, in its place, the texel `edgeOffset` texels
-// from the row's left one (the texel the edge addresses), so that the rows
-// are read in place.
-void BlendFilteredEdgeGroupAvx2(const FilteredRows& rows, int edgeOffset, int rowCount,
-                                std::uint32_t* target, std::ptrdiff_t targetStride,
+// (`rightStep` 1) that reads one texel beyond the texture's edge: at the
+// right edge its last pixel's right texel, `rows.left` pointing at each
+// row's left texels; at the left edge its first pixel's left texel,
+// `rows.left` pointing at each row's first texel (the group's right ones).
+// In its place each row reads the texel `edgeOffset` texels from that
+// pointer (the one the edge addresses), so that the rows are read in place.
+void BlendFilteredEdgeGroupAvx2(const FilteredRows& rows, TextureEdge edge, int edgeOffset,
+                                int rowCount, std::uint32_t* target, std::ptrdiff_t targetStride,
                                 bool opaqueTarget);
 
 }  // namespace platform::d3d

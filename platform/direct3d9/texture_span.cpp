@@ -261,6 +261,13 @@ int PixelsInPlace(const TexelWalk& walk, int firstColumn, int count, int width) 
   return inside >= count ? count : std::max(0, inside) & ~7;
 }
 
+// Whether the first of `count` pixels from `firstColumn` on reads the texel
+// before the texture's left edge and the next seven pixels none outside: its
+// group of eight is read in place but for that texel.
+bool ReadsBeforeLeftEdge(const TexelWalk& walk, int firstColumn, int count, int width) {
+  return walk.stepX > 0 && firstColumn == -1 && count >= 8 && width >= 8;
+}
+
 // Whether `count` pixels from `firstColumn` on end exactly at the texture's
 // right edge: the last one's right texel is the only one outside.
 bool EndsAtRightEdge(const TexelWalk& walk, int firstColumn, int count, int width) {
@@ -297,8 +304,13 @@ void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int w
   const FilteredRows rows{left, walk.stepX, walk.fractionX, walk.fractionY, upwards,
                           texels.opaque()};
   for (int x = 0; x < width; x += kSpanChunk) {
-    const int count = std::min(kSpanChunk, width - x);
-    const int firstColumn = walk.column + walk.stepX * x;
+    const int chunk = std::min(kSpanChunk, width - x);
+    const int chunkColumn = walk.column + walk.stepX * x;
+    // A tile at the texture's left edge reads its first pixel's left texel
+    // before it: its first group is read in place but for that texel.
+    const int leftEdgeGroup = ReadsBeforeLeftEdge(walk, chunkColumn, chunk, texels.width()) ? 8 : 0;
+    const int count = chunk - leftEdgeGroup;
+    const int firstColumn = chunkColumn + leftEdgeGroup;
     // A tile at the texture's right edge reads its last pixel's right texel
     // beyond it: only the pixels that do are read through copies.
     const int inPlace = PixelsInPlace(walk, firstColumn, count, texels.width());
@@ -310,6 +322,14 @@ void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int w
         return upwards ? walk.row - (y + entry) + 1 : walk.row + y + entry;
       };
       std::uint32_t* band = target + y * targetStride + x;
+      if (leftEdgeGroup > 0) {
+        for (int entry = 0; entry <= bandRows; ++entry) {
+          left[entry] = reader.Row(rowOf(entry));
+        }
+        BlendFilteredEdgeGroupAvx2(rows, TextureEdge::kLeft, reader.Column(-1), bandRows, band,
+                                   targetStride, opaqueTarget);
+        band += leftEdgeGroup;
+      }
       if (inPlace > 0) {
         for (int entry = 0; entry <= bandRows; ++entry) {
           left[entry] = reader.Row(rowOf(entry)) + firstColumn;
@@ -324,7 +344,8 @@ void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int w
           for (int entry = 0; entry <= bandRows; ++entry) {
             left[entry] = reader.Row(rowOf(entry)) + restColumn;
           }
-          BlendFilteredEdgeGroupAvx2(rows, reader.Column(texels.width()) - restColumn, bandRows,
+          BlendFilteredEdgeGroupAvx2(rows, TextureEdge::kRight,
+                                     reader.Column(texels.width()) - restColumn, bandRows,
                                      band + inPlace, targetStride, opaqueTarget);
           continue;
         }
