@@ -67,30 +67,59 @@ __attribute__((target("avx2"))) __m256i BlendOver(__m256i biasedSource, __m256i 
   return _mm256_packus_epi16(low, high);
 }
 
+// Eight target pixels read and written whole.
+struct WholeGroup {
+  std::uint32_t* pixels;
+  __attribute__((target("avx2"))) __m256i Read() const {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels));
+  }
+  __attribute__((target("avx2"))) void Write(__m256i value) const {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels), value);
+  }
+};
+
+// The first pixels of a group of eight, those of the lanes whose top bit
+// `lanes` sets: the others are neither read nor written.
+struct PartialGroup {
+  std::uint32_t* pixels;
+  __m256i lanes;
+  __attribute__((target("avx2"))) __m256i Read() const {
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(pixels), lanes);
+  }
+  __attribute__((target("avx2"))) void Write(__m256i value) const {
+    _mm256_maskstore_epi32(reinterpret_cast<int*>(pixels), lanes, value);
+  }
+};
+
+// The first `count` (0..8) lanes.
+__attribute__((target("avx2"))) __m256i FirstLanes(int count) {
+  return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
 // Blends eight source pixels, given as they are and offset by −128;
 // pixels the blend leaves as they are are not written.
+template <class Group>
 __attribute__((target("avx2"))) void BlendEightBiased(__m256i s, __m256i biased,
-                                                      std::uint32_t* target, __m256i forcedAlpha) {
-  auto* out = reinterpret_cast<__m256i*>(target);
+                                                      const Group& target, __m256i forcedAlpha) {
   // Tests of the alpha bits alone: none set, all clear; all set, all solid.
   const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   if (_mm256_testz_si256(s, alphaBits)) {
     return;
   }
   if (_mm256_testc_si256(s, alphaBits)) {
-    _mm256_storeu_si256(out, s);
+    target.Write(s);
     return;
   }
   // A clear pixel's offset alpha is 0x80, the least signed top byte.
   const __m256i clear = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(0x81000000u)), biased);
-  const __m256i old = _mm256_loadu_si256(out);
+  const __m256i old = target.Read();
   const __m256i blended = BlendOver(biased, _mm256_or_si256(old, forcedAlpha));
-  _mm256_storeu_si256(out, _mm256_blendv_epi8(blended, old, clear));
+  target.Write(_mm256_blendv_epi8(blended, old, clear));
 }
 
 __attribute__((target("avx2"))) void BlendEight(__m256i s, std::uint32_t* target,
                                                 __m256i forcedAlpha) {
-  BlendEightBiased(s, Biased(s), target, forcedAlpha);
+  BlendEightBiased(s, Biased(s), WholeGroup{target}, forcedAlpha);
 }
 
 // Blending a row takes long enough for the target row two further on to
@@ -823,8 +852,20 @@ class FilteredGroupBlender {
     return _mm256_max_epi8(filtered, _mm256_set1_epi32(0x7F808080));
   }
 
-  __attribute__((target("avx2"))) void Blend(__m256i filtered, std::uint32_t* target) const {
+  template <class Group>
+  __attribute__((target("avx2"))) void Blend(__m256i filtered, const Group& target) const {
     BlendEightBiased(Biased(filtered), filtered, target, forcedAlpha_);
+  }
+
+  // The sums of the first pixels of a group, the lanes `lanes` sets; the
+  // others read no texel.
+  __attribute__((target("avx2"))) GroupSums PartialSums(const std::uint32_t* left,
+                                                        __m256i lanes) const {
+    const __m256i l = _mm256_maskload_epi32(reinterpret_cast<const int*>(left), lanes);
+    const __m256i r =
+        kFractionX ? _mm256_maskload_epi32(reinterpret_cast<const int*>(left + rightStep_), lanes)
+                   : l;
+    return RoundedRowSums(l, r, kFractionX, rowWeights_);
   }
 
   // Blends a group into the rows (at least one) down all of them, texel
@@ -839,40 +880,15 @@ class FilteredGroupBlender {
     __m256i filtered = Filter(rowSums(1), kept);
     for (int row = 1; row < rowCount; ++row, target += targetStride) {
       const __m256i next = Filter(rowSums(row + 1), kept);
-      Blend(filtered, target);
+      Blend(filtered, WholeGroup{target});
       filtered = next;
     }
-    Blend(filtered, target);
+    Blend(filtered, WholeGroup{target});
   }
 
  private:
   int rightStep_;
   __m256i rowWeights_, columnWeights_, forcedAlpha_;
-};
-
-// The last few pixels of a row (fewer than eight) through padded groups:
-// lanes are independent, so the padding changes nothing.
-class PaddedGroup {
- public:
-  PaddedGroup(int count, int rightStep) : count_(count), rightStep_(rightStep) {}
-
-  // A copy of the texels from `left` the pixels read (pixel k's left
-  // texel at k, its right at k + rightStep), padded.
-  const std::uint32_t* Texels(const std::uint32_t* left) {
-    const int first = std::min(0, rightStep_);
-    std::copy(left + first, left + count_ + 1 + first, texels_ + 1 + first);
-    return texels_ + 1;
-  }
-  std::uint32_t* Target(const std::uint32_t* target) {
-    std::copy(target, target + count_, target_);
-    return target_;
-  }
-  void WriteBack(std::uint32_t* target) const { std::copy(target_, target_ + count_, target); }
-
- private:
-  int count_, rightStep_;
-  std::uint32_t texels_[10] = {};
-  alignas(32) std::uint32_t target_[8] = {};
 };
 
 template <bool kFractionX, bool kOpaqueTexels>
@@ -893,13 +909,14 @@ __attribute__((target("avx2"))) void BlendFilteredGroups(const FilteredRows& row
         rowCount, target + index, targetStride);
   }
   if (rest > 0) {
-    PaddedGroup padded(rest, rows.rightStep);
-    GroupSums kept = blender.Sums(padded.Texels(left[0] + whole));
+    // The last few pixels of each row through the first lanes of a group:
+    // lanes are independent, and the others touch no memory.
+    const __m256i lanes = FirstLanes(rest);
+    GroupSums kept = blender.PartialSums(left[0] + whole, lanes);
     std::uint32_t* pixels = target + whole;
     for (int row = 0; row < rowCount; ++row, pixels += targetStride) {
-      const __m256i filtered = blender.Filter(blender.Sums(padded.Texels(left[row + 1] + whole)), kept);
-      blender.Blend(filtered, padded.Target(pixels));
-      padded.WriteBack(pixels);
+      const __m256i filtered = blender.Filter(blender.PartialSums(left[row + 1] + whole, lanes), kept);
+      blender.Blend(filtered, PartialGroup{pixels, lanes});
     }
   }
 }
