@@ -75,6 +75,8 @@ class TexelReader {
   }
   std::uint32_t At(int column, int row) const { return Row(row)[Column(column)]; }
   int width() const { return width_; }
+  int height() const { return height_; }
+  std::ptrdiff_t RowStride() const { return texels_.pitch() / 4; }
 
  private:
   const PixelBuffer& texels_;
@@ -288,6 +290,25 @@ const std::uint32_t* CopyToRightEdge(const TexelReader& reader, int firstColumn,
   return copy;
 }
 
+// Points `rows[entry]` (`count` entries) at texel row first + entry × step
+// as addressed, `column` texels on; rows inside the texture, as nearly
+// all are, are one stride apart.
+void PointAtRows(const TexelReader& reader, int first, int step, int count, int column,
+                 const std::uint32_t** rows) {
+  const int last = first + step * (count - 1);
+  if (std::min(first, last) >= 0 && std::max(first, last) < reader.height()) {
+    const std::uint32_t* row = reader.Row(first) + column;
+    const std::ptrdiff_t stride = step * reader.RowStride();
+    for (int entry = 0; entry < count; ++entry, row += stride) {
+      rows[entry] = row;
+    }
+    return;
+  }
+  for (int entry = 0; entry < count; ++entry) {
+    rows[entry] = reader.Row(first + step * entry) + column;
+  }
+}
+
 }  // namespace
 
 void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int width, int height,
@@ -298,6 +319,7 @@ void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int w
   const TexelReader reader(sampler);
   const PixelBuffer& texels = *sampler.texels;
   const bool upwards = walk.stepY < 0;
+  const int rowStep = upwards ? -1 : 1;
   std::uint32_t copies[kBandRows + 1][kSpanChunk + 1];
   std::uint32_t ascending[kSpanChunk + 1];
   const std::uint32_t* left[kBandRows + 1];
@@ -323,17 +345,13 @@ void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int w
       };
       std::uint32_t* band = target + y * targetStride + x;
       if (leftEdgeGroup > 0) {
-        for (int entry = 0; entry <= bandRows; ++entry) {
-          left[entry] = reader.Row(rowOf(entry));
-        }
+        PointAtRows(reader, rowOf(0), rowStep, bandRows + 1, 0, left);
         BlendFilteredEdgeGroupAvx2(rows, TextureEdge::kLeft, reader.Column(-1), bandRows, band,
                                    targetStride, opaqueTarget);
         band += leftEdgeGroup;
       }
       if (inPlace > 0) {
-        for (int entry = 0; entry <= bandRows; ++entry) {
-          left[entry] = reader.Row(rowOf(entry)) + firstColumn;
-        }
+        PointAtRows(reader, rowOf(0), rowStep, bandRows + 1, firstColumn, left);
         BlendFilteredRowsAvx2(rows, inPlace, bandRows, band, targetStride, opaqueTarget);
       }
       if (inPlace < count) {
@@ -341,9 +359,7 @@ void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int w
         const int restColumn = firstColumn + walk.stepX * inPlace;
         const bool toRightEdge = EndsAtRightEdge(walk, restColumn, rest, texels.width());
         if (toRightEdge && rest == 8) {
-          for (int entry = 0; entry <= bandRows; ++entry) {
-            left[entry] = reader.Row(rowOf(entry)) + restColumn;
-          }
+          PointAtRows(reader, rowOf(0), rowStep, bandRows + 1, restColumn, left);
           BlendFilteredEdgeGroupAvx2(rows, TextureEdge::kRight,
                                      reader.Column(texels.width()) - restColumn, bandRows,
                                      band + inPlace, targetStride, opaqueTarget);
