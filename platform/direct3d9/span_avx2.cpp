@@ -110,8 +110,8 @@ __attribute__((target("avx2"))) void BlendEightBiased(__m256i s, __m256i biased,
     target.Write(s);
     return;
   }
-  // A clear pixel's offset alpha is 0x80, the least signed top byte.
-  const __m256i clear = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(0x81000000u)), biased);
+  const __m256i clear =
+      _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaBits), _mm256_setzero_si256());
   const __m256i old = target.Read();
   const __m256i blended = BlendOver(biased, _mm256_or_si256(old, forcedAlpha));
   target.Write(_mm256_blendv_epi8(blended, old, clear));
