@@ -210,63 +210,67 @@ class SourceCache {
   unsigned used_ = 0;
 };
 
-// The squares of a list, placed first and drawn afterwards, in list order,
-// each first pixel fetched into the cache a few points ahead of its store:
-// the frame is larger than the cache, and one point's store would otherwise
-// wait for its line before the next could start.
+// The points of a list, placed first and drawn afterwards, in list order.
+// Most are one pixel whose colour replaces the target's: those are kept as
+// a pixel offset and a colour, and stored by a tight loop (the frame is
+// larger than the cache, so the stores' misses overlap best with nothing
+// else between them). Any other square is kept with its source and drawn
+// in its turn between them.
 class PlacedPoints {
  public:
-  PlacedPoints(const RenderTarget& target, const BlendSetup& blend) : target_(target), blend_(blend) {}
+  PlacedPoints(const RenderTarget& target, const BlendSetup& blend)
+      : target_(target), blend_(blend), pitch_(target.pixels->pitch() / int{sizeof(std::uint32_t)}) {}
 
   void Add(const PixelRect& square, const SourceCache::Source& source) {
     if (count_ == kBatch) {
       Draw();
     }
-    pending_[count_++] = Pending{square, source.colour, source.replacesTarget,
-                                 target_.pixels->Row(square.top) + square.left};
+    offsets_[count_] = square.top * pitch_ + square.left;
+    if (source.replacesTarget && square.right - square.left == 1 && square.bottom - square.top == 1) {
+      colours_[count_++] = source.colour.ToArgb();
+      return;
+    }
+    squares_[squareCount_++] = Square{count_++, square, source.colour, source.replacesTarget};
   }
 
   void Draw() {
-    for (int index = 0; index < std::min(count_, kAhead); ++index) {
-      Fetch(pending_[index]);
+    int first = 0;
+    for (int index = 0; index < squareCount_; ++index) {
+      const Square& square = squares_[index];
+      StorePixels(first, square.position);
+      FillPointSquare(target_, blend_, square.square, square.colour, square.replaces);
+      first = square.position + 1;
     }
-    for (int index = 0; index < count_; ++index) {
-      if (index + kAhead < count_) {
-        Fetch(pending_[index + kAhead]);
-      }
-      DrawOne(pending_[index]);
-    }
+    StorePixels(first, count_);
     count_ = 0;
+    squareCount_ = 0;
   }
 
  private:
   static constexpr int kBatch = 512;
-  static constexpr int kAhead = 16;
 
-  struct Pending {
+  struct Square {
+    int position;  // in the batch
     PixelRect square;
     Rgba colour;
     bool replaces;
-    std::uint32_t* firstPixel;
   };
 
-  static void Fetch(const Pending& point) {
-    _mm_prefetch(reinterpret_cast<const char*>(point.firstPixel), _MM_HINT_T0);
-  }
-
-  void DrawOne(const Pending& point) const {
-    const PixelRect& square = point.square;
-    if (point.replaces && square.right - square.left == 1 && square.bottom - square.top == 1) {
-      *point.firstPixel = point.colour.ToArgb();
-      return;
+  void StorePixels(int first, int end) {
+    std::uint32_t* const pixels = target_.pixels->Row(0);
+    for (int index = first; index < end; ++index) {
+      pixels[offsets_[index]] = colours_[index];
     }
-    FillPointSquare(target_, blend_, square, point.colour, point.replaces);
   }
 
   const RenderTarget& target_;
   const BlendSetup& blend_;
-  Pending pending_[kBatch];
+  const int pitch_;  // in pixels
+  int offsets_[kBatch];
+  std::uint32_t colours_[kBatch];
+  Square squares_[kBatch];
   int count_ = 0;
+  int squareCount_ = 0;
 };
 
 // Calls `add(vertex, square)` for each point's square that holds pixels,
