@@ -66,7 +66,7 @@ __attribute__((target("avx2"))) void Store(int* values, __m256i lanes) {
 }  // namespace
 
 __attribute__((target("avx2"))) PlacedLanes PlacePointsAvx2(const VertexTransform& transform,
-                                                            const PixelRect& scissor, float size,
+                                                            const PixelRect& scissor, float size, int pitch,
                                                             const std::uint8_t* bytes, unsigned stride,
                                                             int lanes, PointSquares& squares) {
   const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -128,12 +128,17 @@ __attribute__((target("avx2"))) PlacedLanes PlacePointsAvx2(const VertexTransfor
   const __m256i bottom =
       _mm256_min_epi32(_mm256_set1_epi32(scissor.bottom), FirstPixels(_mm256_add_ps(windowY, half)));
   const __m256i holdsPixels = _mm256_and_si256(_mm256_cmpgt_epi32(right, left), _mm256_cmpgt_epi32(bottom, top));
+  const __m256i onePixel = _mm256_set1_epi32(1);
+  const __m256i single = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_sub_epi32(right, left), onePixel),
+                                          _mm256_cmpeq_epi32(_mm256_sub_epi32(bottom, top), onePixel));
   Store(squares.left, left);
   Store(squares.top, top);
   Store(squares.right, right);
   Store(squares.bottom, bottom);
+  Store(squares.offset, _mm256_add_epi32(_mm256_mullo_epi32(top, _mm256_set1_epi32(pitch)), left));
   const int presentLanes = _mm256_movemask_ps(present);
-  return PlacedLanes{_mm256_movemask_ps(_mm256_and_ps(inside, _mm256_castsi256_ps(holdsPixels))),
+  const int drawn = _mm256_movemask_ps(_mm256_and_ps(inside, _mm256_castsi256_ps(holdsPixels)));
+  return PlacedLanes{drawn, drawn & _mm256_movemask_ps(_mm256_castsi256_ps(single)),
                      presentLanes & ~_mm256_movemask_ps(finite)};
 }
 

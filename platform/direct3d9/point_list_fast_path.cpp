@@ -210,6 +210,56 @@ class SourceCache {
   unsigned used_ = 0;
 };
 
+// The colours of a list's points: each vertex's diffuse colour (white
+// where the vertices have none) and the source shaded from it. Where every
+// stage hands the diffuse colour on as it is and an opaque source replaces
+// the target, an opaque point's one pixel simply becomes its diffuse
+// colour, with no shading to look up.
+class PointColours {
+ public:
+  PointColours(const ShadingSetup& shading, const VertexLayout& layout)
+      : sources_(shading),
+        diffuseOffset_(layout.diffuseOffset),
+        storesOpaqueDiffuse_(PassesDiffuseOn(shading) && BlendReplacesTarget(shading.blend, kWhite)) {}
+
+  std::uint32_t Diffuse(const std::uint8_t* vertex) const {
+    std::uint32_t diffuse = 0xFFFFFFFF;
+    if (diffuseOffset_ >= 0) {
+      std::memcpy(&diffuse, vertex + diffuseOffset_, sizeof diffuse);
+    }
+    return diffuse;
+  }
+
+  // Whether a point's one pixel becomes `diffuse` itself. Whether a blend
+  // replaces the target depends on the source's alpha alone.
+  bool StoresAsItIs(std::uint32_t diffuse) const {
+    return storesOpaqueDiffuse_ && diffuse >= 0xFF000000u;
+  }
+
+  const SourceCache::Source& SourceOf(std::uint32_t diffuse) { return sources_.Of(diffuse); }
+
+ private:
+  static bool SelectsDiffuse(DWORD operation, DWORD first, DWORD second) {
+    const DWORD argument = operation == D3DTOP_SELECTARG1   ? first
+                           : operation == D3DTOP_SELECTARG2 ? second
+                                                            : ~DWORD{0};
+    // The current colour is the diffuse one while every stage before
+    // passes it on; an argument with modifier bits is no longer it.
+    return argument == D3DTA_DIFFUSE || argument == D3DTA_CURRENT;
+  }
+
+  static bool PassesDiffuseOn(const ShadingSetup& shading) {
+    return std::all_of(shading.stages, shading.stages + shading.stageCount, [](const StageSetup& stage) {
+      return SelectsDiffuse(stage.colorOp, stage.colorArg1, stage.colorArg2) &&
+             (stage.alphaOp == D3DTOP_DISABLE || SelectsDiffuse(stage.alphaOp, stage.alphaArg1, stage.alphaArg2));
+    });
+  }
+
+  SourceCache sources_;
+  int diffuseOffset_;
+  bool storesOpaqueDiffuse_;
+};
+
 // The points of a list, placed first and drawn afterwards, in list order.
 // Most are one pixel whose colour replaces the target's: those are kept as
 // a pixel offset and a colour, and stored by a tight loop (the frame is
@@ -221,16 +271,28 @@ class PlacedPoints {
   PlacedPoints(const RenderTarget& target, const BlendSetup& blend)
       : target_(target), blend_(blend), pitch_(target.pixels->pitch() / int{sizeof(std::uint32_t)}) {}
 
+  int pitch() const { return pitch_; }
+
   void Add(const PixelRect& square, const SourceCache::Source& source) {
+    const int offset = square.top * pitch_ + square.left;
+    if (source.replacesTarget && square.right - square.left == 1 && square.bottom - square.top == 1) {
+      AddPixel(offset, source.colour.ToArgb());
+      return;
+    }
     if (count_ == kBatch) {
       Draw();
     }
-    offsets_[count_] = square.top * pitch_ + square.left;
-    if (source.replacesTarget && square.right - square.left == 1 && square.bottom - square.top == 1) {
-      colours_[count_++] = source.colour.ToArgb();
-      return;
-    }
+    offsets_[count_] = offset;
     squares_[squareCount_++] = Square{count_++, square, source.colour, source.replacesTarget};
+  }
+
+  // A pixel, `offset` pixels from the target's first, that becomes `argb`.
+  void AddPixel(int offset, std::uint32_t argb) {
+    if (count_ == kBatch) {
+      Draw();
+    }
+    offsets_[count_] = offset;
+    colours_[count_++] = argb;
   }
 
   void Draw() {
@@ -292,19 +354,23 @@ void PlaceInFours(const PixelRect& scissor, const VertexTransform& transform, co
   }
 }
 
-// The same, eight at a time with AVX2.
-template <class Add>
+// The same, eight at a time with AVX2; a one-pixel square goes to
+// `addPixel(vertex, offset)` first, which returns whether it drew it.
+template <class Add, class AddPixel>
 void PlaceInEights(const PixelRect& scissor, const VertexTransform& transform, const PointList& points,
-                   const Add& add) {
+                   int pitch, const Add& add, const AddPixel& addPixel) {
   for (UINT first = 0; first < points.count; first += kPointLanes) {
     const int lanes = static_cast<int>(std::min<UINT>(kPointLanes, points.count - first));
     const std::uint8_t* bytes = points.data + std::size_t{first} * points.stride;
     PointSquares squares;
     const PlacedLanes placed =
-        PlacePointsAvx2(transform, scissor, points.size, bytes, points.stride, lanes, squares);
+        PlacePointsAvx2(transform, scissor, points.size, pitch, bytes, points.stride, lanes, squares);
     for (int remaining = placed.drawn | placed.unplaced; remaining != 0; remaining &= remaining - 1) {
       const int lane = __builtin_ctz(static_cast<unsigned>(remaining));
       const std::uint8_t* vertex = bytes + std::size_t(lane) * points.stride;
+      if ((placed.single >> lane & 1) != 0 && addPixel(vertex, squares.offset[lane])) {
+        continue;
+      }
       const PixelRect square =
           (placed.unplaced >> lane & 1) != 0
               ? PlaceOnePoint(transform, scissor, points.size, vertex)
@@ -326,21 +392,24 @@ bool IsFlatPointList(const ShadingSetup& shading, const VertexLayout& layout) {
 
 void DrawFlatPointList(const RenderTarget& target, const ShadingSetup& shading,
                        const VertexTransform& transform, const PointList& points) {
-  SourceCache sources(shading);
+  PointColours colours(shading, *points.layout);
   PlacedPoints placed(target, shading.blend);
-  const int diffuseOffset = points.layout->diffuseOffset;
   const auto add = [&](const std::uint8_t* vertex, const PixelRect& square) {
-    std::uint32_t diffuse = 0xFFFFFFFF;
-    if (diffuseOffset >= 0) {
-      std::memcpy(&diffuse, vertex + diffuseOffset, sizeof diffuse);
-    }
-    const SourceCache::Source& source = sources.Of(diffuse);
+    const SourceCache::Source& source = colours.SourceOf(colours.Diffuse(vertex));
     if (!source.keepsTarget) {
       placed.Add(square, source);
     }
   };
+  const auto addPixel = [&](const std::uint8_t* vertex, int offset) {
+    const std::uint32_t diffuse = colours.Diffuse(vertex);
+    if (!colours.StoresAsItIs(diffuse)) {
+      return false;
+    }
+    placed.AddPixel(offset, diffuse);
+    return true;
+  };
   if (HasAvx2()) {
-    PlaceInEights(target.scissor, transform, points, add);
+    PlaceInEights(target.scissor, transform, points, placed.pitch(), add, addPixel);
   } else {
     PlaceInFours(target.scissor, transform, points, add);
   }

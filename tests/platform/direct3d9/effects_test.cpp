@@ -888,6 +888,50 @@ TEST_F(EffectsTest, PointListsMatchTheReferencePixelForPixel) {
   }
 }
 
+// A target whose rows are padded past its width (37 pixels in rows of 40):
+// one-pixel points stored by their offset in the frame must step by the
+// rows' pitch. Opaque and half-transparent points over a clear target.
+TEST_F(EffectsTest, PointListsOnAPaddedTargetMatchTheReference) {
+  constexpr int kSide = 37;
+  std::mt19937 random(53);
+  std::vector<PointVertex> points(600);
+  for (PointVertex& point : points) {
+    const D3DCOLOR colour = D3DCOLOR(random());
+    point = PointVertex{float(random() % (kSide * 4)) / 4, float(random() % (kSide * 4)) / 4, 0,
+                        random() % 2 == 0 ? colour | 0xFF000000 : colour};
+  }
+  IDirect3DTexture9* target = MakeRenderTargetTexture(kSide, kSide);
+  IDirect3DSurface9* surface = nullptr;
+  ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+  created_.push_back(surface);
+  IDirect3DSurface9* copy = MakePlainSurface(kSide, kSide, D3DPOOL_SYSTEMMEM);
+  std::vector<std::uint32_t> results[2];
+  for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
+    platform::d3d::SetRasterPath(device_, path);
+    ASSERT_EQ(device_->SetRenderTarget(0, surface), D3D_OK);
+    ClipToRect(0, 0, kSide, kSide);
+    ClearTo(0xFF304050);
+    device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    SetStage(0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+             D3DTA_CURRENT);
+    device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    DrawPoints(points, kPointFvf);
+    ASSERT_EQ(device_->GetRenderTargetData(surface, copy), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    std::vector<std::uint32_t>& result = results[path == RasterPath::kFast ? 0 : 1];
+    for (int y = 0; y < kSide; ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(locked.pBits) +
+                                                               y * locked.Pitch);
+      result.insert(result.end(), row, row + kSide);
+    }
+    copy->UnlockRect();
+  }
+  ASSERT_EQ(results[0], results[1]);
+}
+
 // Point-sprite lists, as snowfall draws them: many small overlapping
 // squares of one texture, mostly mapped one texel per pixel at fractional
 // positions (which the list path shades many at once), mixed with sizes
