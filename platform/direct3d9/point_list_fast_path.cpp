@@ -230,11 +230,10 @@ class PointColours {
     return diffuse;
   }
 
-  // Whether a point's one pixel becomes `diffuse` itself. Whether a blend
-  // replaces the target depends on the source's alpha alone.
-  bool StoresAsItIs(std::uint32_t diffuse) const {
-    return storesOpaqueDiffuse_ && diffuse >= 0xFF000000u;
-  }
+  // Whether an opaque point's one pixel becomes its diffuse colour as it
+  // is. Whether a blend replaces the target depends on the source's alpha
+  // alone.
+  bool storesOpaqueDiffuse() const { return storesOpaqueDiffuse_; }
 
   const SourceCache::Source& SourceOf(std::uint32_t diffuse) { return sources_.Of(diffuse); }
 
@@ -335,11 +334,11 @@ class PlacedPoints {
   int squareCount_ = 0;
 };
 
-// Calls `add(vertex, square)` for each point's square that holds pixels,
+// Calls `add(diffuse, square)` for each point's square that holds pixels,
 // in list order, placing four at a time.
 template <class Add>
 void PlaceInFours(const PixelRect& scissor, const VertexTransform& transform, const PointList& points,
-                  const Add& add) {
+                  const PointColours& colours, const Add& add) {
   const FourPointPlacer placer(transform, scissor, points.size);
   for (UINT first = 0; first < points.count; first += kLanes) {
     const int lanes = static_cast<int>(std::min<UINT>(kLanes, points.count - first));
@@ -348,35 +347,42 @@ void PlaceInFours(const PixelRect& scissor, const VertexTransform& transform, co
     placer.Place(bytes, points.stride, lanes, squares);
     for (int lane = 0; lane < lanes; ++lane) {
       if (HoldsPixels(squares[lane])) {
-        add(bytes + std::size_t(lane) * points.stride, squares[lane]);
+        add(colours.Diffuse(bytes + std::size_t(lane) * points.stride), squares[lane]);
       }
     }
   }
 }
 
-// The same, eight at a time with AVX2; a one-pixel square goes to
-// `addPixel(vertex, offset)` first, which returns whether it drew it.
+// The same, eight at a time with AVX2, a run of groups placed at once; a
+// point whose one pixel becomes its diffuse colour goes to
+// `addPixel(offset, diffuse)` instead.
 template <class Add, class AddPixel>
-void PlaceInEights(const PixelRect& scissor, const VertexTransform& transform, const PointList& points,
-                   int pitch, const Add& add, const AddPixel& addPixel) {
-  for (UINT first = 0; first < points.count; first += kPointLanes) {
-    const int lanes = static_cast<int>(std::min<UINT>(kPointLanes, points.count - first));
+void PlaceInEights(const PointPlacement& placement, const PointList& points, const Add& add,
+                   const AddPixel& addPixel) {
+  constexpr UINT kGroups = 32;
+  constexpr UINT kRun = kGroups * kPointLanes;
+  PlacedGroup groups[kGroups];
+  for (UINT first = 0; first < points.count; first += kRun) {
+    const UINT count = std::min(kRun, points.count - first);
     const std::uint8_t* bytes = points.data + std::size_t{first} * points.stride;
-    PointSquares squares;
-    const PlacedLanes placed =
-        PlacePointsAvx2(transform, scissor, points.size, pitch, bytes, points.stride, lanes, squares);
-    for (int remaining = placed.drawn | placed.unplaced; remaining != 0; remaining &= remaining - 1) {
-      const int lane = __builtin_ctz(static_cast<unsigned>(remaining));
-      const std::uint8_t* vertex = bytes + std::size_t(lane) * points.stride;
-      if ((placed.single >> lane & 1) != 0 && addPixel(vertex, squares.offset[lane])) {
-        continue;
-      }
-      const PixelRect square =
-          (placed.unplaced >> lane & 1) != 0
-              ? PlaceOnePoint(transform, scissor, points.size, vertex)
-              : PixelRect{squares.left[lane], squares.top[lane], squares.right[lane], squares.bottom[lane]};
-      if (HoldsPixels(square)) {
-        add(vertex, square);
+    PlacePointGroupsAvx2(placement, bytes, points.stride, count, groups);
+    for (UINT index = 0; index * kPointLanes < count; ++index) {
+      const PlacedGroup& group = groups[index];
+      const PointSquares& squares = group.squares;
+      for (int remaining = group.drawn | group.unplaced; remaining != 0; remaining &= remaining - 1) {
+        const int lane = __builtin_ctz(static_cast<unsigned>(remaining));
+        if ((group.stored >> lane & 1) != 0) {
+          addPixel(squares.offset[lane], squares.diffuse[lane]);
+          continue;
+        }
+        const std::uint8_t* vertex = bytes + std::size_t{index * kPointLanes + lane} * points.stride;
+        const PixelRect square =
+            (group.unplaced >> lane & 1) != 0
+                ? PlaceOnePoint(*placement.transform, placement.scissor, points.size, vertex)
+                : PixelRect{squares.left[lane], squares.top[lane], squares.right[lane], squares.bottom[lane]};
+        if (HoldsPixels(square)) {
+          add(squares.diffuse[lane], square);
+        }
       }
     }
   }
@@ -394,24 +400,19 @@ void DrawFlatPointList(const RenderTarget& target, const ShadingSetup& shading,
                        const VertexTransform& transform, const PointList& points) {
   PointColours colours(shading, *points.layout);
   PlacedPoints placed(target, shading.blend);
-  const auto add = [&](const std::uint8_t* vertex, const PixelRect& square) {
-    const SourceCache::Source& source = colours.SourceOf(colours.Diffuse(vertex));
+  const auto add = [&](std::uint32_t diffuse, const PixelRect& square) {
+    const SourceCache::Source& source = colours.SourceOf(diffuse);
     if (!source.keepsTarget) {
       placed.Add(square, source);
     }
   };
-  const auto addPixel = [&](const std::uint8_t* vertex, int offset) {
-    const std::uint32_t diffuse = colours.Diffuse(vertex);
-    if (!colours.StoresAsItIs(diffuse)) {
-      return false;
-    }
-    placed.AddPixel(offset, diffuse);
-    return true;
-  };
   if (HasAvx2()) {
-    PlaceInEights(target.scissor, transform, points, placed.pitch(), add, addPixel);
+    const PointPlacement placement{&transform,       target.scissor, points.size,
+                                   placed.pitch(),   points.layout->diffuseOffset,
+                                   colours.storesOpaqueDiffuse()};
+    PlaceInEights(placement, points, add, [&](int offset, std::uint32_t diffuse) { placed.AddPixel(offset, diffuse); });
   } else {
-    PlaceInFours(target.scissor, transform, points, add);
+    PlaceInFours(target.scissor, transform, points, colours, add);
   }
   placed.Draw();
 }
