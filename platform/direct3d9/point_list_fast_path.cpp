@@ -294,6 +294,21 @@ class PlacedPoints {
     colours_[count_++] = argb;
   }
 
+  // The pixels of the lanes set in `lanes`, in lane order: the count is
+  // kept in a register, not stored and read back for every pixel.
+  void AddPixels(const int (&offsets)[kPointLanes], const std::uint32_t (&argb)[kPointLanes], int lanes) {
+    if (count_ > kBatch - kPointLanes) {
+      Draw();
+    }
+    int count = count_;
+    for (; lanes != 0; lanes &= lanes - 1) {
+      const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
+      offsets_[count] = offsets[lane];
+      colours_[count++] = argb[lane];
+    }
+    count_ = count;
+  }
+
   void Draw() {
     int first = 0;
     for (int index = 0; index < squareCount_; ++index) {
@@ -355,10 +370,11 @@ void PlaceInFours(const PixelRect& scissor, const VertexTransform& transform, co
 
 // The same, eight at a time with AVX2, a run of groups placed at once; a
 // point whose one pixel becomes its diffuse colour goes to
-// `addPixel(offset, diffuse)` instead.
-template <class Add, class AddPixel>
+// `addPixel(offset, diffuse)` instead, and a group of only such points to
+// `addPixels(squares, lanes)`.
+template <class Add, class AddPixel, class AddPixels>
 void PlaceInEights(const PointPlacement& placement, const PointList& points, const Add& add,
-                   const AddPixel& addPixel) {
+                   const AddPixel& addPixel, const AddPixels& addPixels) {
   constexpr UINT kGroups = 32;
   constexpr UINT kRun = kGroups * kPointLanes;
   PlacedGroup groups[kGroups];
@@ -369,6 +385,10 @@ void PlaceInEights(const PointPlacement& placement, const PointList& points, con
     for (UINT index = 0; index * kPointLanes < count; ++index) {
       const PlacedGroup& group = groups[index];
       const PointSquares& squares = group.squares;
+      if (group.stored == (group.drawn | group.unplaced)) {
+        addPixels(squares, group.stored);
+        continue;
+      }
       for (int remaining = group.drawn | group.unplaced; remaining != 0; remaining &= remaining - 1) {
         const int lane = __builtin_ctz(static_cast<unsigned>(remaining));
         if ((group.stored >> lane & 1) != 0) {
@@ -410,7 +430,9 @@ void DrawFlatPointList(const RenderTarget& target, const ShadingSetup& shading,
     const PointPlacement placement{&transform,       target.scissor, points.size,
                                    placed.pitch(),   points.layout->diffuseOffset,
                                    colours.storesOpaqueDiffuse()};
-    PlaceInEights(placement, points, add, [&](int offset, std::uint32_t diffuse) { placed.AddPixel(offset, diffuse); });
+    PlaceInEights(
+        placement, points, add, [&](int offset, std::uint32_t diffuse) { placed.AddPixel(offset, diffuse); },
+        [&](const PointSquares& squares, int lanes) { placed.AddPixels(squares.offset, squares.diffuse, lanes); });
   } else {
     PlaceInFours(target.scissor, transform, points, colours, add);
   }
