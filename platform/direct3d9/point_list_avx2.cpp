@@ -19,19 +19,19 @@ __attribute__((target("avx2"))) __m256 Finite(__m256 value) {
   return _mm256_cmp_ps(magnitude, _mm256_set1_ps(std::numeric_limits<float>::infinity()), _CMP_LT_OQ);
 }
 
-// FirstPixelFrom(Snap(c)) of each lane: rounded half away from zero in
-// double, as Snap rounds (−0 rounding to 0 either way). Inside the clip
-// volume a window coordinate lies within the guard band, so its subpixels
-// fit 32 bits.
-__attribute__((target("avx2"))) __m128i RoundedSubpixels(__m128 coordinates) {
-  const __m256d subpixels = _mm256_mul_pd(_mm256_cvtps_pd(coordinates), _mm256_set1_pd(double{kSubpixelOne}));
-  const __m256d half = _mm256_or_pd(_mm256_set1_pd(0.5), _mm256_and_pd(subpixels, _mm256_set1_pd(-0.0)));
-  return _mm256_cvttpd_epi32(_mm256_add_pd(subpixels, half));
-}
-
-__attribute__((target("avx2"))) __m256i FirstPixels(__m256 coordinates) {
-  const __m256i subpixels = _mm256_set_m128i(RoundedSubpixels(_mm256_extractf128_ps(coordinates, 1)),
-                                             RoundedSubpixels(_mm256_castps256_ps128(coordinates)));
+// FirstPixelFrom(Snap(c)) of each lane, in 32-bit lanes. With t = 2|c| in
+// subpixels (exact: a power of two times c), Snap's rounding half away from
+// zero is ±((⌊t⌋ + 1) >> 1), which needs no addition of ½ that could round;
+// `far` gains the lanes whose t does not fit 31 bits, for the scalar
+// functions to place.
+__attribute__((target("avx2"))) __m256i FirstPixels(__m256 coordinates, __m256& far) {
+  const __m256 twice = _mm256_mul_ps(coordinates, _mm256_set1_ps(float(2 * kSubpixelOne)));
+  const __m256 magnitude = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), twice);
+  far = _mm256_or_ps(far, _mm256_cmp_ps(magnitude, _mm256_set1_ps(2147483648.0f), _CMP_NLT_UQ));
+  const __m256i rounded =
+      _mm256_srai_epi32(_mm256_add_epi32(_mm256_cvttps_epi32(magnitude), _mm256_set1_epi32(1)), 1);
+  const __m256i negative = _mm256_srai_epi32(_mm256_castps_si256(twice), 31);
+  const __m256i subpixels = _mm256_sub_epi32(_mm256_xor_si256(rounded, negative), negative);
   return _mm256_srai_epi32(_mm256_add_epi32(subpixels, _mm256_set1_epi32(kSubpixelOne - 1)), kSubpixelBits);
 }
 
@@ -92,10 +92,12 @@ class GroupPlacer {
     __m256 windowX, windowY;
     ToWindow(clip, present, windowX, windowY);
     // PointSquare.
-    const __m256i left = _mm256_max_epi32(scissorLeft_, FirstPixels(_mm256_sub_ps(windowX, half_)));
-    const __m256i top = _mm256_max_epi32(scissorTop_, FirstPixels(_mm256_sub_ps(windowY, half_)));
-    const __m256i right = _mm256_min_epi32(scissorRight_, FirstPixels(_mm256_add_ps(windowX, half_)));
-    const __m256i bottom = _mm256_min_epi32(scissorBottom_, FirstPixels(_mm256_add_ps(windowY, half_)));
+    __m256 far = _mm256_setzero_ps();
+    const __m256i left = _mm256_max_epi32(scissorLeft_, FirstPixels(_mm256_sub_ps(windowX, half_), far));
+    const __m256i top = _mm256_max_epi32(scissorTop_, FirstPixels(_mm256_sub_ps(windowY, half_), far));
+    const __m256i right = _mm256_min_epi32(scissorRight_, FirstPixels(_mm256_add_ps(windowX, half_), far));
+    const __m256i bottom = _mm256_min_epi32(scissorBottom_, FirstPixels(_mm256_add_ps(windowY, half_), far));
+    const __m256 unplaced = _mm256_andnot_ps(_mm256_andnot_ps(far, finite), _mm256_castsi256_ps(present));
     const __m256i holdsPixels = _mm256_and_si256(_mm256_cmpgt_epi32(right, left), _mm256_cmpgt_epi32(bottom, top));
     const __m256i onePixel = _mm256_set1_epi32(1);
     const __m256i single = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_sub_epi32(right, left), onePixel),
@@ -108,10 +110,10 @@ class GroupPlacer {
     Store(squares.bottom, bottom);
     Store(squares.offset, _mm256_add_epi32(_mm256_mullo_epi32(top, pitch_), left));
     Store(reinterpret_cast<int*>(squares.diffuse), vertices.diffuse);
-    group.drawn = _mm256_movemask_ps(_mm256_and_ps(inside, _mm256_castsi256_ps(holdsPixels)));
+    group.unplaced = _mm256_movemask_ps(unplaced);
+    group.drawn = _mm256_movemask_ps(_mm256_and_ps(inside, _mm256_castsi256_ps(holdsPixels))) & ~group.unplaced;
     group.stored = group.drawn & _mm256_movemask_ps(_mm256_castsi256_ps(
                                      _mm256_and_si256(stored_, _mm256_and_si256(single, opaque))));
-    group.unplaced = _mm256_movemask_ps(_mm256_andnot_ps(finite, _mm256_castsi256_ps(present)));
   }
 
  private:

@@ -38,7 +38,8 @@ struct PointSquares {
 // A group of eight points placed, a bit per lane: `drawn` those whose
 // square holds pixels, `stored` those of them whose one pixel becomes their
 // diffuse colour (with `storesOpaqueDiffuse`), `unplaced` those with a
-// coordinate that is not finite, for the scalar functions to place.
+// coordinate that is not finite or too far out to round in 32 bits, for
+// the scalar functions to place.
 struct PlacedGroup {
   PointSquares squares;
   int drawn;
