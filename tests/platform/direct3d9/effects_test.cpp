@@ -2,6 +2,7 @@
 // the stage operations and arguments of several stages, Gouraud colour,
 // points and point sprites, rendering into a texture within a frame,
 // cylindrical wrapping, bump mapping and the capabilities that report them.
+#include <cmath>
 #include <limits>
 #include <random>
 
@@ -895,6 +896,43 @@ TEST_F(EffectsTest, PointListsMatchTheReferencePixelForPixel) {
         default:
           DrawPoints(points, kPointFvf);
       }
+      results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
+    }
+    ASSERT_EQ(results[0], results[1]);
+  }
+}
+
+// Points whose square's edges fall on half subpixels, where rounding half
+// away from zero decides the pixel, and a float step or two either side of
+// them, near the screen's origin too (where a half added in float rounds
+// up): the fast path's rounding must be the reference's, edge for edge.
+TEST_F(EffectsTest, PointListsRoundHalfSubpixelsAsTheReferenceDoes) {
+  std::mt19937 random(59);
+  const auto nearHalfSubpixel = [&](int pixels) {
+    float coordinate = (float(random() % unsigned(pixels * 256)) + 0.5f) / 256;
+    for (int steps = int(random() % 5) - 2; steps != 0; steps += steps < 0 ? 1 : -1) {
+      coordinate = std::nextafter(coordinate, steps < 0 ? -1.0f : 1e9f);
+    }
+    return coordinate;
+  };
+  std::vector<PointVertex> points(3000);
+  for (PointVertex& point : points) {
+    const bool nearOrigin = random() % 4 == 0;
+    point = PointVertex{nearHalfSubpixel(nearOrigin ? 2 : kWidth), nearHalfSubpixel(nearOrigin ? 2 : kHeight), 0,
+                        D3DCOLOR(random()) | 0xFF000000};
+  }
+  for (float size : {1.0f, 2.0f}) {
+    SCOPED_TRACE(size);
+    std::vector<std::uint32_t> results[2];
+    for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
+      platform::d3d::SetRasterPath(device_, path);
+      ClipToRect(0, 0, kWidth, kHeight);
+      ClearTo(0xFF000000);
+      device_->SetRenderState(D3DRS_POINTSIZE, FloatBits(size));
+      SetStage(0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+               D3DTA_CURRENT);
+      device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+      DrawPoints(points, kPointFvf);
       results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
     }
     ASSERT_EQ(results[0], results[1]);
