@@ -310,8 +310,14 @@ class PlacedPoints {
   }
 
   void Draw() {
+    for (int index = 0; index < std::min(squareCount_, kAhead); ++index) {
+      FetchSquare(index);
+    }
     int first = 0;
     for (int index = 0; index < squareCount_; ++index) {
+      if (index + kAhead < squareCount_) {
+        FetchSquare(index + kAhead);
+      }
       const Square& square = squares_[index];
       StorePixels(first, square.position);
       FillPointSquare(target_, blend_, square.square, square.colour, square.replaces);
@@ -324,6 +330,10 @@ class PlacedPoints {
 
  private:
   static constexpr int kBatch = 512;
+  // Squares blend into the target, so their first pixels are fetched into
+  // the cache this many squares ahead: a blend would otherwise wait for
+  // its line before the next could start.
+  static constexpr int kAhead = 16;
 
   struct Square {
     int position;  // in the batch
@@ -331,6 +341,11 @@ class PlacedPoints {
     Rgba colour;
     bool replaces;
   };
+
+  void FetchSquare(int index) const {
+    _mm_prefetch(reinterpret_cast<const char*>(target_.pixels->Row(0) + offsets_[squares_[index].position]),
+                 _MM_HINT_T0);
+  }
 
   void StorePixels(int first, int end) {
     std::uint32_t* const pixels = target_.pixels->Row(0);
