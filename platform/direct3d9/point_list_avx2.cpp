@@ -10,6 +10,9 @@ namespace platform::d3d {
 namespace {
 
 constexpr int kPositionFloats = 3;
+// Read at once from each vertex where its format has that many bytes (the
+// stride alone may leave the last vertex shorter).
+constexpr int kFourFloats = 4 * sizeof(float);
 // A vertex read as four floats holds its diffuse colour in the fourth
 // where the colour follows the position (the plain coloured point).
 constexpr int kDiffuseAfterPosition = kPositionFloats * sizeof(float);
@@ -76,7 +79,7 @@ class GroupPlacer {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i present = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), lane);
     const VertexLanes vertices =
-        lanes == kPointLanes && stride >= 4 * sizeof(float)
+        lanes == kPointLanes && placement_.vertexSize >= kFourFloats
             ? Transposed(bytes, stride)
             : Gathered(bytes, _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(stride))), present);
     __m256 clip[4];

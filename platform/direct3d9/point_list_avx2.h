@@ -22,6 +22,7 @@ struct PointPlacement {
   PixelRect scissor;
   float size;
   int pitch;          // of the target, in pixels
+  int vertexSize;     // the bytes of a vertex that may be read
   int diffuseOffset;  // in a vertex; negative where it has none (white)
   // Whether an opaque point's one pixel becomes its diffuse colour as it is.
   bool storesOpaqueDiffuse;

@@ -442,8 +442,12 @@ void DrawFlatPointList(const RenderTarget& target, const ShadingSetup& shading,
     }
   };
   if (HasAvx2()) {
-    const PointPlacement placement{&transform,       target.scissor, points.size,
-                                   placed.pitch(),   points.layout->diffuseOffset,
+    const PointPlacement placement{&transform,
+                                   target.scissor,
+                                   points.size,
+                                   placed.pitch(),
+                                   points.layout->size,
+                                   points.layout->diffuseOffset,
                                    colours.storesOpaqueDiffuse()};
     PlaceInEights(
         placement, points, add, [&](int offset, std::uint32_t diffuse) { placed.AddPixel(offset, diffuse); },

@@ -3,6 +3,7 @@
 // points and point sprites, rendering into a texture within a frame,
 // cylindrical wrapping, bump mapping and the capabilities that report them.
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -937,6 +938,35 @@ TEST_F(EffectsTest, PointListsRoundHalfSubpixelsAsTheReferenceDoes) {
     }
     ASSERT_EQ(results[0], results[1]);
   }
+}
+
+// Eight points of the 12-byte position-only format, 16 bytes apart, in a
+// buffer that ends with the last one's position: the fast path reads each
+// vertex's bytes only (the sanitizer sees any read past the buffer) and
+// draws the reference's white pixels.
+TEST_F(EffectsTest, PointListsReadNothingPastTheirLastVertex) {
+  constexpr int kPoints = 8;
+  constexpr std::size_t kStride = 16;
+  std::vector<std::uint8_t> bytes((kPoints - 1) * kStride + 3 * sizeof(float));
+  for (int index = 0; index < kPoints; ++index) {
+    const float position[3] = {float(3 + 5 * index), float(2 + 4 * index), 0};
+    std::memcpy(bytes.data() + index * kStride, position, sizeof position);
+  }
+  IDirect3DVertexBuffer9* buffer = MakeBuffer(bytes, D3DFVF_XYZ);
+  std::vector<std::uint32_t> results[2];
+  for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
+    platform::d3d::SetRasterPath(device_, path);
+    ClipToRect(0, 0, kWidth, kHeight);
+    ClearTo(0xFF000000);
+    SetStage(0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+             D3DTA_CURRENT);
+    device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device_->SetFVF(D3DFVF_XYZ);
+    device_->SetStreamSource(0, buffer, 0, kStride);
+    ASSERT_EQ(device_->DrawPrimitive(D3DPT_POINTLIST, 0, kPoints), D3D_OK);
+    results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
+  }
+  ASSERT_EQ(results[0], results[1]);
 }
 
 // A target whose rows are padded past its width (37 pixels in rows of 40):
