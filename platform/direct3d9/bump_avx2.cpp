@@ -260,38 +260,47 @@ class FilteredColumns {
     const int fy = y & 255;
     const std::int8_t* top = texels.SignedRow(AddressRow(row, sampler));
     const std::int8_t* bottom = texels.SignedRow(AddressRow(row + 1, sampler));
-    int k = 0;
-    if (first >= 0 && first + count <= texels.width()) {
-      const __m256i weights = _mm256_set1_epi32((256 - fy) | (fy << 16));
-      const __m256i limit = _mm256_set1_epi16(-127);
-      for (; k + kGroup <= count; k += kGroup) {
-        const auto load = [&](const std::int8_t* bytes) __attribute__((target("avx2"))) {
-          const __m128i pairs =
-              _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * (first + k)));
-          return _mm256_max_epi16(_mm256_cvtepi8_epi16(pairs), limit);
-        };
-        const __m256i upper = load(top);
-        const __m256i lower = load(bottom);
-        const __m256i low = _mm256_madd_epi16(_mm256_unpacklo_epi16(upper, lower), weights);
-        const __m256i high = _mm256_madd_epi16(_mm256_unpackhi_epi16(upper, lower), weights);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(entries_ + k),
-                            _mm256_packs_epi32(low, high));
-      }
-    }
-    for (; k < count; ++k) {
-      const int column = AddressTexel(first + k, texels.width(), sampler.addressU);
-      const auto channel = [&](int index) {
-        return std::max<int>(-127, top[2 * column + index]) * (256 - fy) +
-               std::max<int>(-127, bottom[2 * column + index]) * fy;
+    const int width = texels.width();
+    // Columns inside the texture are filtered eight at a time, the
+    // vector's entries past `count` left unused; the rest one by one.
+    const int insideFrom = std::clamp(-first, 0, count);
+    const int insideTo = std::clamp(width - first, insideFrom, count);
+    FillAddressed(sampler, top, bottom, fy, first, 0, insideFrom);
+    int k = insideFrom;
+    const __m256i weights = _mm256_set1_epi32((256 - fy) | (fy << 16));
+    const __m256i limit = _mm256_set1_epi16(-127);
+    for (; k < insideTo && first + k + kGroup <= width; k += kGroup) {
+      const auto load = [&](const std::int8_t* bytes) __attribute__((target("avx2"))) {
+        const __m128i pairs =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * (first + k)));
+        return _mm256_max_epi16(_mm256_cvtepi8_epi16(pairs), limit);
       };
-      entries_[k] = (channel(0) & 0xFFFF) | (channel(1) << 16);
+      const __m256i upper = load(top);
+      const __m256i lower = load(bottom);
+      const __m256i low = _mm256_madd_epi16(_mm256_unpacklo_epi16(upper, lower), weights);
+      const __m256i high = _mm256_madd_epi16(_mm256_unpackhi_epi16(upper, lower), weights);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(entries_ + k),
+                          _mm256_packs_epi32(low, high));
     }
+    FillAddressed(sampler, top, bottom, fy, first, std::min(k, count), count);
     return true;
   }
 
   const std::int32_t* entries() const { return entries_; }
 
  private:
+  void FillAddressed(const SamplerSetup& sampler, const std::int8_t* top,
+                     const std::int8_t* bottom, int fy, int first, int from, int to) {
+    for (int k = from; k < to; ++k) {
+      const int column = AddressTexel(first + k, sampler.texels->width(), sampler.addressU);
+      const auto channel = [&](int index) {
+        return std::max<int>(-127, top[2 * column + index]) * (256 - fy) +
+               std::max<int>(-127, bottom[2 * column + index]) * fy;
+      };
+      entries_[k] = (channel(0) & 0xFFFF) | (channel(1) << 16);
+    }
+  }
+
   alignas(32) std::int32_t entries_[kCapacity];
 };
 
