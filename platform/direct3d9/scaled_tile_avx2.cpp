@@ -92,8 +92,8 @@ class StretchedTile {
     const RowPick* picked = scratch_.rows.data();
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(alpha_));
     for (int group = 0; group < groups_; ++group) {
-      const __m256i index = _mm256_loadu_si256(
-          reinterpret_cast<const __m256i*>(picks.index.data() + group * kGroup));
+      const __m256i index =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picks.index.data() + group * kGroup));
       const __m256i weights = _mm256_loadu_si256(
           reinterpret_cast<const __m256i*>(picks.weights.data() + group * kGroup));
       const auto sumsOf = [&](const std::uint32_t* texels) __attribute__((target("avx2"))) {
@@ -108,9 +108,10 @@ class StretchedTile {
         const RowPick& pick = picked[row];
         if (pick.top != upperRow || pick.bottom != lowerRow) {
           // Moving down one texel row, the lower row's sums are the upper's.
-          const lanes::RowSums newUpper =
-              pick.top == upperRow ? upper : pick.top == lowerRow ? lower : sumsOf(pick.top);
-          lower = pick.bottom == lowerRow  ? lower
+          const lanes::RowSums newUpper = pick.top == upperRow   ? upper
+                                          : pick.top == lowerRow ? lower
+                                                                 : sumsOf(pick.top);
+          lower = pick.bottom == lowerRow   ? lower
                   : pick.bottom == upperRow ? upper
                   : pick.bottom == pick.top ? newUpper
                                             : sumsOf(pick.bottom);
@@ -169,8 +170,8 @@ class StretchedTile {
   void PickRows(int top, int rows) {
     scratch_.rows.resize(static_cast<std::size_t>(rows));
     for (int row = 0; row < rows; ++row) {
-      const int position = TexelPosition(
-          PlaneAt(planes_.texel[0][1], pixels_.left - planes_.originX, top + row - planes_.originY));
+      const int position = TexelPosition(PlaneAt(
+          planes_.texel[0][1], pixels_.left - planes_.originX, top + row - planes_.originY));
       const int fy = position & 255;
       scratch_.rows[row] = RowPick{sampler_.texels->Row(AddressRow(position >> 8, sampler_)),
                                    sampler_.texels->Row(AddressRow((position >> 8) + 1, sampler_)),
@@ -184,8 +185,7 @@ class StretchedTile {
                                                           __m256i alpha) const {
     const Window window = Read(texels, group, alpha);
     const __m256i next = _mm256_add_epi32(index, _mm256_set1_epi32(1));
-    return lanes::SumRow(Pick(window, index), Pick(window, next), weights,
-                         _mm256_setzero_si256());
+    return lanes::SumRow(Pick(window, index), Pick(window, next), weights, _mm256_setzero_si256());
   }
 
   struct Window {
