@@ -1,7 +1,7 @@
 // The bumped spans of the underwater distortion, eight pixels at a time with
 // AVX2 (checked by the caller with HasAvx2): bump offsets from V8U8 texels
-// and colour texels at scattered positions, both gathered, with exactly the
-// arithmetic of stage_sampling's per-pixel code. Each call does the whole
+// and colour texels at scattered positions, gathered or read by plain loads,
+// with exactly the arithmetic of stage_sampling's per-pixel code. Each call does the whole
 // span of `count` pixels (at least eight) where every index can be
 // addressed in lanes (clamping, or wrapping a power-of-two size), a last
 // partial group again from the eighth-last pixel, and returns how many
