@@ -214,12 +214,11 @@ class InsideBilinear {
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
     const std::uint32_t* base = texels_;
     const auto pairs = [&](int a, int b, int c, int d, int down) __attribute__((target("avx2"))) {
-      const auto q = [&](int i) { return reinterpret_cast<const long long*>(base + at[i] + down); };
-      const __m128i low =
-          _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q(a))), *q(b), 1);
-      const __m128i high =
-          _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(q(c))), *q(d), 1);
-      return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+      const auto pair = [&](int pixel) __attribute__((target("avx2"))) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[pixel] + down));
+      };
+      return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(pair(a), pair(b))),
+                                     _mm_unpacklo_epi64(pair(c), pair(d)), 1);
     };
     // [p0 p1 | p4 p5] and [p2 p3 | p6 p7] as texel pairs.
     const auto split = [&](int down, __m256i& left, __m256i& right)
@@ -297,7 +296,8 @@ class FilteredColumns {
         return std::max<int>(-127, top[2 * column + index]) * (256 - fy) +
                std::max<int>(-127, bottom[2 * column + index]) * fy;
       };
-      entries_[k] = (channel(0) & 0xFFFF) | (channel(1) << 16);
+      entries_[k] = static_cast<std::int32_t>((static_cast<std::uint32_t>(channel(0)) & 0xFFFF) |
+                                              (static_cast<std::uint32_t>(channel(1)) << 16));
     }
   }
 
