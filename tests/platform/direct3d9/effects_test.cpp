@@ -631,6 +631,9 @@ TEST_F(EffectsTest, BumpedAppliesMatchTheReferenceInEveryAddressing) {
       {8, 16, 32, 32, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTEXF_LINEAR},
       {13, 9, 50, 21, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR},
       {16, 16, 32, 16, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTEXF_POINT},
+      // A picture one texel high: no pixel's four texels lie inside it.
+      {16, 16, 64, 1, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR},
+      {16, 16, 64, 1, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP, D3DTEXF_LINEAR},
       // Rows of bump texels inside the map, as the game's full-screen apply
       // reads its 256 × 256 map; one narrower than the target.
       {64, 64, 128, 64, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTEXF_LINEAR, 0.1f, 0.6f},
@@ -639,7 +642,8 @@ TEST_F(EffectsTest, BumpedAppliesMatchTheReferenceInEveryAddressing) {
   std::mt19937 random(29);
   for (const BumpedApplyCase& test : cases) {
     SCOPED_TRACE(testing::Message() << test.bumpWidth << "x" << test.bumpHeight << " bumps on "
-                                    << test.colourWidth << "x" << test.colourHeight);
+                                    << test.colourWidth << "x" << test.colourHeight
+                                    << ", addressing " << test.addressU << "/" << test.addressV);
     IDirect3DTexture9* bumps = MakeBumpTexture(test.bumpWidth, test.bumpHeight, [&](int, int) {
       return BumpTexel{std::int8_t(random()), std::int8_t(random())};
     });
