@@ -9,6 +9,7 @@
 
 #include "platform/direct3d9/attribute_planes.h"
 #include "platform/direct3d9/texel_lanes_avx2.h"
+#include "platform/direct3d9/texture_sampler.h"
 
 namespace platform::d3d {
 namespace {
@@ -179,6 +180,130 @@ class BumpSampler {
   TexelLanes singles_;
 };
 
+// Bilinear samples of eight pixels whose four texels all lie inside the
+// texture, each pixel's two texel pairs read by plain loads (on this
+// processor faster than gathers).
+class InsideBilinear {
+ public:
+  explicit InsideBilinear(const PixelBuffer& texels)
+      : texels_(texels.Row(0)),
+        stride_(texels.pitch() / 4),
+        lastColumn_(texels.width() - 2),
+        lastRow_(texels.height() - 2) {}
+
+  // Whether the four texels of every pixel lie inside the texture.
+  __attribute__((target("avx2"))) bool Inside(__m256i x, __m256i y) const {
+    if (lastColumn_ < 0 || lastRow_ < 0) {
+      return false;
+    }
+    const __m256i column = _mm256_srai_epi32(x, 8);
+    const __m256i row = _mm256_srai_epi32(y, 8);
+    const __m256i columnsIn =
+        _mm256_cmpeq_epi32(_mm256_min_epu32(column, _mm256_set1_epi32(lastColumn_)), column);
+    const __m256i rowsIn =
+        _mm256_cmpeq_epi32(_mm256_min_epu32(row, _mm256_set1_epi32(lastRow_)), row);
+    return _mm256_movemask_epi8(_mm256_and_si256(columnsIn, rowsIn)) == -1;
+  }
+
+  __attribute__((target("avx2"))) __m256i Filter(__m256i x, __m256i y) const {
+    const __m256i fraction = _mm256_set1_epi32(255);
+    const __m256i index =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(y, 8), _mm256_set1_epi32(stride_)),
+                         _mm256_srai_epi32(x, 8));
+    alignas(32) int at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
+    const std::uint32_t* base = texels_;
+    const auto pairs = [&](int a, int b, int c, int d, int down) __attribute__((target("avx2"))) {
+      const auto pair = [&](int pixel) __attribute__((target("avx2"))) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[pixel] + down));
+      };
+      return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(pair(a), pair(b))),
+                                     _mm_unpacklo_epi64(pair(c), pair(d)), 1);
+    };
+    // [p0 p1 | p4 p5] and [p2 p3 | p6 p7] as texel pairs.
+    const auto split = [&](int down, __m256i& left, __m256i& right)
+        __attribute__((target("avx2"))) {
+      const __m256 a = _mm256_castsi256_ps(pairs(0, 1, 4, 5, down));
+      const __m256 b = _mm256_castsi256_ps(pairs(2, 3, 6, 7, down));
+      left = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0x88));
+      right = _mm256_castps_si256(_mm256_shuffle_ps(a, b, 0xDD));
+    };
+    __m256i topLeft, topRight, bottomLeft, bottomRight;
+    split(0, topLeft, topRight);
+    split(stride_, bottomLeft, bottomRight);
+    return lanes::FilterPixels(topLeft, topRight, bottomLeft, bottomRight,
+                               _mm256_and_si256(x, fraction), _mm256_and_si256(y, fraction));
+  }
+
+ private:
+  const std::uint32_t* texels_;
+  int stride_;
+  int lastColumn_, lastRow_;
+};
+
+// The bump texels of one texel row position filtered down, column by
+// column: du × (256 − fy) + du' × fy in the low 16 bits of an entry, dv
+// likewise in the high 16 (each at most 127 × 256 in size). Columns
+// [first, first + count) of the texture, addressed.
+class FilteredColumns {
+ public:
+  static constexpr int kCapacity = 136;
+
+  __attribute__((target("avx2"))) bool Fill(const SamplerSetup& sampler, int first, int count,
+                                            int y) {
+    if (count + kGroup > kCapacity) {
+      return false;
+    }
+    const PixelBuffer& texels = *sampler.texels;
+    const int row = y >> 8;
+    const int fy = y & 255;
+    const std::int8_t* top = texels.SignedRow(AddressRow(row, sampler));
+    const std::int8_t* bottom = texels.SignedRow(AddressRow(row + 1, sampler));
+    const int width = texels.width();
+    // Columns inside the texture are filtered eight at a time, the
+    // vector's entries past `count` left unused; the rest one by one.
+    const int insideFrom = std::clamp(-first, 0, count);
+    const int insideTo = std::clamp(width - first, insideFrom, count);
+    FillAddressed(sampler, top, bottom, fy, first, 0, insideFrom);
+    int k = insideFrom;
+    const __m256i weights = _mm256_set1_epi32((256 - fy) | (fy << 16));
+    const __m256i limit = _mm256_set1_epi16(-127);
+    for (; k < insideTo && first + k + kGroup <= width; k += kGroup) {
+      const auto load = [&](const std::int8_t* bytes) __attribute__((target("avx2"))) {
+        const __m128i pairs =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * (first + k)));
+        return _mm256_max_epi16(_mm256_cvtepi8_epi16(pairs), limit);
+      };
+      const __m256i upper = load(top);
+      const __m256i lower = load(bottom);
+      const __m256i low = _mm256_madd_epi16(_mm256_unpacklo_epi16(upper, lower), weights);
+      const __m256i high = _mm256_madd_epi16(_mm256_unpackhi_epi16(upper, lower), weights);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(entries_ + k),
+                          _mm256_packs_epi32(low, high));
+    }
+    FillAddressed(sampler, top, bottom, fy, first, std::min(k, count), count);
+    return true;
+  }
+
+  const std::int32_t* entries() const { return entries_; }
+
+ private:
+  void FillAddressed(const SamplerSetup& sampler, const std::int8_t* top,
+                     const std::int8_t* bottom, int fy, int first, int from, int to) {
+    for (int k = from; k < to; ++k) {
+      const int column = AddressTexel(first + k, sampler.texels->width(), sampler.addressU);
+      const auto channel = [&](int index) {
+        return std::max<int>(-127, top[2 * column + index]) * (256 - fy) +
+               std::max<int>(-127, bottom[2 * column + index]) * fy;
+      };
+      entries_[k] = static_cast<std::int32_t>((static_cast<std::uint32_t>(channel(0)) & 0xFFFF) |
+                                              (static_cast<std::uint32_t>(channel(1)) << 16));
+    }
+  }
+
+  alignas(32) std::int32_t entries_[kCapacity];
+};
+
 // Runs `work(first)` on each group of eight pixels from `first`, a last
 // partial group again from the eighth-last pixel.
 template <class Work>
@@ -270,6 +395,51 @@ __attribute__((target("avx2"))) int BumpOffsetsAvx2(const SamplerSetup& sampler,
   });
 }
 
+__attribute__((target("avx2"))) int RowBumpOffsetsAvx2(const SamplerSetup& sampler,
+                                                       const BumpLanesMatrix& matrix,
+                                                       const TexelRun& run, const int* x, int y,
+                                                       int count, int* offsetX, int* offsetY) {
+  // Eight pixels' columns then differ by at most six, so a pixel's column
+  // and the next lie in the window of eight from the group's leftmost.
+  constexpr std::int64_t kGroupSpread = 5 * kTexelPerPixel;
+  if (count < kGroup || run.dv != 0 || (kGroup - 1) * std::abs(run.du) > kGroupSpread) {
+    return 0;
+  }
+  const int first = std::min(x[0], x[count - 1]) >> 8;
+  const int last = std::max(x[0], x[count - 1]) >> 8;
+  FilteredColumns columns;
+  if (!columns.Fill(sampler, first, last + 2 - first, y)) {
+    return 0;
+  }
+  const __m256i fraction = _mm256_set1_epi32(255);
+  const __m256i whole = _mm256_set1_epi32(256);
+  const __m256i one = _mm256_set1_epi32(1);
+  const __m256i rounding = _mm256_set1_epi32(128);
+  return ForEachGroup(
+      count, [&](int group) __attribute__((target("avx2"))) {
+        const __m256i px = Load(x + group);
+        const int start = std::min(x[group], x[group + kGroup - 1]) >> 8;
+        const __m256i window = _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(columns.entries() + (start - first)));
+        const __m256i index = _mm256_sub_epi32(_mm256_srai_epi32(px, 8), _mm256_set1_epi32(start));
+        const __m256i left = _mm256_permutevar8x32_epi32(window, index);
+        const __m256i right = _mm256_permutevar8x32_epi32(window, _mm256_add_epi32(index, one));
+        const __m256i fx = _mm256_and_si256(px, fraction);
+        const __m256i weights =
+            _mm256_or_si256(_mm256_sub_epi32(whole, fx), _mm256_slli_epi32(fx, 16));
+        const __m256i duPairs = _mm256_blend_epi16(left, _mm256_slli_epi32(right, 16), 0xAA);
+        const __m256i dvPairs = _mm256_blend_epi16(_mm256_srli_epi32(left, 16), right, 0xAA);
+        const __m256i du =
+            _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(duPairs, weights), rounding), 8);
+        const __m256i dv =
+            _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(dvPairs, weights), rounding), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsetX + group),
+                            Offset(matrix.m[0][0], matrix.m[0][1], du, dv));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsetY + group),
+                            Offset(matrix.m[1][0], matrix.m[1][1], du, dv));
+      });
+}
+
 __attribute__((target("avx2"))) int ScatteredTexelsAvx2(const SamplerSetup& sampler, bool linear,
                                                         const int* x, const int* y, int count,
                                                         std::uint32_t* out) {
@@ -280,13 +450,14 @@ __attribute__((target("avx2"))) int ScatteredTexelsAvx2(const SamplerSetup& samp
   }
   const lanes::BilinearLanes bilinear(buffer, AxisLanes(buffer.width(), sampler.addressU),
                                       AxisLanes(buffer.height(), sampler.addressV));
+  const InsideBilinear inside(buffer);
   const __m256i opaque = _mm256_set1_epi32(buffer.opaque() ? int(0xFF000000u) : 0);
   return ForEachGroup(count, [&](int first) __attribute__((target("avx2"))) {
     const __m256i px = Load(x + first);
     const __m256i py = Load(y + first);
     __m256i result;
     if (linear) {
-      result = bilinear.Filter(px, py);
+      result = inside.Inside(px, py) ? inside.Filter(px, py) : bilinear.Filter(px, py);
     } else {
       const __m256i half = _mm256_set1_epi32(128);
       result = texels.Gather(_mm256_srai_epi32(_mm256_add_epi32(px, half), 8),

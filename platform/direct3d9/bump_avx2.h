@@ -1,7 +1,7 @@
 // The bumped spans of the underwater distortion, eight pixels at a time with
 // AVX2 (checked by the caller with HasAvx2): bump offsets from V8U8 texels
-// and colour texels at scattered positions, both gathered, with exactly the
-// arithmetic of stage_sampling's per-pixel code. Each call does the whole
+// and colour texels at scattered positions, gathered or read by plain loads,
+// with exactly the arithmetic of stage_sampling's per-pixel code. Each call does the whole
 // span of `count` pixels (at least eight) where every index can be
 // addressed in lanes (clamping, or wrapping a power-of-two size), a last
 // partial group again from the eighth-last pixel, and returns how many
@@ -33,6 +33,15 @@ int TexelPositionsAvx2(const TexelRun& run, int count, const int* offsetX, const
 // positions x, y (1/256 texels).
 int BumpOffsetsAvx2(const SamplerSetup& sampler, bool linear, const BumpLanesMatrix& matrix,
                     const int* x, const int* y, int count, int* offsetX, int* offsetY);
+
+// The offsets BumpOffsetsAvx2 gives, filtered, for a span whose bump texels
+// lie on one texel row (`y`, 1/256 texels; the run does not move in v) and
+// move at most five texels across eight pixels: each texel column of the
+// span is filtered down once, and each pixel filters two of those columns
+// across, picked from a window of eight. Returns 0 where that does not hold.
+int RowBumpOffsetsAvx2(const SamplerSetup& sampler, const BumpLanesMatrix& matrix,
+                       const TexelRun& run, const int* x, int y, int count, int* offsetX,
+                       int* offsetY);
 
 // Colour texels at texel positions x, y.
 int ScatteredTexelsAvx2(const SamplerSetup& sampler, bool linear, const int* x, const int* y,

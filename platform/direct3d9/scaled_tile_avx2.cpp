@@ -51,15 +51,16 @@ struct ColumnPicks {
   std::vector<std::int32_t> index, weights, addressed;
 };
 
-// The row sums (lanes::RowSums) of every group of one texel row.
-struct SumRow {
-  int texelRow = -1;
-  std::vector<std::uint32_t> sums;  // 16 per group: low, then high
+// The two texel rows and the fraction of one pixel row.
+struct RowPick {
+  const std::uint32_t* top;
+  const std::uint32_t* bottom;
+  int weights;  // 256 − fy and fy in the low and high 16 bits
 };
 
 struct Scratch {
   ColumnPicks picks;
-  SumRow rows[2];
+  std::vector<RowPick> rows;            // a band of pixel rows
   std::vector<std::uint32_t> filtered;  // a band of pixel rows, padded to groups
 };
 
@@ -82,20 +83,45 @@ class StretchedTile {
   // Pixels from one row to the next of a filtered band.
   int Stride() const { return groups_ * kGroup; }
 
-  // Filters pixel row `y` into `out` (Stride() pixels).
-  __attribute__((target("avx2"))) void FilterRow(int y, std::uint32_t* out) {
-    const int position = TexelPosition(
-        PlaneAt(planes_.texel[0][1], pixels_.left - planes_.originX, y - planes_.originY));
-    const int top = AddressRow(position >> 8, sampler_);
-    const int bottom = AddressRow((position >> 8) + 1, sampler_);
-    const SumRow& upper = SumsOf(top, bottom);
-    const SumRow& lower = SumsOf(bottom, top);
-    const int fy = position & 255;
-    const __m256i weightsY = _mm256_set1_epi32((256 - fy) | (fy << 16));
+  // Filters pixel rows [top, top + rows) into `out`, rows Stride() pixels
+  // apart: each group of eight columns down all the rows, the sums of the
+  // last two texel rows kept for the next pixel row.
+  __attribute__((target("avx2"))) void FilterBand(int top, int rows, std::uint32_t* out) {
+    PickRows(top, rows);
+    const ColumnPicks& picks = scratch_.picks;
+    const RowPick* picked = scratch_.rows.data();
+    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(alpha_));
     for (int group = 0; group < groups_; ++group) {
-      const __m256i pixels =
-          CombineRows(upper.sums.data() + group * 16, lower.sums.data() + group * 16, weightsY);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + group * kGroup), pixels);
+      const __m256i index =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picks.index.data() + group * kGroup));
+      const __m256i weights = _mm256_loadu_si256(
+          reinterpret_cast<const __m256i*>(picks.weights.data() + group * kGroup));
+      const auto sumsOf = [&](const std::uint32_t* texels) __attribute__((target("avx2"))) {
+        return SumGroup(texels, group, index, weights, alpha);
+      };
+      const std::uint32_t* upperRow = picked[0].top;
+      const std::uint32_t* lowerRow = picked[0].bottom;
+      lanes::RowSums upper = sumsOf(upperRow);
+      lanes::RowSums lower = upperRow == lowerRow ? upper : sumsOf(lowerRow);
+      std::uint32_t* pixels = out + group * kGroup;
+      for (int row = 0; row < rows; ++row, pixels += Stride()) {
+        const RowPick& pick = picked[row];
+        if (pick.top != upperRow || pick.bottom != lowerRow) {
+          // Moving down one texel row, the lower row's sums are the upper's.
+          const lanes::RowSums newUpper = pick.top == upperRow   ? upper
+                                          : pick.top == lowerRow ? lower
+                                                                 : sumsOf(pick.top);
+          lower = pick.bottom == lowerRow   ? lower
+                  : pick.bottom == upperRow ? upper
+                  : pick.bottom == pick.top ? newUpper
+                                            : sumsOf(pick.bottom);
+          upper = newUpper;
+          upperRow = pick.top;
+          lowerRow = pick.bottom;
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels),
+                            CombineRows(upper, lower, _mm256_set1_epi32(pick.weights)));
+      }
     }
   }
 
@@ -140,38 +166,26 @@ class StretchedTile {
     }
   }
 
-  // The sums of texel row `row`, filtered unless one of the two rows
-  // holds them; `keep` is the other row the pixel row needs.
-  const SumRow& SumsOf(int row, int keep) {
-    for (SumRow& sums : scratch_.rows) {
-      if (sums.texelRow == row) {
-        return sums;
-      }
+  // Each pixel row's two texel rows and its fraction.
+  void PickRows(int top, int rows) {
+    scratch_.rows.resize(static_cast<std::size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+      const int position = TexelPosition(PlaneAt(
+          planes_.texel[0][1], pixels_.left - planes_.originX, top + row - planes_.originY));
+      const int fy = position & 255;
+      scratch_.rows[row] = RowPick{sampler_.texels->Row(AddressRow(position >> 8, sampler_)),
+                                   sampler_.texels->Row(AddressRow((position >> 8) + 1, sampler_)),
+                                   (256 - fy) | (fy << 16)};
     }
-    SumRow& free = scratch_.rows[0].texelRow == keep ? scratch_.rows[1] : scratch_.rows[0];
-    free.texelRow = row;
-    free.sums.resize(static_cast<std::size_t>(groups_) * 16);
-    SumTexelRow(sampler_.texels->Row(row), free.sums.data());
-    return free;
   }
 
-  __attribute__((target("avx2"))) void SumTexelRow(const std::uint32_t* texels,
-                                                   std::uint32_t* sums) const {
-    const ColumnPicks& picks = scratch_.picks;
-    const __m256i one = _mm256_set1_epi32(1);
-    const __m256i alpha = _mm256_set1_epi32(static_cast<int>(alpha_));
-    for (int group = 0; group < groups_; ++group) {
-      const Window window = Read(texels, group, alpha);
-      const __m256i index =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picks.index.data() + group * kGroup));
-      const __m256i weights = _mm256_loadu_si256(
-          reinterpret_cast<const __m256i*>(picks.weights.data() + group * kGroup));
-      const lanes::RowSums row =
-          lanes::SumRow(Pick(window, index), Pick(window, _mm256_add_epi32(index, one)), weights,
-                        _mm256_setzero_si256());
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + group * 16), row.low);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + group * 16 + 8), row.high);
-    }
+  // The row sums of one group of a texel row.
+  __attribute__((target("avx2"))) lanes::RowSums SumGroup(const std::uint32_t* texels, int group,
+                                                          __m256i index, __m256i weights,
+                                                          __m256i alpha) const {
+    const Window window = Read(texels, group, alpha);
+    const __m256i next = _mm256_add_epi32(index, _mm256_set1_epi32(1));
+    return lanes::SumRow(Pick(window, index), Pick(window, next), weights, _mm256_setzero_si256());
   }
 
   struct Window {
@@ -207,17 +221,13 @@ class StretchedTile {
 
   // Eight pixels from their top and bottom row sums, as lanes::FilterPixels
   // combines them.
-  __attribute__((target("avx2"))) static __m256i CombineRows(const std::uint32_t* upper,
-                                                             const std::uint32_t* lower,
+  __attribute__((target("avx2"))) static __m256i CombineRows(const lanes::RowSums& top,
+                                                             const lanes::RowSums& bottom,
                                                              __m256i weightsY) {
-    const __m256i topLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper));
-    const __m256i topHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + 8));
-    const __m256i bottomLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower));
-    const __m256i bottomHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + 8));
-    const __m256i p0 = lanes::SumColumns(_mm256_unpacklo_epi16(topLow, bottomLow), weightsY);
-    const __m256i p1 = lanes::SumColumns(_mm256_unpackhi_epi16(topLow, bottomLow), weightsY);
-    const __m256i p2 = lanes::SumColumns(_mm256_unpacklo_epi16(topHigh, bottomHigh), weightsY);
-    const __m256i p3 = lanes::SumColumns(_mm256_unpackhi_epi16(topHigh, bottomHigh), weightsY);
+    const __m256i p0 = lanes::SumColumns(_mm256_unpacklo_epi16(top.low, bottom.low), weightsY);
+    const __m256i p1 = lanes::SumColumns(_mm256_unpackhi_epi16(top.low, bottom.low), weightsY);
+    const __m256i p2 = lanes::SumColumns(_mm256_unpacklo_epi16(top.high, bottom.high), weightsY);
+    const __m256i p3 = lanes::SumColumns(_mm256_unpackhi_epi16(top.high, bottom.high), weightsY);
     return _mm256_packus_epi16(_mm256_packus_epi32(p0, p1), _mm256_packus_epi32(p2, p3));
   }
 
@@ -241,11 +251,7 @@ bool DrawScaledTile(const RenderTarget& target, const ShadingSetup& shading,
   if (pixels.left >= pixels.right || pixels.top >= pixels.bottom) {
     return true;
   }
-  // Sums left from another rectangle belong to its texture and columns.
   Scratch& scratch = threadScratch;
-  for (SumRow& row : scratch.rows) {
-    row.texelRow = -1;
-  }
   StretchedTile tile(scratch, shading.stages[0].sampler, planes, pixels);
   const int width = pixels.right - pixels.left;
   const int stride = tile.Stride();
@@ -254,9 +260,7 @@ bool DrawScaledTile(const RenderTarget& target, const ShadingSetup& shading,
   const std::ptrdiff_t targetStride = target.pixels->pitch() / 4;
   for (int top = pixels.top; top < pixels.bottom; top += bandRows) {
     const int rows = std::min(bandRows, pixels.bottom - top);
-    for (int row = 0; row < rows; ++row) {
-      tile.FilterRow(top + row, scratch.filtered.data() + row * stride);
-    }
+    tile.FilterBand(top, rows, scratch.filtered.data());
     shader.BlendRows(scratch.filtered.data(), stride, width, rows,
                      target.pixels->Row(top) + pixels.left, targetStride);
   }

@@ -205,10 +205,15 @@ void SampleBumpedSpan(const StageSetup& stage, bool minifying, const TexelRun& r
   const bool linear = FiltersLinearly(stage.sampler, minifying);
   if (stage.bump) {
     BumpLanesMatrix matrix;
-    const int done = lanes && MakeBumpLanesMatrix(stage, matrix)
-                         ? BumpOffsetsAvx2(stage.sampler, linear, matrix, x, y, count, next->x,
-                                           next->y)
-                         : 0;
+    int done = 0;
+    if (lanes && MakeBumpLanesMatrix(stage, matrix)) {
+      if (linear && offsets == nullptr) {
+        done = RowBumpOffsetsAvx2(stage.sampler, matrix, run, x, y[0], count, next->x, next->y);
+      }
+      if (done == 0) {
+        done = BumpOffsetsAvx2(stage.sampler, linear, matrix, x, y, count, next->x, next->y);
+      }
+    }
     for (int index = done; index < count; ++index) {
       const TexelOffset offset =
           OffsetOf(stage, SampleBumpAt(stage.sampler, x[index], y[index], minifying));

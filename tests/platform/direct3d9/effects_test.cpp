@@ -616,6 +616,7 @@ struct BumpedApplyCase {
   int bumpWidth, bumpHeight, colourWidth, colourHeight;
   DWORD addressU, addressV;
   DWORD filter;
+  float bumpLeft = -0.2f, bumpRight = 1.3f;  // the bump map's u across the target
 };
 
 // The underwater distortion's apply over the whole target, a bump map moving
@@ -630,11 +631,19 @@ TEST_F(EffectsTest, BumpedAppliesMatchTheReferenceInEveryAddressing) {
       {8, 16, 32, 32, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTEXF_LINEAR},
       {13, 9, 50, 21, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR},
       {16, 16, 32, 16, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTEXF_POINT},
+      // A picture one texel high: no pixel's four texels lie inside it.
+      {16, 16, 64, 1, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR},
+      {16, 16, 64, 1, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP, D3DTEXF_LINEAR},
+      // Rows of bump texels inside the map, as the game's full-screen apply
+      // reads its 256 × 256 map; one narrower than the target.
+      {64, 64, 128, 64, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTEXF_LINEAR, 0.1f, 0.6f},
+      {128, 32, 128, 64, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, 0.45f, 0.15f},
   };
   std::mt19937 random(29);
   for (const BumpedApplyCase& test : cases) {
     SCOPED_TRACE(testing::Message() << test.bumpWidth << "x" << test.bumpHeight << " bumps on "
-                                    << test.colourWidth << "x" << test.colourHeight);
+                                    << test.colourWidth << "x" << test.colourHeight
+                                    << ", addressing " << test.addressU << "/" << test.addressV);
     IDirect3DTexture9* bumps = MakeBumpTexture(test.bumpWidth, test.bumpHeight, [&](int, int) {
       return BumpTexel{std::int8_t(random()), std::int8_t(random())};
     });
@@ -642,10 +651,12 @@ TEST_F(EffectsTest, BumpedAppliesMatchTheReferenceInEveryAddressing) {
                                              [&](int, int) { return D3DCOLOR(random()); });
     // Coordinates beyond 0..1 so that both textures are read past their
     // edges; offsets of up to a few texels of the picture.
-    const std::vector<FullVertex> quad = {{0, 0, 0, 0, 0, 0, 0, -0.2f, -0.1f, -0.1f, -0.15f},
-                                          {kWidth, 0, 0, 0, 0, 0, 0, 1.3f, -0.1f, 1.1f, -0.15f},
-                                          {0, kHeight, 0, 0, 0, 0, 0, -0.2f, 1.2f, -0.1f, 1.1f},
-                                          {kWidth, kHeight, 0, 0, 0, 0, 0, 1.3f, 1.2f, 1.1f, 1.1f}};
+    const float left = test.bumpLeft, right = test.bumpRight;
+    const std::vector<FullVertex> quad = {
+        {0, 0, 0, 0, 0, 0, 0, left, -0.1f, -0.1f, -0.15f},
+        {kWidth, 0, 0, 0, 0, 0, 0, right, -0.1f, 1.1f, -0.15f},
+        {0, kHeight, 0, 0, 0, 0, 0, left, 1.2f, -0.1f, 1.1f},
+        {kWidth, kHeight, 0, 0, 0, 0, 0, right, 1.2f, 1.1f, 1.1f}};
     IDirect3DVertexBuffer9* buffer = MakeBuffer(quad, kFullFvf);
     std::vector<std::uint32_t> results[2];
     for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
