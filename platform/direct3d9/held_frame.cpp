@@ -6,12 +6,6 @@
 
 namespace platform::d3d {
 
-void FillRows(PixelBuffer& target, const PixelRect& rect, D3DCOLOR color) {
-  for (int y = rect.top; y < rect.bottom; ++y) {
-    std::fill(target.Row(y) + rect.left, target.Row(y) + rect.right, color);
-  }
-}
-
 HeldFrame::HeldDraw& HeldFrame::Next() {
   if (count_ == draws_.size()) {
     draws_.emplace_back();

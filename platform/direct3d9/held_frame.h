@@ -14,11 +14,9 @@
 
 #include "platform/direct3d9/band_workers.h"
 #include "platform/direct3d9/primitive_drawer.h"
+#include "platform/direct3d9/row_fill.h"
 
 namespace platform::d3d {
-
-// A clear's pixels.
-void FillRows(PixelBuffer& target, const PixelRect& rect, D3DCOLOR color);
 
 class HeldFrame {
  public:

@@ -210,70 +210,165 @@ class SourceCache {
   unsigned used_ = 0;
 };
 
-// The squares of a list, placed first and drawn afterwards, in list order,
-// each first pixel fetched into the cache a few points ahead of its store:
-// the frame is larger than the cache, and one point's store would otherwise
-// wait for its line before the next could start.
+// The colours of a list's points: each vertex's diffuse colour (white
+// where the vertices have none) and the source shaded from it. Where every
+// stage hands the diffuse colour on as it is and an opaque source replaces
+// the target, an opaque point's one pixel simply becomes its diffuse
+// colour, with no shading to look up.
+class PointColours {
+ public:
+  PointColours(const ShadingSetup& shading, const VertexLayout& layout)
+      : sources_(shading),
+        diffuseOffset_(layout.diffuseOffset),
+        storesOpaqueDiffuse_(PassesDiffuseOn(shading) && BlendReplacesTarget(shading.blend, kWhite)) {}
+
+  std::uint32_t Diffuse(const std::uint8_t* vertex) const {
+    std::uint32_t diffuse = 0xFFFFFFFF;
+    if (diffuseOffset_ >= 0) {
+      std::memcpy(&diffuse, vertex + diffuseOffset_, sizeof diffuse);
+    }
+    return diffuse;
+  }
+
+  // Whether an opaque point's one pixel becomes its diffuse colour as it
+  // is. Whether a blend replaces the target depends on the source's alpha
+  // alone.
+  bool storesOpaqueDiffuse() const { return storesOpaqueDiffuse_; }
+
+  const SourceCache::Source& SourceOf(std::uint32_t diffuse) { return sources_.Of(diffuse); }
+
+ private:
+  static bool SelectsDiffuse(DWORD operation, DWORD first, DWORD second) {
+    const DWORD argument = operation == D3DTOP_SELECTARG1   ? first
+                           : operation == D3DTOP_SELECTARG2 ? second
+                                                            : ~DWORD{0};
+    // The current colour is the diffuse one while every stage before
+    // passes it on; an argument with modifier bits is no longer it.
+    return argument == D3DTA_DIFFUSE || argument == D3DTA_CURRENT;
+  }
+
+  static bool PassesDiffuseOn(const ShadingSetup& shading) {
+    return std::all_of(shading.stages, shading.stages + shading.stageCount, [](const StageSetup& stage) {
+      return SelectsDiffuse(stage.colorOp, stage.colorArg1, stage.colorArg2) &&
+             (stage.alphaOp == D3DTOP_DISABLE || SelectsDiffuse(stage.alphaOp, stage.alphaArg1, stage.alphaArg2));
+    });
+  }
+
+  SourceCache sources_;
+  int diffuseOffset_;
+  bool storesOpaqueDiffuse_;
+};
+
+// The points of a list, placed first and drawn afterwards, in list order.
+// Most are one pixel whose colour replaces the target's: those are kept as
+// a pixel offset and a colour, and stored by a tight loop (the frame is
+// larger than the cache, so the stores' misses overlap best with nothing
+// else between them). Any other square is kept with its source and drawn
+// in its turn between them.
 class PlacedPoints {
  public:
-  PlacedPoints(const RenderTarget& target, const BlendSetup& blend) : target_(target), blend_(blend) {}
+  PlacedPoints(const RenderTarget& target, const BlendSetup& blend)
+      : target_(target), blend_(blend), pitch_(target.pixels->pitch() / int{sizeof(std::uint32_t)}) {}
+
+  int pitch() const { return pitch_; }
 
   void Add(const PixelRect& square, const SourceCache::Source& source) {
+    const int offset = square.top * pitch_ + square.left;
+    if (source.replacesTarget && square.right - square.left == 1 && square.bottom - square.top == 1) {
+      AddPixel(offset, source.colour.ToArgb());
+      return;
+    }
     if (count_ == kBatch) {
       Draw();
     }
-    pending_[count_++] = Pending{square, source.colour, source.replacesTarget,
-                                 target_.pixels->Row(square.top) + square.left};
+    offsets_[count_] = offset;
+    squares_[squareCount_++] = Square{count_++, square, source.colour, source.replacesTarget};
+  }
+
+  // A pixel, `offset` pixels from the target's first, that becomes `argb`.
+  void AddPixel(int offset, std::uint32_t argb) {
+    if (count_ == kBatch) {
+      Draw();
+    }
+    offsets_[count_] = offset;
+    colours_[count_++] = argb;
+  }
+
+  // The pixels of the lanes set in `lanes`, in lane order: the count is
+  // kept in a register, not stored and read back for every pixel.
+  void AddPixels(const int (&offsets)[kPointLanes], const std::uint32_t (&argb)[kPointLanes], int lanes) {
+    if (count_ > kBatch - kPointLanes) {
+      Draw();
+    }
+    int count = count_;
+    for (; lanes != 0; lanes &= lanes - 1) {
+      const int lane = __builtin_ctz(static_cast<unsigned>(lanes));
+      offsets_[count] = offsets[lane];
+      colours_[count++] = argb[lane];
+    }
+    count_ = count;
   }
 
   void Draw() {
-    for (int index = 0; index < std::min(count_, kAhead); ++index) {
-      Fetch(pending_[index]);
+    for (int index = 0; index < std::min(squareCount_, kAhead); ++index) {
+      FetchSquare(index);
     }
-    for (int index = 0; index < count_; ++index) {
-      if (index + kAhead < count_) {
-        Fetch(pending_[index + kAhead]);
+    int first = 0;
+    for (int index = 0; index < squareCount_; ++index) {
+      if (index + kAhead < squareCount_) {
+        FetchSquare(index + kAhead);
       }
-      DrawOne(pending_[index]);
+      const Square& square = squares_[index];
+      StorePixels(first, square.position);
+      FillPointSquare(target_, blend_, square.square, square.colour, square.replaces);
+      first = square.position + 1;
     }
+    StorePixels(first, count_);
     count_ = 0;
+    squareCount_ = 0;
   }
 
  private:
   static constexpr int kBatch = 512;
+  // Squares blend into the target, so their first pixels are fetched into
+  // the cache this many squares ahead: a blend would otherwise wait for
+  // its line before the next could start.
   static constexpr int kAhead = 16;
 
-  struct Pending {
+  struct Square {
+    int position;  // in the batch
     PixelRect square;
     Rgba colour;
     bool replaces;
-    std::uint32_t* firstPixel;
   };
 
-  static void Fetch(const Pending& point) {
-    _mm_prefetch(reinterpret_cast<const char*>(point.firstPixel), _MM_HINT_T0);
+  void FetchSquare(int index) const {
+    _mm_prefetch(reinterpret_cast<const char*>(target_.pixels->Row(0) + offsets_[squares_[index].position]),
+                 _MM_HINT_T0);
   }
 
-  void DrawOne(const Pending& point) const {
-    const PixelRect& square = point.square;
-    if (point.replaces && square.right - square.left == 1 && square.bottom - square.top == 1) {
-      *point.firstPixel = point.colour.ToArgb();
-      return;
+  void StorePixels(int first, int end) {
+    std::uint32_t* const pixels = target_.pixels->Row(0);
+    for (int index = first; index < end; ++index) {
+      pixels[offsets_[index]] = colours_[index];
     }
-    FillPointSquare(target_, blend_, square, point.colour, point.replaces);
   }
 
   const RenderTarget& target_;
   const BlendSetup& blend_;
-  Pending pending_[kBatch];
+  const int pitch_;  // in pixels
+  int offsets_[kBatch];
+  std::uint32_t colours_[kBatch];
+  Square squares_[kBatch];
   int count_ = 0;
+  int squareCount_ = 0;
 };
 
-// Calls `add(vertex, square)` for each point's square that holds pixels,
+// Calls `add(diffuse, square)` for each point's square that holds pixels,
 // in list order, placing four at a time.
 template <class Add>
 void PlaceInFours(const PixelRect& scissor, const VertexTransform& transform, const PointList& points,
-                  const Add& add) {
+                  const PointColours& colours, const Add& add) {
   const FourPointPlacer placer(transform, scissor, points.size);
   for (UINT first = 0; first < points.count; first += kLanes) {
     const int lanes = static_cast<int>(std::min<UINT>(kLanes, points.count - first));
@@ -282,31 +377,47 @@ void PlaceInFours(const PixelRect& scissor, const VertexTransform& transform, co
     placer.Place(bytes, points.stride, lanes, squares);
     for (int lane = 0; lane < lanes; ++lane) {
       if (HoldsPixels(squares[lane])) {
-        add(bytes + std::size_t(lane) * points.stride, squares[lane]);
+        add(colours.Diffuse(bytes + std::size_t(lane) * points.stride), squares[lane]);
       }
     }
   }
 }
 
-// The same, eight at a time with AVX2.
-template <class Add>
-void PlaceInEights(const PixelRect& scissor, const VertexTransform& transform, const PointList& points,
-                   const Add& add) {
-  for (UINT first = 0; first < points.count; first += kPointLanes) {
-    const int lanes = static_cast<int>(std::min<UINT>(kPointLanes, points.count - first));
+// The same, eight at a time with AVX2, a run of groups placed at once; a
+// point whose one pixel becomes its diffuse colour goes to
+// `addPixel(offset, diffuse)` instead, and a group of only such points to
+// `addPixels(squares, lanes)`.
+template <class Add, class AddPixel, class AddPixels>
+void PlaceInEights(const PointPlacement& placement, const PointList& points, const Add& add,
+                   const AddPixel& addPixel, const AddPixels& addPixels) {
+  constexpr UINT kGroups = 32;
+  constexpr UINT kRun = kGroups * kPointLanes;
+  PlacedGroup groups[kGroups];
+  for (UINT first = 0; first < points.count; first += kRun) {
+    const UINT count = std::min(kRun, points.count - first);
     const std::uint8_t* bytes = points.data + std::size_t{first} * points.stride;
-    PointSquares squares;
-    const PlacedLanes placed =
-        PlacePointsAvx2(transform, scissor, points.size, bytes, points.stride, lanes, squares);
-    for (int remaining = placed.drawn | placed.unplaced; remaining != 0; remaining &= remaining - 1) {
-      const int lane = __builtin_ctz(static_cast<unsigned>(remaining));
-      const std::uint8_t* vertex = bytes + std::size_t(lane) * points.stride;
-      const PixelRect square =
-          (placed.unplaced >> lane & 1) != 0
-              ? PlaceOnePoint(transform, scissor, points.size, vertex)
-              : PixelRect{squares.left[lane], squares.top[lane], squares.right[lane], squares.bottom[lane]};
-      if (HoldsPixels(square)) {
-        add(vertex, square);
+    PlacePointGroupsAvx2(placement, bytes, points.stride, count, groups);
+    for (UINT index = 0; index * kPointLanes < count; ++index) {
+      const PlacedGroup& group = groups[index];
+      const PointSquares& squares = group.squares;
+      if (group.stored == (group.drawn | group.unplaced)) {
+        addPixels(squares, group.stored);
+        continue;
+      }
+      for (int remaining = group.drawn | group.unplaced; remaining != 0; remaining &= remaining - 1) {
+        const int lane = __builtin_ctz(static_cast<unsigned>(remaining));
+        if ((group.stored >> lane & 1) != 0) {
+          addPixel(squares.offset[lane], squares.diffuse[lane]);
+          continue;
+        }
+        const std::uint8_t* vertex = bytes + std::size_t{index * kPointLanes + lane} * points.stride;
+        const PixelRect square =
+            (group.unplaced >> lane & 1) != 0
+                ? PlaceOnePoint(*placement.transform, placement.scissor, points.size, vertex)
+                : PixelRect{squares.left[lane], squares.top[lane], squares.right[lane], squares.bottom[lane]};
+        if (HoldsPixels(square)) {
+          add(squares.diffuse[lane], square);
+        }
       }
     }
   }
@@ -322,23 +433,27 @@ bool IsFlatPointList(const ShadingSetup& shading, const VertexLayout& layout) {
 
 void DrawFlatPointList(const RenderTarget& target, const ShadingSetup& shading,
                        const VertexTransform& transform, const PointList& points) {
-  SourceCache sources(shading);
+  PointColours colours(shading, *points.layout);
   PlacedPoints placed(target, shading.blend);
-  const int diffuseOffset = points.layout->diffuseOffset;
-  const auto add = [&](const std::uint8_t* vertex, const PixelRect& square) {
-    std::uint32_t diffuse = 0xFFFFFFFF;
-    if (diffuseOffset >= 0) {
-      std::memcpy(&diffuse, vertex + diffuseOffset, sizeof diffuse);
-    }
-    const SourceCache::Source& source = sources.Of(diffuse);
+  const auto add = [&](std::uint32_t diffuse, const PixelRect& square) {
+    const SourceCache::Source& source = colours.SourceOf(diffuse);
     if (!source.keepsTarget) {
       placed.Add(square, source);
     }
   };
   if (HasAvx2()) {
-    PlaceInEights(target.scissor, transform, points, add);
+    const PointPlacement placement{&transform,
+                                   target.scissor,
+                                   points.size,
+                                   placed.pitch(),
+                                   points.layout->size,
+                                   points.layout->diffuseOffset,
+                                   colours.storesOpaqueDiffuse()};
+    PlaceInEights(
+        placement, points, add, [&](int offset, std::uint32_t diffuse) { placed.AddPixel(offset, diffuse); },
+        [&](const PointSquares& squares, int lanes) { placed.AddPixels(squares.offset, squares.diffuse, lanes); });
   } else {
-    PlaceInFours(target.scissor, transform, points, add);
+    PlaceInFours(target.scissor, transform, points, colours, add);
   }
   placed.Draw();
 }

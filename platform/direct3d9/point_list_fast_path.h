@@ -3,9 +3,11 @@
 // colour alone, so it is shaded once per colour; each vertex is read for its
 // position and colour only, eight placed at once with AVX2 where the
 // processor has it, else four with SSE2; a batch of squares is placed
-// before it is drawn, in list order, each pixel fetched ahead; and a colour
-// that replaces the target is stored without reading it. The per-point
-// rasteriser (`DrawPoint`) remains the definition these pixels equal.
+// before it is drawn, in list order; a colour that replaces the target is
+// stored without reading it, and an opaque one-pixel point of a list that
+// only passes the diffuse colour on is just its pixel's offset and colour.
+// The per-point rasteriser (`DrawPoint`) remains the definition these
+// pixels equal.
 #pragma once
 
 #include "platform/direct3d9/geometry.h"

@@ -2,6 +2,8 @@
 // the stage operations and arguments of several stages, Gouraud colour,
 // points and point sprites, rendering into a texture within a frame,
 // cylindrical wrapping, bump mapping and the capabilities that report them.
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -809,7 +811,8 @@ TEST_F(EffectsTest, FastPathsMatchTheReferenceOnEffectScenes) {
 // finite, divided by a w other than 1), lists shorter than the lanes the
 // fast path places at once and longer ones ending part-way through them,
 // lists longer than it places before drawing,
-// vertices with and without a texture set after the colour,
+// vertices with and without a texture set after the colour, with the
+// colour after a normal, and without a colour (white),
 // colours from palettes small and large (more than the fast path keeps
 // shaded at once), every alpha class, the blends and stage set-ups effects
 // use, with and without blending; and points of a textured stage, which
@@ -848,10 +851,14 @@ TEST_F(EffectsTest, PointListsMatchTheReferencePixelForPixel) {
     const float size = sizes[pick(4)];
     const D3DCOLOR factor = D3DCOLOR(random());
     const D3DCOLOR background = D3DCOLOR(random());
-    const bool textureSet = pick(3) == 0;
+    const int format = pick(6);
     std::vector<ColoredVertex> coloured;
+    std::vector<FullVertex> normals;
+    std::vector<TexturedVertex> white;
     for (const PointVertex& point : points) {
       coloured.push_back({point.x, point.y, point.z, point.diffuse, 0.3f, 0.6f});
+      normals.push_back({point.x, point.y, point.z, 0, 0, -1, point.diffuse, 0.3f, 0.6f, 0, 0});
+      white.push_back({point.x, point.y, point.z, 0.3f, 0.6f});
     }
     // A world that moves w off 1 (each point's by its x) makes positions
     // divide by it.
@@ -877,12 +884,135 @@ TEST_F(EffectsTest, PointListsMatchTheReferencePixelForPixel) {
       SetStage(0, D3DTOP_SELECTARG1, colourArgument, D3DTA_CURRENT, alphaOp, D3DTA_DIFFUSE,
                D3DTA_TFACTOR);
       device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
-      if (textureSet) {
-        DrawPoints(coloured, kColoredFvf);
-      } else {
-        DrawPoints(points, kPointFvf);
+      switch (format) {
+        case 0:
+          DrawPoints(coloured, kColoredFvf);
+          break;
+        case 1:
+          DrawPoints(normals, kFullFvf);
+          break;
+        case 2:
+          DrawPoints(white, kTexturedFvf);
+          break;
+        default:
+          DrawPoints(points, kPointFvf);
       }
       results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
+    }
+    ASSERT_EQ(results[0], results[1]);
+  }
+}
+
+// Points whose square's edges fall on half subpixels, where rounding half
+// away from zero decides the pixel, and a float step or two either side of
+// them, near the screen's origin too (where a half added in float rounds
+// up): the fast path's rounding must be the reference's, edge for edge.
+TEST_F(EffectsTest, PointListsRoundHalfSubpixelsAsTheReferenceDoes) {
+  std::mt19937 random(59);
+  const auto nearHalfSubpixel = [&](int pixels) {
+    float coordinate = (float(random() % unsigned(pixels * 256)) + 0.5f) / 256;
+    for (int steps = int(random() % 5) - 2; steps != 0; steps += steps < 0 ? 1 : -1) {
+      coordinate = std::nextafter(coordinate, steps < 0 ? -1.0f : 1e9f);
+    }
+    return coordinate;
+  };
+  std::vector<PointVertex> points(3000);
+  for (PointVertex& point : points) {
+    const bool nearOrigin = random() % 4 == 0;
+    point = PointVertex{nearHalfSubpixel(nearOrigin ? 2 : kWidth), nearHalfSubpixel(nearOrigin ? 2 : kHeight), 0,
+                        D3DCOLOR(random()) | 0xFF000000};
+  }
+  for (float size : {1.0f, 2.0f}) {
+    SCOPED_TRACE(size);
+    std::vector<std::uint32_t> results[2];
+    for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
+      platform::d3d::SetRasterPath(device_, path);
+      ClipToRect(0, 0, kWidth, kHeight);
+      ClearTo(0xFF000000);
+      device_->SetRenderState(D3DRS_POINTSIZE, FloatBits(size));
+      SetStage(0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+               D3DTA_CURRENT);
+      device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+      DrawPoints(points, kPointFvf);
+      results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
+    }
+    ASSERT_EQ(results[0], results[1]);
+  }
+}
+
+// Eight points of the 12-byte position-only format, 16 bytes apart, in a
+// buffer that ends with the last one's position: the fast path reads each
+// vertex's bytes only (the sanitizer sees any read past the buffer) and
+// draws the reference's white pixels.
+TEST_F(EffectsTest, PointListsReadNothingPastTheirLastVertex) {
+  constexpr int kPoints = 8;
+  constexpr std::size_t kStride = 16;
+  std::vector<std::uint8_t> bytes((kPoints - 1) * kStride + 3 * sizeof(float));
+  for (int index = 0; index < kPoints; ++index) {
+    const float position[3] = {float(3 + 5 * index), float(2 + 4 * index), 0};
+    std::memcpy(bytes.data() + index * kStride, position, sizeof position);
+  }
+  IDirect3DVertexBuffer9* buffer = MakeBuffer(bytes, D3DFVF_XYZ);
+  std::vector<std::uint32_t> results[2];
+  for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
+    platform::d3d::SetRasterPath(device_, path);
+    ClipToRect(0, 0, kWidth, kHeight);
+    ClearTo(0xFF000000);
+    SetStage(0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+             D3DTA_CURRENT);
+    device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    device_->SetFVF(D3DFVF_XYZ);
+    device_->SetStreamSource(0, buffer, 0, kStride);
+    ASSERT_EQ(device_->DrawPrimitive(D3DPT_POINTLIST, 0, kPoints), D3D_OK);
+    results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
+  }
+  ASSERT_EQ(results[0], results[1]);
+}
+
+// A target whose rows are padded past its width (37 pixels in rows of 40):
+// one-pixel points stored by their offset in the frame must step by the
+// rows' pitch. Opaque and half-transparent points over a clear target, of
+// size 1 and of size 2 (cut to one pixel's width or height at the edges).
+TEST_F(EffectsTest, PointListsOnAPaddedTargetMatchTheReference) {
+  constexpr int kSide = 37;
+  std::mt19937 random(53);
+  std::vector<PointVertex> points(600);
+  for (PointVertex& point : points) {
+    const D3DCOLOR colour = D3DCOLOR(random());
+    point = PointVertex{float(random() % ((kSide + 2) * 4)) / 4 - 1, float(random() % ((kSide + 2) * 4)) / 4 - 1,
+                        0, random() % 2 == 0 ? colour | 0xFF000000 : colour};
+  }
+  IDirect3DTexture9* target = MakeRenderTargetTexture(kSide, kSide);
+  IDirect3DSurface9* surface = nullptr;
+  ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+  created_.push_back(surface);
+  IDirect3DSurface9* copy = MakePlainSurface(kSide, kSide, D3DPOOL_SYSTEMMEM);
+  for (float size : {1.0f, 2.0f}) {
+    SCOPED_TRACE(size);
+    std::vector<std::uint32_t> results[2];
+    for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
+      platform::d3d::SetRasterPath(device_, path);
+      ASSERT_EQ(device_->SetRenderTarget(0, surface), D3D_OK);
+      ClipToRect(0, 0, kSide, kSide);
+      ClearTo(0xFF304050);
+      device_->SetRenderState(D3DRS_POINTSIZE, FloatBits(size));
+      device_->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+      device_->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+      device_->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+      SetStage(0, D3DTOP_SELECTARG1, D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_DIFFUSE,
+               D3DTA_CURRENT);
+      device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+      DrawPoints(points, kPointFvf);
+      ASSERT_EQ(device_->GetRenderTargetData(surface, copy), D3D_OK);
+      D3DLOCKED_RECT locked;
+      ASSERT_EQ(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+      std::vector<std::uint32_t>& result = results[path == RasterPath::kFast ? 0 : 1];
+      for (int y = 0; y < kSide; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const char*>(locked.pBits) +
+                                                                 y * locked.Pitch);
+        result.insert(result.end(), row, row + kSide);
+      }
+      copy->UnlockRect();
     }
     ASSERT_EQ(results[0], results[1]);
   }
