@@ -165,17 +165,14 @@ LevelPlan planCourseLevel(int course, int difficulty, const CourseArt& art) {
             decorate(primary, row, gaps, tier);
         }
 
-        // Wind toward the far side of the widest floor, two rows above it.
-        // Easy's runs on the odd tiers blow right too: blowing left, they
-        // turned a hero rising through the gap above to face the next
-        // tier's wall, a walk there and back on every other storey, so the
-        // easy variant took longer to climb than the normal one.
+        // Wind over the left end of the widest floor, two rows above it,
+        // blowing right on every tier: a run blowing left turned a hero
+        // rising through the gap above to face the next tier's wall, a walk
+        // there and back, so the wind hindered where it should help.
         if (tier > 0 && tier % d.windEvery == 0) {
-            const bool right = tier % 2 == 0 || difficulty == 0;
             const int length = std::min(d.windLength, floorCount);
-            const int first = right ? floorFirst : floorFirst + floorCount - length;
-            for (int c = first; c < first + length; ++c)
-                if (primary.empty(c, row - 4)) primary.at(c, row - 4) = cellOf(right ? cr::kWindRight : cr::kWindLeft);
+            for (int c = floorFirst; c < floorFirst + length; ++c)
+                if (primary.empty(c, row - 4)) primary.at(c, row - 4) = cellOf(cr::kWindRight);
         }
         if (tier == 0) continue;  // the exits and the next-area signs stay clear
 

@@ -39,10 +39,16 @@ constexpr int kWaitAfterHops = 60;
 // Take-off moments are tried every step at first, then every other step.
 // Steps of hovering at a landing line before letting go.
 constexpr int kHolds[] = {0, 4, 8, 14, 22, 32, 45, 60};
+// Heights below a landing line at which letting go may coast the rest of
+// the way up: a flap carries the hero on some 40 px, and a landing from a
+// low apex comes sooner than one from high above the floor.
+constexpr double kReleaseLeads[] = {48.0, 40.0, 32.0, 24.0, 16.0, 8.0};
 // A landing this much higher counts as progress; one this much higher, as
 // a whole storey climbed, which ends the search for a take-off moment.
 constexpr double kProgress = 40.0;
 constexpr double kStorey = 150.0;
+// The fewest steps a flight takes to rise a storey and land.
+constexpr int kFastestStorey = 30;
 constexpr double kFeetSlack = 0.5;
 // Where no landing makes progress, one this much higher does: a step up.
 constexpr double kStep = 16.0;
@@ -191,16 +197,23 @@ std::optional<ClimbBot::Schedule> ClimbBot::Better(const std::optional<Schedule>
   if (!a->Safe() && a->firstHit != b->firstHit) return b->firstHit > a->firstHit ? b : a;
   if (a->settled != b->settled) return a->settled ? a : b;
   if (a->summit != b->summit) return a->summit ? a : b;
-  return b->landingY < a->landingY - 1.0 ? b : a;
+  if (std::fabs(b->landingY - a->landingY) >= 1.0) return b->landingY < a->landingY ? b : a;
+  return b->buttons.size() < a->buttons.size() ? b : a;
+}
+
+// A take-off after `waited` steps could still land before `chosen` does.
+bool ClimbBot::SoonerLanding(const Schedule& chosen, int waited) {
+  return waited + kFastestStorey < static_cast<int>(chosen.buttons.size());
 }
 
 // Walks on for up to `longestWait` steps from `run`, trying a flight at each
-// moment; the first summit or storey climbed ends the search.
+// moment; a summit or storey climbed ends the search once no later take-off
+// could land sooner.
 std::optional<ClimbBot::Schedule> ClimbBot::BestTakeOff(Trial walk, const std::vector<double>& lines, int longestWait,
                                                         const Goal& counts) {
   const HeroMotion start = walk.m;
   std::optional<Schedule> chosen;
-  for (int k = 0; k <= longestWait && !Enough(chosen, start); ++k) {
+  for (int k = 0; k <= longestWait && !(Enough(chosen, start) && !SoonerLanding(*chosen, k)); ++k) {
     if (k > 0) {
       const HeroMotion before = walk.m;
       Record(walk, false);
@@ -312,14 +325,16 @@ bool ClimbBot::Meets(EnemyForecast& forecast, int step, const HeroMotion& from, 
   return forecast.Hits(step, HeroBox(from, to));
 }
 
-// Climbs as fast as the hero can; at each landing line it passes, tries
-// hovering there for a while and letting go. The summit on the asked side
-// wins at once; otherwise the highest landing.
+// Climbs as fast as the hero can; nearing each landing line, tries letting
+// go to coast up to it, and at each line it passes, hovering there for a
+// while and letting go. The summit on the asked side wins at once;
+// otherwise the highest landing, then the soonest.
 std::optional<ClimbBot::Schedule> ClimbBot::BestFlight(const HeroMotion& start, int offset,
                                                        const std::vector<double>& lines, const Goal& counts) {
   Trial climb{start, {}, offset};
   std::optional<Schedule> best;
   std::size_t next = 0;
+  std::size_t early = 0;
   double highest = model_->BoxBottom(start);
   int stalled = 0;
   for (int step = 0; step < kLongestClimb && stalled < kStallSteps; ++step) {
@@ -329,12 +344,15 @@ std::optional<ClimbBot::Schedule> ClimbBot::BestFlight(const HeroMotion& start, 
       return Better(best, climb.schedule, counts);
     }
     if (WrongSummit(climb.m)) break;
-    for (; next < lines.size() && model_->BoxBottom(climb.m) <= lines[next]; ++next) {
-      for (int hold : kHolds) {
-        std::optional<Schedule> landing = HoldAndLand(climb, lines[next], hold);
-        if (landing && landing->summit && landing->Safe()) return landing;
-        best = Better(best, landing, counts);
-      }
+    const auto below = [&](double lead) { return model_->BoxBottom(climb.m) <= lines[next] + lead; };
+    if (next < lines.size() && early < std::size(kReleaseLeads) && below(kReleaseLeads[early])) {
+      while (early < std::size(kReleaseLeads) && below(kReleaseLeads[early])) ++early;
+      if (TryLanding(climb, lines[next], 0, counts, best)) return best;
+    }
+    for (; next < lines.size() && below(0.0); ++next) {
+      early = 0;
+      for (int hold : kHolds)
+        if (TryLanding(climb, lines[next], hold, counts, best)) return best;
     }
     const double bottom = model_->BoxBottom(climb.m);
     if (bottom < highest - 0.5) {
@@ -345,6 +363,19 @@ std::optional<ClimbBot::Schedule> ClimbBot::BestFlight(const HeroMotion& start, 
     }
   }
   return best;
+}
+
+// A landing on `line` after hovering there for `hold` steps, kept in `best`
+// if better; true when it is the summit, reached safely.
+bool ClimbBot::TryLanding(const Trial& climb, double line, int hold, const Goal& counts,
+                          std::optional<Schedule>& best) {
+  std::optional<Schedule> landing = HoldAndLand(climb, line, hold);
+  if (landing && landing->summit && landing->Safe()) {
+    best = landing;
+    return true;
+  }
+  best = Better(best, landing, counts);
+  return false;
 }
 
 std::optional<ClimbBot::Schedule> ClimbBot::HoldAndLand(Trial trial, double line, int holdSteps) {

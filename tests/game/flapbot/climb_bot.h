@@ -51,6 +51,7 @@ class ClimbBot {
 
   void Plan(const Hero& hero);
   static bool Enough(const std::optional<Schedule>& chosen, const HeroMotion& start);
+  static bool SoonerLanding(const Schedule& chosen, int waited);
   static std::optional<Schedule> Better(const std::optional<Schedule>& a, const std::optional<Schedule>& b,
                                         const Goal& counts);
   std::optional<Schedule> Search(const HeroMotion& start, const std::vector<double>& lines, const Goal& counts,
@@ -66,6 +67,7 @@ class ClimbBot {
   bool WrongSummit(const HeroMotion& m) const;
   std::optional<Schedule> BestFlight(const HeroMotion& start, int offset, const std::vector<double>& lines,
                                      const Goal& counts);
+  bool TryLanding(const Trial& climb, double line, int hold, const Goal& counts, std::optional<Schedule>& best);
   std::optional<Schedule> HoldAndLand(Trial trial, double line, int holdSteps);
   void CheckStay(Trial& landed);
   Schedule Hop(const HeroMotion& start);

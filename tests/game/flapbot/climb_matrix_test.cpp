@@ -1,6 +1,7 @@
-// Courses climbed by the flap-bot within a minute of game time, leaving the
-// top on the side the case asks for: the left half when course and
-// difficulty add up to an even number, the right half otherwise.
+// Every course of every difficulty, climbed by the flap-bot within a minute
+// of game time, leaving the top on the side the case asks for: the left
+// half when course and difficulty add up to an even number, the right half
+// otherwise.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -32,20 +33,17 @@ void PrintTo(const CourseCase& c, std::ostream* out) {
        << (c.Side() == ExitSide::kLeft ? "left" : "right");
 }
 
-// The courses the bot climbs. Not yet: Hard Storm Surge.
-std::vector<CourseCase> ClimbableCourses() {
-  const std::vector<int> courses[] = {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
-                                      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14},
-                                      {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 14}};
+// Every course of every difficulty.
+std::vector<CourseCase> AllCourses() {
   std::vector<CourseCase> cases;
   for (int difficulty = 0; difficulty < 3; ++difficulty)
-    for (int course : courses[difficulty]) cases.push_back({difficulty, course});
+    for (int course = 0; course < kCourseCount; ++course) cases.push_back({difficulty, course});
   return cases;
 }
 
 class ClimbMatrixTest : public FlapBotTest, public ::testing::WithParamInterface<CourseCase> {};
 
-INSTANTIATE_TEST_SUITE_P(FlapBot, ClimbMatrixTest, ::testing::ValuesIn(ClimbableCourses()), test_support::ByPrintedCase());
+INSTANTIATE_TEST_SUITE_P(FlapBot, ClimbMatrixTest, ::testing::ValuesIn(AllCourses()), test_support::ByPrintedCase());
 
 TEST_P(ClimbMatrixTest, TheBotClimbsTheCourseWithinAMinute) {
   const CourseCase& c = GetParam();

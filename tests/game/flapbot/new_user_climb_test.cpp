@@ -32,6 +32,8 @@ constexpr const char* kToCourseZero =
 // A frame well after the run has faded in: frames come at most one per
 // 20 ms step, so it is at least 12 s into the program.
 constexpr int kFirstPressFrame = 600;
+// The script's press that starts the run, at 6000 ms: one frame per 20 ms.
+constexpr int kRunStartFrame = 300;
 constexpr int kStepsToLand = 150;
 constexpr int kNormal = 1;
 
@@ -116,7 +118,12 @@ class NewUserClimbTest : public FlapBotTest {
 };
 
 TEST_F(NewUserClimbTest, TheProgramClimbsCourseZeroWithTheKeyboardAndArrivesOnTheNextCourse) {
+  const int beforeRun = stepsTaken_;
   ASSERT_TRUE(StartRun(kNormal, 0));
+  // The program's hero stands from the fade's end to the script's first
+  // press; this one stands as long, so that the droppers meet both climbs
+  // at the same point of their sway and drops.
+  for (int k = stepsTaken_ - beforeRun; k < kFirstPressFrame - kRunStartFrame; ++k) ASSERT_TRUE(Step(false));
   const std::vector<bool> buttons = ClimbRecordingTheButton(ExitSide::kLeft);
   ASSERT_EQ(Game.CourseIndex, 1);
   for (int k = 0; k < kStepsToLand - 1; ++k) ASSERT_TRUE(Step(true));

@@ -263,8 +263,7 @@ void PrintTo(const PlainRunCase& c, std::ostream* out) { *out << kDifficultyName
 
 constexpr int kStormSurge = 12;
 
-// Not yet on Hard: the run times out on Storm Surge.
-std::vector<PlainRunCase> PlainRuns() { return {{0}, {1}}; }
+std::vector<PlainRunCase> PlainRuns() { return {{0}, {1}, {2}}; }
 
 class PlainRunTest : public WholeRunTest, public ::testing::WithParamInterface<PlainRunCase> {
  protected:
