@@ -6,6 +6,8 @@
 
 #include <limits>
 
+#include "platform/direct3d9/lane_mask_avx2.h"
+
 namespace platform::d3d {
 namespace {
 
@@ -77,7 +79,7 @@ class GroupPlacer {
   __attribute__((target("avx2"))) void Place(const std::uint8_t* bytes, unsigned stride, int lanes,
                                              PlacedGroup& group) const {
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i present = _mm256_cmpgt_epi32(_mm256_set1_epi32(lanes), lane);
+    const __m256i present = FirstLanes(lanes);
     const VertexLanes vertices =
         lanes == kPointLanes && placement_.vertexSize >= kFourFloats
             ? Transposed(bytes, stride)

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "platform/direct3d9/lane_mask_avx2.h"
+
 namespace platform::d3d {
 namespace {
 
@@ -90,11 +92,6 @@ struct PartialGroup {
     _mm256_maskstore_epi32(reinterpret_cast<int*>(pixels), lanes, value);
   }
 };
-
-// The first `count` (0..8) lanes.
-__attribute__((target("avx2"))) __m256i FirstLanes(int count) {
-  return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-}
 
 // Blends eight source pixels, given as they are and offset by −128;
 // pixels the blend leaves as they are are not written.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/direct3d9/lane_mask_avx2.h"
 #include "platform/direct3d9/render_target.h"
 #include "platform/direct3d9/span_avx2.h"
 #include "platform/direct3d9/texture_span.h"
@@ -399,8 +400,7 @@ __attribute__((target("avx2"))) void SpanShader::BlendPaddedGroup(const std::uin
   // `count` pixels are read and written (a tile's row ends where the next
   // tile's pixels begin).
   constexpr int kGroup = 8;
-  const __m256i lanes =
-      _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+  const __m256i lanes = FirstLanes(count);
   alignas(32) std::uint32_t paddedSource[kGroup];
   alignas(32) std::uint32_t paddedTarget[kGroup];
   const auto* sourceInts = reinterpret_cast<const int*>(source);
