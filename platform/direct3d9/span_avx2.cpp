@@ -93,6 +93,34 @@ struct PartialGroup {
   }
 };
 
+// The first 1..7 pixels of a group of eight: read by a masked load, written
+// by at most three plain stores (masked stores are slow on some
+// processors); the others are neither read nor written.
+struct TailGroup {
+  std::uint32_t* pixels;
+  int count;
+  __attribute__((target("avx2"))) __m256i Read() const {
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(pixels), FirstLanes(count));
+  }
+  __attribute__((target("avx2"))) void Write(__m256i value) const {
+    std::uint32_t* at = pixels;
+    __m128i half = _mm256_castsi256_si128(value);
+    if ((count & 4) != 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), half);
+      half = _mm256_extracti128_si256(value, 1);
+      at += 4;
+    }
+    if ((count & 2) != 0) {
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(at), half);
+      half = _mm_srli_si128(half, 8);
+      at += 2;
+    }
+    if ((count & 1) != 0) {
+      *at = static_cast<std::uint32_t>(_mm_cvtsi128_si32(half));
+    }
+  }
+};
+
 // Blends eight source pixels, given as they are and offset by −128;
 // pixels the blend leaves as they are are not written.
 template <class Group>
@@ -163,6 +191,14 @@ __attribute__((target("avx2"))) int BlendSourceAlphaAvx2(const std::uint32_t* so
     BlendEight(Load(source + index), target + index, forcedAlpha);
   }
   return index;
+}
+
+__attribute__((target("avx2"))) void BlendSourceAlphaTailAvx2(const std::uint32_t* source,
+                                                              int count, std::uint32_t* target,
+                                                              bool opaqueTarget) {
+  // The lanes past `count` read as clear sources, which keep their target.
+  const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(source), FirstLanes(count));
+  BlendEightBiased(s, Biased(s), TailGroup{target, count}, ForcedAlpha(opaqueTarget));
 }
 
 __attribute__((target("avx2"))) int BlendSourceAlphaRowsAvx2(const std::uint32_t* source,

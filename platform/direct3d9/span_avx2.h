@@ -19,6 +19,10 @@ bool HasAvx2();
 int BlendSourceAlphaAvx2(const std::uint32_t* source, int count, std::uint32_t* target,
                          bool opaqueTarget);
 
+// Blends the last 1..7 pixels of a row, reading and writing only those.
+void BlendSourceAlphaTailAvx2(const std::uint32_t* source, int count, std::uint32_t* target,
+                              bool opaqueTarget);
+
 // As BlendSourceAlphaAvx2 on each of `rows` rows, one `sourceStride` and
 // `targetStride` pixels after the other; returns how many pixels of each row
 // it blended.

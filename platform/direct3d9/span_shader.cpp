@@ -4,12 +4,10 @@
 #include "platform/direct3d9/span_shader.h"
 
 #include <emmintrin.h>
-#include <immintrin.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "platform/direct3d9/lane_mask_avx2.h"
 #include "platform/direct3d9/render_target.h"
 #include "platform/direct3d9/span_avx2.h"
 #include "platform/direct3d9/texture_span.h"
@@ -373,7 +371,7 @@ void SpanShader::Blend(const std::uint32_t* source, int count, std::uint32_t* ta
   if (blendKind_ == BlendKind::kSourceAlpha && avx2_) {
     index = BlendSourceAlphaAvx2(source, count, target, opaqueTarget_);
     if (index < count) {
-      BlendPaddedGroup(source + index, count - index, target + index);
+      BlendSourceAlphaTailAvx2(source + index, count - index, target + index, opaqueTarget_);
       return;
     }
   }
@@ -391,42 +389,6 @@ void SpanShader::Blend(const std::uint32_t* source, int count, std::uint32_t* ta
     return;
   }
   BlendPixels(shading_.blend, source, index, count, target, opaqueTarget_);
-}
-
-__attribute__((target("avx2"))) void SpanShader::BlendPaddedGroup(const std::uint32_t* source,
-                                                                  int count,
-                                                                  std::uint32_t* target) const {
-  // Padding lanes are clear and leave their target as it is; only the
-  // `count` pixels are read and written (a tile's row ends where the next
-  // tile's pixels begin).
-  constexpr int kGroup = 8;
-  const __m256i lanes = FirstLanes(count);
-  alignas(32) std::uint32_t paddedSource[kGroup];
-  alignas(32) std::uint32_t paddedTarget[kGroup];
-  const auto* sourceInts = reinterpret_cast<const int*>(source);
-  const auto* targetInts = reinterpret_cast<const int*>(target);
-  _mm256_store_si256(reinterpret_cast<__m256i*>(paddedSource),
-                     _mm256_maskload_epi32(sourceInts, lanes));
-  _mm256_store_si256(reinterpret_cast<__m256i*>(paddedTarget),
-                     _mm256_maskload_epi32(targetInts, lanes));
-  BlendSourceAlphaAvx2(paddedSource, kGroup, paddedTarget, opaqueTarget_);
-  // Masked stores are slow on some processors: the pixels go in at most
-  // three plain stores.
-  const __m256i blended = _mm256_load_si256(reinterpret_cast<const __m256i*>(paddedTarget));
-  __m128i half = _mm256_castsi256_si128(blended);
-  if ((count & 4) != 0) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(target), half);
-    half = _mm256_extracti128_si256(blended, 1);
-    target += 4;
-  }
-  if ((count & 2) != 0) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(target), half);
-    half = _mm_srli_si128(half, 8);
-    target += 2;
-  }
-  if ((count & 1) != 0) {
-    *target = static_cast<std::uint32_t>(_mm_cvtsi128_si32(half));
-  }
 }
 
 void SpanShader::BlendPaddedLanes(const std::uint32_t* source, int count,

@@ -62,8 +62,6 @@ class SpanShader {
 
  private:
   void Blend(const std::uint32_t* source, int count, std::uint32_t* target) const;
-  // Blends the last few pixels (fewer than eight) by source alpha with AVX2.
-  void BlendPaddedGroup(const std::uint32_t* source, int count, std::uint32_t* target) const;
   // Blends the last few pixels (fewer than four) by source alpha or adding.
   void BlendPaddedLanes(const std::uint32_t* source, int count, std::uint32_t* target) const;
 
