@@ -212,10 +212,13 @@ class InsideBilinear {
                          _mm256_srai_epi32(x, 8));
     alignas(32) int at[8];
     _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    const std::uint32_t* base = texels_;
+    // Read back from memory: one load each, where taking the lanes out of
+    // the register would cost two operations each.
+    asm("" : "+m"(at));
     const auto pairs = [&](int a, int b, int c, int d, int down) __attribute__((target("avx2"))) {
+      const std::uint32_t* base = texels_ + down;
       const auto pair = [&](int pixel) __attribute__((target("avx2"))) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[pixel] + down));
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(base + at[pixel]));
       };
       return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi64(pair(a), pair(b))),
                                      _mm_unpacklo_epi64(pair(c), pair(d)), 1);
@@ -231,8 +234,8 @@ class InsideBilinear {
     __m256i topLeft, topRight, bottomLeft, bottomRight;
     split(0, topLeft, topRight);
     split(stride_, bottomLeft, bottomRight);
-    return lanes::FilterPixels(topLeft, topRight, bottomLeft, bottomRight,
-                               _mm256_and_si256(x, fraction), _mm256_and_si256(y, fraction));
+    return lanes::FilterPixelsWithin(topLeft, topRight, bottomLeft, bottomRight,
+                                     _mm256_and_si256(x, fraction), _mm256_and_si256(y, fraction));
   }
 
  private:

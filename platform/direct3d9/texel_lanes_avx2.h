@@ -126,19 +126,10 @@ __attribute__((target("avx2"))) inline void ClampPairColumns(__m256i& column, __
   column = _mm256_min_epi32(_mm256_max_epi32(column, zero), lastPair);
 }
 
-__attribute__((target("avx2"))) inline __m256i FilterPixels(__m256i topLeft, __m256i topRight,
-                                                            __m256i bottomLeft,
-                                                            __m256i bottomRight, __m256i fx,
-                                                            __m256i fy) {
-  const __m256i full = _mm256_set1_epi32(255);
-  const __m256i rightHeavy = _mm256_cmpgt_epi32(fx, full);
-  // 255 − fx and fx as two bytes, in both 16-bit halves of each lane.
-  const __m256i leftWeight = _mm256_max_epi32(_mm256_sub_epi32(full, fx), _mm256_setzero_si256());
-  const __m256i weightX =
-      _mm256_or_si256(leftWeight, _mm256_slli_epi32(_mm256_min_epi32(fx, full), 8));
-  const __m256i weightsX = _mm256_or_si256(weightX, _mm256_slli_epi32(weightX, 16));
-  const RowSums top = SumRow(topLeft, topRight, weightsX, rightHeavy);
-  const RowSums bottom = SumRow(bottomLeft, bottomRight, weightsX, rightHeavy);
+// The filtered texels of eight pixels from their texel rows' sums and their
+// vertical fractions (fy 0..255).
+__attribute__((target("avx2"))) inline __m256i SumPixels(const RowSums& top, const RowSums& bottom,
+                                                         __m256i fy) {
   const __m256i weightsY =
       _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(256), fy), _mm256_slli_epi32(fy, 16));
   // Pixels 0 | 4, 1 | 5 from the low sums, 2 | 6, 3 | 7 from the high.
@@ -151,6 +142,36 @@ __attribute__((target("avx2"))) inline __m256i FilterPixels(__m256i topLeft, __m
   const __m256i p3 = SumColumns(_mm256_unpackhi_epi16(top.high, bottom.high),
                                 _mm256_shuffle_epi32(weightsY, 0xFF));
   return _mm256_packus_epi16(_mm256_packus_epi32(p0, p1), _mm256_packus_epi32(p2, p3));
+}
+
+__attribute__((target("avx2"))) inline __m256i FilterPixels(__m256i topLeft, __m256i topRight,
+                                                            __m256i bottomLeft,
+                                                            __m256i bottomRight, __m256i fx,
+                                                            __m256i fy) {
+  const __m256i full = _mm256_set1_epi32(255);
+  const __m256i rightHeavy = _mm256_cmpgt_epi32(fx, full);
+  // 255 − fx and fx as two bytes, in both 16-bit halves of each lane.
+  const __m256i leftWeight = _mm256_max_epi32(_mm256_sub_epi32(full, fx), _mm256_setzero_si256());
+  const __m256i weightX =
+      _mm256_or_si256(leftWeight, _mm256_slli_epi32(_mm256_min_epi32(fx, full), 8));
+  const __m256i weightsX = _mm256_or_si256(weightX, _mm256_slli_epi32(weightX, 16));
+  return SumPixels(SumRow(topLeft, topRight, weightsX, rightHeavy),
+                   SumRow(bottomLeft, bottomRight, weightsX, rightHeavy), fy);
+}
+
+// FilterPixels where every fx is 0..255 (no pixel's weight is all on its
+// right texel), which needs no case for 256.
+__attribute__((target("avx2"))) inline __m256i FilterPixelsWithin(__m256i topLeft,
+                                                                  __m256i topRight,
+                                                                  __m256i bottomLeft,
+                                                                  __m256i bottomRight, __m256i fx,
+                                                                  __m256i fy) {
+  const __m256i weightX =
+      _mm256_or_si256(_mm256_sub_epi32(_mm256_set1_epi32(255), fx), _mm256_slli_epi32(fx, 8));
+  const __m256i weightsX = _mm256_or_si256(weightX, _mm256_slli_epi32(weightX, 16));
+  const __m256i none = _mm256_setzero_si256();
+  return SumPixels(SumRow(topLeft, topRight, weightsX, none),
+                   SumRow(bottomLeft, bottomRight, weightsX, none), fy);
 }
 
 // Texels at `index` (32-bit lanes) of 32-bit texels from `base`.
