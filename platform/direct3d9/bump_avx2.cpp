@@ -307,6 +307,17 @@ class FilteredColumns {
   alignas(32) std::int32_t entries_[kCapacity];
 };
 
+// Whether the texel positions of a run's `count` pixels stay within the
+// range the lanes hold.
+bool PositionsInRange(const TexelRun& run, int count) {
+  const std::int64_t steps = count - 1;
+  const auto within = [](std::int64_t start, std::int64_t end) {
+    return std::max(std::abs(RoundedTexelPosition(start)), std::abs(RoundedTexelPosition(end))) <=
+           kTexelPositionLimit;
+  };
+  return within(run.u, run.u + steps * run.du) && within(run.v, run.v + steps * run.dv);
+}
+
 // Runs `work(first)` on each group of eight pixels from `first`, a last
 // partial group again from the eighth-last pixel.
 template <class Work>
@@ -339,13 +350,7 @@ bool MakeBumpLanesMatrix(const StageSetup& stage, BumpLanesMatrix& matrix) {
 __attribute__((target("avx2"))) int TexelPositionsAvx2(const TexelRun& run, int count,
                                                        const int* offsetX, const int* offsetY,
                                                        int* x, int* y) {
-  const std::int64_t steps = count - 1;
-  const auto within = [](std::int64_t start, std::int64_t end) {
-    return std::max(std::abs(RoundedTexelPosition(start)), std::abs(RoundedTexelPosition(end))) <=
-           kTexelPositionLimit;
-  };
-  if (count < kGroup || !within(run.u, run.u + steps * run.du) ||
-      !within(run.v, run.v + steps * run.dv)) {
+  if (count < kGroup || !PositionsInRange(run, count)) {
     return 0;
   }
   lanes::PositionLanes us(run.u, run.du);
@@ -400,16 +405,20 @@ __attribute__((target("avx2"))) int BumpOffsetsAvx2(const SamplerSetup& sampler,
 
 __attribute__((target("avx2"))) int RowBumpOffsetsAvx2(const SamplerSetup& sampler,
                                                        const BumpLanesMatrix& matrix,
-                                                       const TexelRun& run, const int* x, int y,
-                                                       int count, int* offsetX, int* offsetY) {
+                                                       const TexelRun& run, int count,
+                                                       int* offsetX, int* offsetY) {
   // Eight pixels' columns then differ by at most six, so a pixel's column
   // and the next lie in the window of eight from the group's leftmost.
   constexpr std::int64_t kGroupSpread = 5 * kTexelPerPixel;
-  if (count < kGroup || run.dv != 0 || (kGroup - 1) * std::abs(run.du) > kGroupSpread) {
+  if (count < kGroup || run.dv != 0 || (kGroup - 1) * std::abs(run.du) > kGroupSpread ||
+      !PositionsInRange(run, count)) {
     return 0;
   }
-  const int first = std::min(x[0], x[count - 1]) >> 8;
-  const int last = std::max(x[0], x[count - 1]) >> 8;
+  const int y = TexelPosition(run.v);
+  const int firstX = TexelPosition(run.u);
+  const int lastX = TexelPosition(run.u + (count - 1) * run.du);
+  const int first = std::min(firstX, lastX) >> 8;
+  const int last = std::max(firstX, lastX) >> 8;
   FilteredColumns columns;
   if (!columns.Fill(sampler, first, last + 2 - first, y)) {
     return 0;
@@ -418,29 +427,39 @@ __attribute__((target("avx2"))) int RowBumpOffsetsAvx2(const SamplerSetup& sampl
   const __m256i whole = _mm256_set1_epi32(256);
   const __m256i one = _mm256_set1_epi32(1);
   const __m256i rounding = _mm256_set1_epi32(128);
-  return ForEachGroup(
-      count, [&](int group) __attribute__((target("avx2"))) {
-        const __m256i px = Load(x + group);
-        const int start = std::min(x[group], x[group + kGroup - 1]) >> 8;
-        const __m256i window = _mm256_loadu_si256(
-            reinterpret_cast<const __m256i*>(columns.entries() + (start - first)));
-        const __m256i index = _mm256_sub_epi32(_mm256_srai_epi32(px, 8), _mm256_set1_epi32(start));
-        const __m256i left = _mm256_permutevar8x32_epi32(window, index);
-        const __m256i right = _mm256_permutevar8x32_epi32(window, _mm256_add_epi32(index, one));
-        const __m256i fx = _mm256_and_si256(px, fraction);
-        const __m256i weights =
-            _mm256_or_si256(_mm256_sub_epi32(whole, fx), _mm256_slli_epi32(fx, 16));
-        const __m256i duPairs = _mm256_blend_epi16(left, _mm256_slli_epi32(right, 16), 0xAA);
-        const __m256i dvPairs = _mm256_blend_epi16(_mm256_srli_epi32(left, 16), right, 0xAA);
-        const __m256i du =
-            _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(duPairs, weights), rounding), 8);
-        const __m256i dv =
-            _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(dvPairs, weights), rounding), 8);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsetX + group),
-                            Offset(matrix.m[0][0], matrix.m[0][1], du, dv));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsetY + group),
-                            Offset(matrix.m[1][0], matrix.m[1][1], du, dv));
-      });
+  // The leftmost of a group's pixels: its first, or its last where the
+  // span moves left.
+  const bool descending = run.du < 0;
+  lanes::PositionLanes xs(run.u, run.du);
+  for (int group = 0; group < count; group += kGroup) {
+    if (group + kGroup > count) {
+      // The last partial group again from the eighth-last pixel.
+      group = count - kGroup;
+      xs = lanes::PositionLanes(run.u + group * run.du, run.du);
+    }
+    const __m256i px = xs.Next();
+    const int leftmost =
+        descending ? _mm256_extract_epi32(px, kGroup - 1) : _mm256_cvtsi256_si32(px);
+    const int start = leftmost >> 8;
+    const __m256i window =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns.entries() + (start - first)));
+    const __m256i index = _mm256_sub_epi32(_mm256_srai_epi32(px, 8), _mm256_set1_epi32(start));
+    const __m256i left = _mm256_permutevar8x32_epi32(window, index);
+    const __m256i right = _mm256_permutevar8x32_epi32(window, _mm256_add_epi32(index, one));
+    const __m256i fx = _mm256_and_si256(px, fraction);
+    const __m256i weights = _mm256_or_si256(_mm256_sub_epi32(whole, fx), _mm256_slli_epi32(fx, 16));
+    const __m256i duPairs = _mm256_blend_epi16(left, _mm256_slli_epi32(right, 16), 0xAA);
+    const __m256i dvPairs = _mm256_blend_epi16(_mm256_srli_epi32(left, 16), right, 0xAA);
+    const __m256i du =
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(duPairs, weights), rounding), 8);
+    const __m256i dv =
+        _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(dvPairs, weights), rounding), 8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsetX + group),
+                        Offset(matrix.m[0][0], matrix.m[0][1], du, dv));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsetY + group),
+                        Offset(matrix.m[1][0], matrix.m[1][1], du, dv));
+  }
+  return count;
 }
 
 __attribute__((target("avx2"))) int ScatteredTexelsAvx2(const SamplerSetup& sampler, bool linear,

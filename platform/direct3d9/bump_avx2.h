@@ -34,14 +34,14 @@ int TexelPositionsAvx2(const TexelRun& run, int count, const int* offsetX, const
 int BumpOffsetsAvx2(const SamplerSetup& sampler, bool linear, const BumpLanesMatrix& matrix,
                     const int* x, const int* y, int count, int* offsetX, int* offsetY);
 
-// The offsets BumpOffsetsAvx2 gives, filtered, for a span whose bump texels
-// lie on one texel row (`y`, 1/256 texels; the run does not move in v) and
-// move at most five texels across eight pixels: each texel column of the
-// span is filtered down once, and each pixel filters two of those columns
-// across, picked from a window of eight. Returns 0 where that does not hold.
+// The offsets BumpOffsetsAvx2 gives, filtered, at the texel positions of a
+// span whose bump texels lie on one texel row (the run does not move in v)
+// and move at most five texels across eight pixels: each texel column of
+// the span is filtered down once, and each pixel filters two of those
+// columns across, picked from a window of eight. Returns 0 where that does
+// not hold.
 int RowBumpOffsetsAvx2(const SamplerSetup& sampler, const BumpLanesMatrix& matrix,
-                       const TexelRun& run, const int* x, int y, int count, int* offsetX,
-                       int* offsetY);
+                       const TexelRun& run, int count, int* offsetX, int* offsetY);
 
 // Colour texels at texel positions x, y.
 int ScatteredTexelsAvx2(const SamplerSetup& sampler, bool linear, const int* x, const int* y,

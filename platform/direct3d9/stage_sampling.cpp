@@ -190,9 +190,17 @@ void SampleStages(const ShadingSetup& shading, const int (*positions)[2], const 
 
 void SampleBumpedSpan(const StageSetup& stage, bool minifying, const TexelRun& run, int count,
                       const SpanOffsets* offsets, std::uint32_t* texels, SpanOffsets* next) {
+  const bool lanes = HasAvx2() && stage.sampler.texels != nullptr;
+  const bool linear = FiltersLinearly(stage.sampler, minifying);
+  BumpLanesMatrix matrix;
+  const bool bumpLanes = lanes && stage.bump && MakeBumpLanesMatrix(stage, matrix);
+  if (bumpLanes && linear && offsets == nullptr &&
+      RowBumpOffsetsAvx2(stage.sampler, matrix, run, count, next->x, next->y) == count) {
+    std::fill(texels, texels + count, kWhite.ToArgb());
+    return;
+  }
   int x[kSpanChunk];
   int y[kSpanChunk];
-  const bool lanes = HasAvx2() && stage.sampler.texels != nullptr;
   const int* offsetX = offsets != nullptr ? offsets->x : nullptr;
   const int* offsetY = offsets != nullptr ? offsets->y : nullptr;
   const int placed = lanes ? TexelPositionsAvx2(run, count, offsetX, offsetY, x, y) : 0;
@@ -202,18 +210,10 @@ void SampleBumpedSpan(const StageSetup& stage, bool minifying, const TexelRun& r
     x[index] = TexelPosition(u) + (offsets != nullptr ? offsets->x[index] : 0);
     y[index] = TexelPosition(v) + (offsets != nullptr ? offsets->y[index] : 0);
   }
-  const bool linear = FiltersLinearly(stage.sampler, minifying);
   if (stage.bump) {
-    BumpLanesMatrix matrix;
-    int done = 0;
-    if (lanes && MakeBumpLanesMatrix(stage, matrix)) {
-      if (linear && offsets == nullptr) {
-        done = RowBumpOffsetsAvx2(stage.sampler, matrix, run, x, y[0], count, next->x, next->y);
-      }
-      if (done == 0) {
-        done = BumpOffsetsAvx2(stage.sampler, linear, matrix, x, y, count, next->x, next->y);
-      }
-    }
+    const int done =
+        bumpLanes ? BumpOffsetsAvx2(stage.sampler, linear, matrix, x, y, count, next->x, next->y)
+                  : 0;
     for (int index = done; index < count; ++index) {
       const TexelOffset offset =
           OffsetOf(stage, SampleBumpAt(stage.sampler, x[index], y[index], minifying));
