@@ -205,16 +205,16 @@ class InsideBilinear {
     return _mm256_movemask_epi8(_mm256_and_si256(columnsIn, rowsIn)) == -1;
   }
 
-  __attribute__((target("avx2"))) __m256i Filter(__m256i x, __m256i y) const {
+  // Each pixel's top left texel, as an index from the first.
+  __attribute__((target("avx2"))) __m256i Indices(__m256i x, __m256i y) const {
+    return _mm256_add_epi32(
+        _mm256_mullo_epi32(_mm256_srai_epi32(y, 8), _mm256_set1_epi32(stride_)),
+        _mm256_srai_epi32(x, 8));
+  }
+
+  // The filtered texels of eight pixels whose Indices are `at`.
+  __attribute__((target("avx2"))) __m256i Filter(const int* at, __m256i x, __m256i y) const {
     const __m256i fraction = _mm256_set1_epi32(255);
-    const __m256i index =
-        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(y, 8), _mm256_set1_epi32(stride_)),
-                         _mm256_srai_epi32(x, 8));
-    alignas(32) int at[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(at), index);
-    // Read back from memory: one load each, where taking the lanes out of
-    // the register would cost two operations each.
-    asm("" : "+m"(at));
     const auto pairs = [&](int a, int b, int c, int d, int down) __attribute__((target("avx2"))) {
       const std::uint32_t* base = texels_ + down;
       const auto pair = [&](int pixel) __attribute__((target("avx2"))) {
@@ -474,12 +474,28 @@ __attribute__((target("avx2"))) int ScatteredTexelsAvx2(const SamplerSetup& samp
                                       AxisLanes(buffer.height(), sampler.addressV));
   const InsideBilinear inside(buffer);
   const __m256i opaque = _mm256_set1_epi32(buffer.opaque() ? int(0xFF000000u) : 0);
+  // Groups inside the texture have their texel indices found first, in a
+  // pass of their own, so that the pass reading the texels waits on less.
+  alignas(32) int at[kSpanChunk];
+  std::uint32_t insideGroups = 0;
+  const auto groupBit = [](int first) { return std::uint32_t{1} << ((first + kGroup - 1) / kGroup); };
+  if (linear) {
+    ForEachGroup(count, [&](int first) __attribute__((target("avx2"))) {
+      const __m256i px = Load(x + first);
+      const __m256i py = Load(y + first);
+      if (inside.Inside(px, py)) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + first), inside.Indices(px, py));
+        insideGroups |= groupBit(first);
+      }
+    });
+  }
   return ForEachGroup(count, [&](int first) __attribute__((target("avx2"))) {
     const __m256i px = Load(x + first);
     const __m256i py = Load(y + first);
     __m256i result;
     if (linear) {
-      result = inside.Inside(px, py) ? inside.Filter(px, py) : bilinear.Filter(px, py);
+      result = (insideGroups & groupBit(first)) != 0 ? inside.Filter(at + first, px, py)
+                                                     : bilinear.Filter(px, py);
     } else {
       const __m256i half = _mm256_set1_epi32(128);
       result = texels.Gather(_mm256_srai_epi32(_mm256_add_epi32(px, half), 8),
