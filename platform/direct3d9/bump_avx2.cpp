@@ -78,11 +78,33 @@ __attribute__((target("avx2"))) __m256i BumpChannel(__m256i pairs, int shift) {
   return _mm256_max_epi32(value, _mm256_set1_epi32(-127));
 }
 
-// Rounded (a × du + b × dv) / 65536.
-__attribute__((target("avx2"))) __m256i Offset(int a, int b, __m256i du, __m256i dv) {
-  const __m256i sum = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(a), du),
-                                       _mm256_mullo_epi32(_mm256_set1_epi32(b), dv));
-  return _mm256_srai_epi32(_mm256_add_epi32(sum, _mm256_set1_epi32(32768)), 16);
+// The rows (a, b) of a lanes matrix as 16-bit pairs in every 32-bit lane:
+// its coefficients fit 16 bits (kLaneCoefficientLimit), as du and dv do (at
+// most 127 × 256 in size), so that one multiply-add of pairs makes a × du +
+// b × dv.
+struct MatrixRows {
+  __m256i x, y;
+};
+
+__attribute__((target("avx2"))) MatrixRows RowsOf(const BumpLanesMatrix& matrix) {
+  const auto row = [&](int index) __attribute__((target("avx2"))) {
+    return _mm256_set1_epi32(static_cast<int>(
+        (static_cast<std::uint32_t>(matrix.m[index][0]) & 0xFFFF) |
+        (static_cast<std::uint32_t>(matrix.m[index][1]) << 16)));
+  };
+  return MatrixRows{row(0), row(1)};
+}
+
+// Rounded (a × du + b × dv) / 65536 of each row, stored.
+__attribute__((target("avx2"))) void StoreOffsets(const MatrixRows& rows, __m256i du, __m256i dv,
+                                                  int* offsetX, int* offsetY) {
+  const __m256i pairs = _mm256_blend_epi16(du, _mm256_slli_epi32(dv, 16), 0xAA);
+  const __m256i rounding = _mm256_set1_epi32(32768);
+  const auto offset = [&](__m256i row) __attribute__((target("avx2"))) {
+    return _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(pairs, row), rounding), 16);
+  };
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsetX), offset(rows.x));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsetY), offset(rows.y));
 }
 
 // Filtered du and dv (1/256 of the stored values) of eight pixels.
@@ -383,6 +405,7 @@ __attribute__((target("avx2"))) int BumpOffsetsAvx2(const SamplerSetup& sampler,
   if (count < kGroup || !texels.Usable() || (linear && !bumps.Usable())) {
     return 0;
   }
+  const MatrixRows rows = RowsOf(matrix);
   return ForEachGroup(count, [&](int first) __attribute__((target("avx2"))) {
     const __m256i px = Load(x + first);
     const __m256i py = Load(y + first);
@@ -396,10 +419,7 @@ __attribute__((target("avx2"))) int BumpOffsetsAvx2(const SamplerSetup& sampler,
       values = BumpLanes{_mm256_slli_epi32(BumpChannel(pairs, 0), 8),
                          _mm256_slli_epi32(BumpChannel(pairs, 8), 8)};
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsetX + first),
-                        Offset(matrix.m[0][0], matrix.m[0][1], values.du, values.dv));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsetY + first),
-                        Offset(matrix.m[1][0], matrix.m[1][1], values.du, values.dv));
+    StoreOffsets(rows, values.du, values.dv, offsetX + first, offsetY + first);
   });
 }
 
@@ -430,6 +450,7 @@ __attribute__((target("avx2"))) int RowBumpOffsetsAvx2(const SamplerSetup& sampl
   // The leftmost of a group's pixels: its first, or its last where the
   // span moves left.
   const bool descending = run.du < 0;
+  const MatrixRows rows = RowsOf(matrix);
   lanes::PositionLanes xs(run.u, run.du);
   for (int group = 0; group < count; group += kGroup) {
     if (group + kGroup > count) {
@@ -454,10 +475,7 @@ __attribute__((target("avx2"))) int RowBumpOffsetsAvx2(const SamplerSetup& sampl
         _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(duPairs, weights), rounding), 8);
     const __m256i dv =
         _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(dvPairs, weights), rounding), 8);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsetX + group),
-                        Offset(matrix.m[0][0], matrix.m[0][1], du, dv));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(offsetY + group),
-                        Offset(matrix.m[1][0], matrix.m[1][1], du, dv));
+    StoreOffsets(rows, du, dv, offsetX + group, offsetY + group);
   }
   return count;
 }
