@@ -15,7 +15,8 @@ namespace platform::d3d {
 namespace {
 
 // The largest bump value, 127 in 1/256 steps, times a coefficient must
-// leave room for the sum of two and the rounding in 32 bits.
+// leave room for the sum of two and the rounding in 32 bits (so the
+// coefficient fits 16 bits).
 constexpr std::int64_t kLaneCoefficientLimit = (std::int64_t{1} << 30) / (127 * 256 * 2);
 
 using lanes::AxisLanes;

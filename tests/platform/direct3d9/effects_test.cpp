@@ -617,6 +617,9 @@ struct BumpedApplyCase {
   DWORD addressU, addressV;
   DWORD filter;
   float bumpLeft = -0.2f, bumpRight = 1.3f;  // the bump map's u across the target
+  // BUMPENVMAT00, 01, 10, 11.
+  float matrix[4] = {0.08f, -0.02f, 0.03f, 0.06f};
+  bool extremeBumps = false;  // every du and dv −128 or 127
 };
 
 // The underwater distortion's apply over the whole target, a bump map moving
@@ -638,14 +641,26 @@ TEST_F(EffectsTest, BumpedAppliesMatchTheReferenceInEveryAddressing) {
       // reads its 256 × 256 map; one narrower than the target.
       {64, 64, 128, 64, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTEXF_LINEAR, 0.1f, 0.6f},
       {128, 32, 128, 64, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP, D3DTEXF_LINEAR, 0.45f, 0.15f},
+      // The largest coefficients whose products the lanes still hold (a
+      // coefficient times the picture's size just under 32), of both signs,
+      // on the largest bump values.
+      {64, 64, 64, 32, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTEXF_LINEAR, 0.1f, 0.6f,
+       {-0.49f, -0.99f, 0.49f, 0.99f}, true},
+      // Coefficients too large for 16 bits, which the lanes must leave.
+      {64, 64, 64, 32, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP, D3DTEXF_LINEAR, 0.1f, 0.6f,
+       {1.1f, 0.0f, 0.0f, -2.2f}, true},
   };
   std::mt19937 random(29);
   for (const BumpedApplyCase& test : cases) {
     SCOPED_TRACE(testing::Message() << test.bumpWidth << "x" << test.bumpHeight << " bumps on "
                                     << test.colourWidth << "x" << test.colourHeight
                                     << ", addressing " << test.addressU << "/" << test.addressV);
+    const auto bumpValue = [&] {
+      return test.extremeBumps ? std::int8_t(random() % 2 == 0 ? -128 : 127)
+                               : std::int8_t(random());
+    };
     IDirect3DTexture9* bumps = MakeBumpTexture(test.bumpWidth, test.bumpHeight, [&](int, int) {
-      return BumpTexel{std::int8_t(random()), std::int8_t(random())};
+      return BumpTexel{bumpValue(), bumpValue()};
     });
     IDirect3DTexture9* picture = MakeTexture(test.colourWidth, test.colourHeight,
                                              [&](int, int) { return D3DCOLOR(random()); });
@@ -675,10 +690,10 @@ TEST_F(EffectsTest, BumpedAppliesMatchTheReferenceInEveryAddressing) {
                D3DTA_CURRENT);
       SetStage(1, D3DTOP_SELECTARG1, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTOP_SELECTARG1, D3DTA_TEXTURE,
                D3DTA_CURRENT);
-      device_->SetTextureStageState(0, D3DTSS_BUMPENVMAT00, FloatBits(0.08f));
-      device_->SetTextureStageState(0, D3DTSS_BUMPENVMAT01, FloatBits(-0.02f));
-      device_->SetTextureStageState(0, D3DTSS_BUMPENVMAT10, FloatBits(0.03f));
-      device_->SetTextureStageState(0, D3DTSS_BUMPENVMAT11, FloatBits(0.06f));
+      device_->SetTextureStageState(0, D3DTSS_BUMPENVMAT00, FloatBits(test.matrix[0]));
+      device_->SetTextureStageState(0, D3DTSS_BUMPENVMAT01, FloatBits(test.matrix[1]));
+      device_->SetTextureStageState(0, D3DTSS_BUMPENVMAT10, FloatBits(test.matrix[2]));
+      device_->SetTextureStageState(0, D3DTSS_BUMPENVMAT11, FloatBits(test.matrix[3]));
       device_->SetTextureStageState(2, D3DTSS_COLOROP, D3DTOP_DISABLE);
       DrawStrip(buffer, sizeof(FullVertex), kFullFvf, 2);
       results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
