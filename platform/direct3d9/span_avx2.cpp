@@ -196,9 +196,19 @@ __attribute__((target("avx2"))) int BlendSourceAlphaAvx2(const std::uint32_t* so
 __attribute__((target("avx2"))) void BlendSourceAlphaTailAvx2(const std::uint32_t* source,
                                                               int count, std::uint32_t* target,
                                                               bool opaqueTarget) {
-  // The lanes past `count` read as clear sources, which keep their target.
-  const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(source), FirstLanes(count));
-  BlendEightBiased(s, Biased(s), TailGroup{target, count}, ForcedAlpha(opaqueTarget));
+  BlendSourceAlphaTailRowsAvx2(source, 0, count, 1, target, 0, opaqueTarget);
+}
+
+__attribute__((target("avx2"))) void BlendSourceAlphaTailRowsAvx2(
+    const std::uint32_t* source, std::ptrdiff_t sourceStride, int count, int rows,
+    std::uint32_t* target, std::ptrdiff_t targetStride, bool opaqueTarget) {
+  const __m256i lanes = FirstLanes(count);
+  const __m256i forcedAlpha = ForcedAlpha(opaqueTarget);
+  for (int row = 0; row < rows; ++row, source += sourceStride, target += targetStride) {
+    // The lanes past `count` read as clear sources, which keep their target.
+    const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(source), lanes);
+    BlendEightBiased(s, Biased(s), TailGroup{target, count}, forcedAlpha);
+  }
 }
 
 __attribute__((target("avx2"))) int BlendSourceAlphaRowsAvx2(const std::uint32_t* source,

@@ -23,6 +23,12 @@ int BlendSourceAlphaAvx2(const std::uint32_t* source, int count, std::uint32_t* 
 void BlendSourceAlphaTailAvx2(const std::uint32_t* source, int count, std::uint32_t* target,
                               bool opaqueTarget);
 
+// As BlendSourceAlphaTailAvx2 on each of `rows` rows, rows being
+// `sourceStride` and `targetStride` pixels apart.
+void BlendSourceAlphaTailRowsAvx2(const std::uint32_t* source, std::ptrdiff_t sourceStride,
+                                  int count, int rows, std::uint32_t* target,
+                                  std::ptrdiff_t targetStride, bool opaqueTarget);
+
 // As BlendSourceAlphaAvx2 on each of `rows` rows, one `sourceStride` and
 // `targetStride` pixels after the other; returns how many pixels of each row
 // it blended.

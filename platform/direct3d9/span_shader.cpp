@@ -350,9 +350,11 @@ void SpanShader::BlendRows(const std::uint32_t* source, std::ptrdiff_t sourceStr
   if (blendKind_ == BlendKind::kSourceAlpha && avx2_) {
     const int done = BlendSourceAlphaRowsAvx2(source, sourceStride, count, rows, target,
                                               targetStride, opaqueTarget_);
-    source += done;
-    target += done;
-    count -= done;
+    if (done < count) {
+      BlendSourceAlphaTailRowsAvx2(source + done, sourceStride, count - done, rows, target + done,
+                                   targetStride, opaqueTarget_);
+    }
+    return;
   }
   if (count == 0) {
     return;
