@@ -486,7 +486,8 @@ __attribute__((target("avx2"))) int ScatteredTexelsAvx2(const SamplerSetup& samp
                                                         std::uint32_t* out) {
   const PixelBuffer& buffer = *sampler.texels;
   const TexelLanes texels(sampler, 4);
-  if (count < kGroup || !texels.Usable() || (linear && buffer.width() < 2)) {
+  if (count < kGroup || count > kSpanChunk || !texels.Usable() ||
+      (linear && buffer.width() < 2)) {
     return 0;
   }
   const lanes::BilinearLanes bilinear(buffer, AxisLanes(buffer.width(), sampler.addressU),
@@ -497,7 +498,9 @@ __attribute__((target("avx2"))) int ScatteredTexelsAvx2(const SamplerSetup& samp
   // pass of their own, so that the pass reading the texels waits on less.
   alignas(32) int at[kSpanChunk];
   std::uint32_t insideGroups = 0;
-  const auto groupBit = [](int first) { return std::uint32_t{1} << ((first + kGroup - 1) / kGroup); };
+  const auto groupBit = [](int first) {
+    return std::uint32_t{1} << ((first + kGroup - 1) / kGroup);
+  };
   if (linear) {
     ForEachGroup(count, [&](int first) __attribute__((target("avx2"))) {
       const __m256i px = Load(x + first);

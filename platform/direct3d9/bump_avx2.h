@@ -43,7 +43,7 @@ int BumpOffsetsAvx2(const SamplerSetup& sampler, bool linear, const BumpLanesMat
 int RowBumpOffsetsAvx2(const SamplerSetup& sampler, const BumpLanesMatrix& matrix,
                        const TexelRun& run, int count, int* offsetX, int* offsetY);
 
-// Colour texels at texel positions x, y.
+// Colour texels at texel positions x, y of at most kSpanChunk pixels.
 int ScatteredTexelsAvx2(const SamplerSetup& sampler, bool linear, const int* x, const int* y,
                         int count, std::uint32_t* texels);
 
