@@ -448,21 +448,24 @@ __attribute__((target("avx2"))) int RowBumpOffsetsAvx2(const SamplerSetup& sampl
   const __m256i whole = _mm256_set1_epi32(256);
   const __m256i one = _mm256_set1_epi32(1);
   const __m256i rounding = _mm256_set1_epi32(128);
-  // The leftmost of a group's pixels: its first, or its last where the
-  // span moves left.
-  const bool descending = run.du < 0;
+  // The column of a group's leftmost pixel (its first, or its last where
+  // the span moves left), stepped in scalar: (plane + 2^15) >> 24.
+  const std::int64_t leftmostLane = run.du < 0 ? kGroup - 1 : 0;
+  const auto leftmostPlane = [&](std::int64_t group) {
+    return run.u + (group + leftmostLane) * run.du + (std::int64_t{1} << (kPlaneFractionBits - 1));
+  };
   const MatrixRows rows = RowsOf(matrix);
   lanes::PositionLanes xs(run.u, run.du);
-  for (int group = 0; group < count; group += kGroup) {
+  std::int64_t leftmost = leftmostPlane(0);
+  for (int group = 0; group < count; group += kGroup, leftmost += kGroup * run.du) {
     if (group + kGroup > count) {
       // The last partial group again from the eighth-last pixel.
       group = count - kGroup;
       xs = lanes::PositionLanes(run.u + group * run.du, run.du);
+      leftmost = leftmostPlane(group);
     }
     const __m256i px = xs.Next();
-    const int leftmost =
-        descending ? _mm256_extract_epi32(px, kGroup - 1) : _mm256_cvtsi256_si32(px);
-    const int start = leftmost >> 8;
+    const int start = static_cast<int>(leftmost >> (kPlaneFractionBits + 8));
     const __m256i window =
         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns.entries() + (start - first)));
     const __m256i index = _mm256_sub_epi32(_mm256_srai_epi32(px, 8), _mm256_set1_epi32(start));
