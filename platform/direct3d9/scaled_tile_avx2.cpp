@@ -30,6 +30,12 @@ constexpr std::int64_t kNarrowGroupSpread = 5 * kTexelPerPixel;
 constexpr std::int64_t kWideGroupSpread = 12 * kTexelPerPixel;
 constexpr int kWideWindow = 16;
 
+// Where each half of a group (four pixels) reads its texels and their right
+// neighbours from four consecutive ones (a texture magnified by about 1.5 or
+// more), a row's two windows are one 16-byte load each and each pixel's
+// texel pairs are picked from its half's by a byte shuffle.
+constexpr int kHalf = 4;
+
 bool IsStretchedTile(const ShadingSetup& shading, const TrianglePlanes& planes,
                      const SpanShader& shader) {
   const StageSetup& stage = shading.stages[0];
@@ -40,11 +46,13 @@ bool IsStretchedTile(const ShadingSetup& shading, const TrianglePlanes& planes,
          (kGroup - 1) * std::abs(u.dx) <= kWideGroupSpread;
 }
 
-// Per group of eight columns: the texture column its window starts at,
-// whether the window lies inside the texture, each pixel's left texel in
-// the window and its weights (255 − fx and fx as bytes, twice per lane);
-// for a window that leaves the texture, its columns addressed (sixteen
-// entries per group).
+enum class WindowKind { kSplit, kNarrow, kWide };
+
+// Per group of eight columns: the texture column its window starts at (each
+// half's, in split windows), whether the windows lie inside the texture,
+// each pixel's left texel in its window and its weights (255 − fx and fx as
+// bytes, twice per lane; in split windows fx itself); for windows that
+// leave the texture, their columns addressed (sixteen entries per group).
 struct ColumnPicks {
   std::vector<int> windowStart;
   std::vector<char> inside;
@@ -75,7 +83,6 @@ class StretchedTile {
         planes_(planes),
         pixels_(pixels),
         groups_((pixels.right - pixels.left + kGroup - 1) / kGroup),
-        wide_((kGroup - 1) * std::abs(planes.texel[0][0].dx) > kNarrowGroupSpread),
         alpha_(sampler.texels->opaque() ? 0xFF000000u : 0) {
     PickColumns();
   }
@@ -84,62 +91,71 @@ class StretchedTile {
   int Stride() const { return groups_ * kGroup; }
 
   // Filters pixel rows [top, top + rows) into `out`, rows Stride() pixels
-  // apart: each group of eight columns down all the rows, the sums of the
-  // last two texel rows kept for the next pixel row.
+  // apart: each group of eight columns down all the rows.
   __attribute__((target("avx2"))) void FilterBand(int top, int rows, std::uint32_t* out) {
     PickRows(top, rows);
-    const ColumnPicks& picks = scratch_.picks;
-    const RowPick* picked = scratch_.rows.data();
     const __m256i alpha = _mm256_set1_epi32(static_cast<int>(alpha_));
     for (int group = 0; group < groups_; ++group) {
-      const __m256i index =
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(picks.index.data() + group * kGroup));
-      const __m256i weights = _mm256_loadu_si256(
-          reinterpret_cast<const __m256i*>(picks.weights.data() + group * kGroup));
-      const auto sumsOf = [&](const std::uint32_t* texels) __attribute__((target("avx2"))) {
-        return SumGroup(texels, group, index, weights, alpha);
-      };
-      const std::uint32_t* upperRow = picked[0].top;
-      const std::uint32_t* lowerRow = picked[0].bottom;
-      lanes::RowSums upper = sumsOf(upperRow);
-      lanes::RowSums lower = upperRow == lowerRow ? upper : sumsOf(lowerRow);
       std::uint32_t* pixels = out + group * kGroup;
-      for (int row = 0; row < rows; ++row, pixels += Stride()) {
-        const RowPick& pick = picked[row];
-        if (pick.top != upperRow || pick.bottom != lowerRow) {
-          // Moving down one texel row, the lower row's sums are the upper's.
-          const lanes::RowSums newUpper = pick.top == upperRow   ? upper
-                                          : pick.top == lowerRow ? lower
-                                                                 : sumsOf(pick.top);
-          lower = pick.bottom == lowerRow   ? lower
-                  : pick.bottom == upperRow ? upper
-                  : pick.bottom == pick.top ? newUpper
-                                            : sumsOf(pick.bottom);
-          upper = newUpper;
-          upperRow = pick.top;
-          lowerRow = pick.bottom;
-        }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels),
-                            CombineRows(upper, lower, _mm256_set1_epi32(pick.weights)));
+      if (kind_ == WindowKind::kSplit) {
+        const SplitGroup split = MakeSplitGroup(group);
+        FilterDown(rows, pixels, [&](const std::uint32_t* texels) __attribute__((target("avx2"))) {
+          return SumSplit(split, texels, alpha);
+        });
+        continue;
       }
+      const __m256i index = _mm256_loadu_si256(
+          reinterpret_cast<const __m256i*>(scratch_.picks.index.data() + group * kGroup));
+      const __m256i weights = _mm256_loadu_si256(
+          reinterpret_cast<const __m256i*>(scratch_.picks.weights.data() + group * kGroup));
+      FilterDown(rows, pixels, [&](const std::uint32_t* texels) __attribute__((target("avx2"))) {
+        return SumGroup(texels, group, index, weights, alpha);
+      });
     }
   }
 
  private:
+  // One group down `rows` pixel rows from the row sums `sumsOf` gives, the
+  // sums of the last two texel rows kept for the next pixel row.
+  template <class SumsOf>
+  __attribute__((target("avx2"))) void FilterDown(int rows, std::uint32_t* pixels,
+                                                  const SumsOf& sumsOf) const {
+    const RowPick* picked = scratch_.rows.data();
+    const std::ptrdiff_t stride = Stride();
+    const std::uint32_t* upperRow = picked[0].top;
+    const std::uint32_t* lowerRow = picked[0].bottom;
+    lanes::RowSums upper = sumsOf(upperRow);
+    lanes::RowSums lower = upperRow == lowerRow ? upper : sumsOf(lowerRow);
+    for (int row = 0; row < rows; ++row, pixels += stride) {
+      const RowPick& pick = picked[row];
+      if (pick.top != upperRow || pick.bottom != lowerRow) {
+        // Moving down one texel row, the lower row's sums are the upper's.
+        const lanes::RowSums newUpper = pick.top == upperRow   ? upper
+                                        : pick.top == lowerRow ? lower
+                                                               : sumsOf(pick.top);
+        lower = pick.bottom == lowerRow   ? lower
+                : pick.bottom == upperRow ? upper
+                : pick.bottom == pick.top ? newUpper
+                                          : sumsOf(pick.bottom);
+        upper = newUpper;
+        upperRow = pick.top;
+        lowerRow = pick.bottom;
+      }
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pixels),
+                          CombineRows(upper, lower, _mm256_set1_epi32(pick.weights)));
+    }
+  }
+
   // Each column's left texel and fraction; padding columns repeat the last.
-  // The picks hold the columns and fractions until each group's window is
-  // known.
   void PickColumns() {
     const int columns = pixels_.right - pixels_.left;
-    const int width = sampler_.texels->width();
     ColumnPicks& picks = scratch_.picks;
     const std::size_t lanes = static_cast<std::size_t>(groups_) * kGroup;
-    picks.windowStart.resize(groups_);
+    picks.windowStart.resize(static_cast<std::size_t>(groups_) * 2);
     picks.inside.resize(groups_);
     picks.index.resize(lanes);
     picks.weights.resize(lanes);
     picks.addressed.resize(static_cast<std::size_t>(groups_) * kWideWindow);
-    const int window = wide_ ? kWideWindow : kGroup;
     for (std::size_t x = 0; x < lanes; ++x) {
       const int pixel = pixels_.left + std::min(static_cast<int>(x), columns - 1);
       const int position = TexelPosition(
@@ -147,11 +163,70 @@ class StretchedTile {
       picks.index[x] = position >> 8;
       picks.weights[x] = position & 255;
     }
+    const std::int64_t spread = (kGroup - 1) * std::abs(planes_.texel[0][0].dx);
+    kind_ = HalvesFitSplitWindows()       ? WindowKind::kSplit
+            : spread > kNarrowGroupSpread ? WindowKind::kWide
+                                          : WindowKind::kNarrow;
+    if (kind_ == WindowKind::kSplit) {
+      PickSplitWindows();
+    } else {
+      PickWindows(kind_ == WindowKind::kWide ? kWideWindow : kGroup);
+    }
+  }
+
+  // The first texel of the half-group of lanes from `first`.
+  int HalfStart(int first) const {
+    const auto begin = scratch_.picks.index.begin() + first;
+    return *std::min_element(begin, begin + kHalf);
+  }
+
+  // Whether every half-group's texels and the right neighbours it weighs
+  // lie within four from its first.
+  bool HalvesFitSplitWindows() const {
+    const ColumnPicks& picks = scratch_.picks;
+    for (int first = 0; first < groups_ * kGroup; first += kHalf) {
+      const int start = HalfStart(first);
+      for (int lane = first; lane < first + kHalf; ++lane) {
+        if (picks.index[lane] - start + (picks.weights[lane] != 0 ? 1 : 0) >= kHalf) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  // Each half's window start, the lanes' texels within it, and the
+  // addressed columns of groups whose windows leave the texture.
+  void PickSplitWindows() {
+    ColumnPicks& picks = scratch_.picks;
+    const int width = sampler_.texels->width();
+    for (int group = 0; group < groups_; ++group) {
+      bool inside = true;
+      for (int half = 0; half < 2; ++half) {
+        const int first = group * kGroup + half * kHalf;
+        const int start = HalfStart(first);
+        picks.windowStart[2 * group + half] = start;
+        inside = inside && start >= 0 && start + kHalf <= width;
+        for (int lane = first; lane < first + kHalf; ++lane) {
+          picks.index[lane] -= start;
+          picks.addressed[group * kWideWindow + lane - group * kGroup] =
+              AddressTexel(start + lane - first, width, sampler_.addressU);
+        }
+      }
+      picks.inside[group] = inside;
+    }
+  }
+
+  // Each group's window of `window` texels from its leftmost column, and
+  // the lanes' weights as bytes.
+  void PickWindows(int window) {
+    ColumnPicks& picks = scratch_.picks;
+    const int width = sampler_.texels->width();
     for (int group = 0; group < groups_; ++group) {
       const auto first = picks.index.begin() + group * kGroup;
       const int start = *std::min_element(first, first + kGroup);
       const bool inside = start >= 0 && start + window <= width;
-      picks.windowStart[group] = start;
+      picks.windowStart[2 * group] = start;
       picks.inside[group] = inside;
       for (int lane = group * kGroup; lane < (group + 1) * kGroup; ++lane) {
         const int fraction = picks.weights[lane];
@@ -179,6 +254,76 @@ class StretchedTile {
     }
   }
 
+  // A group in split windows: byte shuffles picking each pixel's texel
+  // pairs (left, right per channel) from its half's window, for the pixels
+  // whose sums go to RowSums::low (0, 1 | 4, 5) and ::high (2, 3 | 6, 7),
+  // and their weights 256 − fx and fx as bytes; a pixel without a fraction
+  // weighs its left texel twice by 128, as 256 is no byte.
+  struct SplitGroup {
+    __m256i lowPicks, highPicks, lowWeights, highWeights, addressed;
+    int start;   // the first half's window in a row
+    int second;  // the second half's, from the first's
+    bool inside;
+  };
+
+  __attribute__((target("avx2"))) SplitGroup MakeSplitGroup(int group) const {
+    const ColumnPicks& picks = scratch_.picks;
+    const auto lanesAt = [&](const std::vector<std::int32_t>& values, int offset)
+                             __attribute__((target("avx2"))) {
+      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values.data() + offset));
+    };
+    const __m256i fraction = lanesAt(picks.weights, group * kGroup);
+    const __m256i whole = _mm256_cmpeq_epi32(fraction, _mm256_setzero_si256());
+    const __m256i half = _mm256_set1_epi32(128);
+    const __m256i leftWeight =
+        _mm256_blendv_epi8(_mm256_sub_epi32(_mm256_set1_epi32(256), fraction), half, whole);
+    const __m256i rightWeight = _mm256_blendv_epi8(fraction, half, whole);
+    const __m256i weight = _mm256_or_si256(leftWeight, _mm256_slli_epi32(rightWeight, 8));
+    // Byte offsets of each pixel's left and right texels in its half's 16
+    // bytes, then of all four channels: l, r, l + 1, r + 1 | l + 2, ...
+    const __m256i left = _mm256_slli_epi32(lanesAt(picks.index, group * kGroup), 2);
+    const __m256i right =
+        _mm256_add_epi32(left, _mm256_andnot_si256(whole, _mm256_set1_epi32(kHalf)));
+    const __m256i pair = _mm256_or_si256(left, _mm256_slli_epi32(right, 8));
+    const __m256i channels = _mm256_add_epi32(_mm256_or_si256(pair, _mm256_slli_epi32(pair, 16)),
+                                              _mm256_set1_epi32(0x01010000));
+    const __m256i laterChannels = _mm256_setr_epi32(0, 0x02020202, 0, 0x02020202, 0, 0x02020202,
+                                                    0, 0x02020202);
+    const __m256i lowPixels = _mm256_setr_epi32(0, 0, 1, 1, 4, 4, 5, 5);
+    const __m256i highPixels = _mm256_setr_epi32(2, 2, 3, 3, 6, 6, 7, 7);
+    const __m256i weights = _mm256_or_si256(weight, _mm256_slli_epi32(weight, 16));
+    const int start = picks.windowStart[2 * group];
+    return SplitGroup{
+        _mm256_add_epi32(_mm256_permutevar8x32_epi32(channels, lowPixels), laterChannels),
+        _mm256_add_epi32(_mm256_permutevar8x32_epi32(channels, highPixels), laterChannels),
+        _mm256_permutevar8x32_epi32(weights, lowPixels),
+        _mm256_permutevar8x32_epi32(weights, highPixels),
+        lanesAt(picks.addressed, group * kWideWindow),
+        start,
+        picks.windowStart[2 * group + 1] - start,
+        picks.inside[group] != 0};
+  }
+
+  // The row sums of a group in split windows: its halves' texels read in
+  // place or gathered from their addressed columns.
+  __attribute__((target("avx2"))) lanes::RowSums SumSplit(const SplitGroup& split,
+                                                          const std::uint32_t* texels,
+                                                          __m256i alpha) const {
+    __m256i window;
+    if (split.inside) {
+      const std::uint32_t* first = texels + split.start;
+      window = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(first + split.second),
+                                   reinterpret_cast<const __m128i*>(first));
+    } else {
+      window = lanes::GatherTexels(texels, split.addressed);
+    }
+    const __m256i biased =
+        _mm256_xor_si256(_mm256_or_si256(window, alpha), _mm256_set1_epi8(static_cast<char>(0x80)));
+    return lanes::RowSums{
+        _mm256_maddubs_epi16(split.lowWeights, _mm256_shuffle_epi8(biased, split.lowPicks)),
+        _mm256_maddubs_epi16(split.highWeights, _mm256_shuffle_epi8(biased, split.highPicks))};
+  }
+
   // The row sums of one group of a texel row.
   __attribute__((target("avx2"))) lanes::RowSums SumGroup(const std::uint32_t* texels, int group,
                                                           __m256i index, __m256i weights,
@@ -200,19 +345,19 @@ class StretchedTile {
     const auto load = [&](int half) __attribute__((target("avx2"))) {
       if (picks.inside[group] != 0) {
         return _mm256_loadu_si256(
-            reinterpret_cast<const __m256i*>(texels + picks.windowStart[group] + 8 * half));
+            reinterpret_cast<const __m256i*>(texels + picks.windowStart[2 * group] + 8 * half));
       }
       return lanes::GatherTexels(texels,
                                  _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
                                      picks.addressed.data() + group * kWideWindow + 8 * half)));
     };
     const __m256i low = _mm256_or_si256(load(0), alpha);
-    return Window{low, wide_ ? _mm256_or_si256(load(1), alpha) : low};
+    return Window{low, kind_ == WindowKind::kWide ? _mm256_or_si256(load(1), alpha) : low};
   }
 
   __attribute__((target("avx2"))) __m256i Pick(const Window& window, __m256i index) const {
     const __m256i low = _mm256_permutevar8x32_epi32(window.low, index);
-    if (!wide_) {
+    if (kind_ != WindowKind::kWide) {
       return low;
     }
     const __m256i high = _mm256_permutevar8x32_epi32(window.high, index);
@@ -236,7 +381,7 @@ class StretchedTile {
   const TrianglePlanes& planes_;
   PixelRect pixels_;
   int groups_;
-  bool wide_;            // windows of sixteen texels
+  WindowKind kind_ = WindowKind::kNarrow;
   std::uint32_t alpha_;  // forced on every texel of an opaque texture
 };
 

@@ -161,15 +161,20 @@ TEST_P(StretchedTileTest, LayersMatchTheReferencePixelForPixel) {
 }
 
 // Texels per pixel along x and y: magnified as a larger capture stretches
-// the screen, shrunk up to and past the most that eight pixels' texels fit
-// a window of eight or of sixteen consecutive ones, one texel per pixel
-// along one axis only, and tiles whose coordinates miss one texel per pixel
-// by a float's rounding.
+// the screen, up to and past the most that four pixels' texels fit four
+// consecutive ones (past it, some tiles of a layer do and some do not),
+// shrunk up to and past the most that eight pixels' texels fit a window of
+// eight or of sixteen consecutive ones, one texel per pixel along one axis
+// only, and tiles whose coordinates miss one texel per pixel by a float's
+// rounding.
 INSTANTIATE_TEST_SUITE_P(
     Scales, StretchedTileTest,
     ::testing::Values(StretchCase{"capture of 1024 x 512 from 640 x 480", 0.625f, 0.9375f},
                       StretchCase{"doubled", 0.5f, 0.5f},
                       StretchCase{"magnified five times across", 0.2f, 0.8f},
+                      StretchCase{"magnified one and a half times across", 2.0f / 3.0f, 0.9375f},
+                      StretchCase{"magnified a little less than one and a half times across", 0.68f,
+                                  0.9f},
                       StretchCase{"stretched across only", 0.7f, 1.0f},
                       StretchCase{"stretched down only, a texel per pixel across", 1.0f, 0.6f},
                       StretchCase{"a texel per pixel across, a hair short of it down", 1.0f,
