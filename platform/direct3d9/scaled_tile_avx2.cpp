@@ -156,22 +156,22 @@ class StretchedTile {
     picks.index.resize(lanes);
     picks.weights.resize(lanes);
     picks.addressed.resize(static_cast<std::size_t>(groups_) * kWideWindow);
-    for (std::size_t x = 0; x < lanes; ++x) {
-      const int pixel = pixels_.left + std::min(static_cast<int>(x), columns - 1);
-      const int position = TexelPosition(
-          PlaneAt(planes_.texel[0][0], pixel - planes_.originX, pixels_.top - planes_.originY));
+    const AttributePlane& u = planes_.texel[0][0];
+    std::int64_t value = PlaneAt(u, pixels_.left - planes_.originX, pixels_.top - planes_.originY);
+    for (int x = 0; x < columns; ++x, value += u.dx) {
+      const int position = TexelPosition(value);
       picks.index[x] = position >> 8;
       picks.weights[x] = position & 255;
     }
-    const std::int64_t spread = (kGroup - 1) * std::abs(planes_.texel[0][0].dx);
-    kind_ = HalvesFitSplitWindows()       ? WindowKind::kSplit
-            : spread > kNarrowGroupSpread ? WindowKind::kWide
-                                          : WindowKind::kNarrow;
-    if (kind_ == WindowKind::kSplit) {
-      PickSplitWindows();
-    } else {
-      PickWindows(kind_ == WindowKind::kWide ? kWideWindow : kGroup);
+    std::fill(picks.index.begin() + columns, picks.index.end(), picks.index[columns - 1]);
+    std::fill(picks.weights.begin() + columns, picks.weights.end(), picks.weights[columns - 1]);
+    const std::int64_t spread = (kGroup - 1) * std::abs(u.dx);
+    if (PickSplitWindows()) {
+      kind_ = WindowKind::kSplit;
+      return;
     }
+    kind_ = spread > kNarrowGroupSpread ? WindowKind::kWide : WindowKind::kNarrow;
+    PickWindows(kind_ == WindowKind::kWide ? kWideWindow : kGroup);
   }
 
   // The first texel of the half-group of lanes from `first`.
@@ -180,10 +180,12 @@ class StretchedTile {
     return *std::min_element(begin, begin + kHalf);
   }
 
-  // Whether every half-group's texels and the right neighbours it weighs
-  // lie within four from its first.
-  bool HalvesFitSplitWindows() const {
-    const ColumnPicks& picks = scratch_.picks;
+  // Each half-group's window start, the lanes' texels within it, and the
+  // addressed columns of groups whose windows leave the texture; false,
+  // with the picks as they were, unless every half-group's texels and the
+  // right neighbours it weighs lie within four from its first.
+  bool PickSplitWindows() {
+    ColumnPicks& picks = scratch_.picks;
     for (int first = 0; first < groups_ * kGroup; first += kHalf) {
       const int start = HalfStart(first);
       for (int lane = first; lane < first + kHalf; ++lane) {
@@ -192,13 +194,6 @@ class StretchedTile {
         }
       }
     }
-    return true;
-  }
-
-  // Each half's window start, the lanes' texels within it, and the
-  // addressed columns of groups whose windows leave the texture.
-  void PickSplitWindows() {
-    ColumnPicks& picks = scratch_.picks;
     const int width = sampler_.texels->width();
     for (int group = 0; group < groups_; ++group) {
       bool inside = true;
@@ -209,12 +204,15 @@ class StretchedTile {
         inside = inside && start >= 0 && start + kHalf <= width;
         for (int lane = first; lane < first + kHalf; ++lane) {
           picks.index[lane] -= start;
-          picks.addressed[group * kWideWindow + lane - group * kGroup] =
-              AddressTexel(start + lane - first, width, sampler_.addressU);
         }
       }
       picks.inside[group] = inside;
+      for (int lane = 0; lane < kGroup && !inside; ++lane) {
+        picks.addressed[group * kWideWindow + lane] = AddressTexel(
+            picks.windowStart[2 * group + lane / kHalf] + lane % kHalf, width, sampler_.addressU);
+      }
     }
+    return true;
   }
 
   // Each group's window of `window` texels from its leftmost column, and
