@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/direct3d9/lane_mask_avx2.h"
+#include "platform/direct3d9/rectangle_fast_path.h"
 #include "platform/direct3d9/span_shader.h"
 #include "platform/direct3d9/texel_lanes_avx2.h"
 #include "platform/direct3d9/texture_sampler.h"
@@ -76,13 +78,16 @@ thread_local Scratch threadScratch;
 
 class StretchedTile {
  public:
+  // With `lastGroupEndsRow`, a row's last group is its last eight pixels
+  // (the row at least that wide), not padded.
   StretchedTile(Scratch& scratch, const SamplerSetup& sampler, const TrianglePlanes& planes,
-                const PixelRect& pixels)
+                const PixelRect& pixels, bool lastGroupEndsRow)
       : scratch_(scratch),
         sampler_(sampler),
         planes_(planes),
         pixels_(pixels),
         groups_((pixels.right - pixels.left + kGroup - 1) / kGroup),
+        lastGroupEndsRow_(lastGroupEndsRow),
         alpha_(sampler.texels->opaque() ? 0xFF000000u : 0) {
     PickColumns();
   }
@@ -163,8 +168,15 @@ class StretchedTile {
       picks.index[x] = position >> 8;
       picks.weights[x] = position & 255;
     }
-    std::fill(picks.index.begin() + columns, picks.index.end(), picks.index[columns - 1]);
-    std::fill(picks.weights.begin() + columns, picks.weights.end(), picks.weights[columns - 1]);
+    if (lastGroupEndsRow_) {
+      std::copy_backward(picks.index.begin() + columns - kGroup, picks.index.begin() + columns,
+                         picks.index.end());
+      std::copy_backward(picks.weights.begin() + columns - kGroup,
+                         picks.weights.begin() + columns, picks.weights.end());
+    } else {
+      std::fill(picks.index.begin() + columns, picks.index.end(), picks.index[columns - 1]);
+      std::fill(picks.weights.begin() + columns, picks.weights.end(), picks.weights[columns - 1]);
+    }
     const std::int64_t spread = (kGroup - 1) * std::abs(u.dx);
     if (PickSplitWindows()) {
       kind_ = WindowKind::kSplit;
@@ -317,9 +329,9 @@ class StretchedTile {
     }
     const __m256i biased =
         _mm256_xor_si256(_mm256_or_si256(window, alpha), _mm256_set1_epi8(static_cast<char>(0x80)));
-    return lanes::RowSums{
+    return OffsetSums(lanes::RowSums{
         _mm256_maddubs_epi16(split.lowWeights, _mm256_shuffle_epi8(biased, split.lowPicks)),
-        _mm256_maddubs_epi16(split.highWeights, _mm256_shuffle_epi8(biased, split.highPicks))};
+        _mm256_maddubs_epi16(split.highWeights, _mm256_shuffle_epi8(biased, split.highPicks))});
   }
 
   // The row sums of one group of a texel row.
@@ -328,7 +340,8 @@ class StretchedTile {
                                                           __m256i alpha) const {
     const Window window = Read(texels, group, alpha);
     const __m256i next = _mm256_add_epi32(index, _mm256_set1_epi32(1));
-    return lanes::SumRow(Pick(window, index), Pick(window, next), weights, _mm256_setzero_si256());
+    return OffsetSums(
+        lanes::SumRow(Pick(window, index), Pick(window, next), weights, _mm256_setzero_si256()));
   }
 
   struct Window {
@@ -362,16 +375,35 @@ class StretchedTile {
     return _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi32(index, _mm256_set1_epi32(7)));
   }
 
-  // Eight pixels from their top and bottom row sums, as lanes::FilterPixels
-  // combines them.
+  // Eight pixels from their top and bottom row sums (less 32640, as
+  // OffsetSums makes them): each channel's top × (256 − fy) + bottom × fy,
+  // its rounding included, is its filtered value, offset by −128, in the
+  // third byte of the lane (lanes::SumColumns less 2^23).
   __attribute__((target("avx2"))) static __m256i CombineRows(const lanes::RowSums& top,
                                                              const lanes::RowSums& bottom,
                                                              __m256i weightsY) {
-    const __m256i p0 = lanes::SumColumns(_mm256_unpacklo_epi16(top.low, bottom.low), weightsY);
-    const __m256i p1 = lanes::SumColumns(_mm256_unpackhi_epi16(top.low, bottom.low), weightsY);
-    const __m256i p2 = lanes::SumColumns(_mm256_unpacklo_epi16(top.high, bottom.high), weightsY);
-    const __m256i p3 = lanes::SumColumns(_mm256_unpackhi_epi16(top.high, bottom.high), weightsY);
-    return _mm256_packus_epi16(_mm256_packus_epi32(p0, p1), _mm256_packus_epi32(p2, p3));
+    const auto pixel = [&](__m256i sums, int slot) __attribute__((target("avx2"))) {
+      const auto at = [&](int byte) { return static_cast<char>(byte / 4 == slot ? byte % 4 * 4 + 2 : -1); };
+      const __m256i third = _mm256_setr_epi8(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7),
+                                             at(8), at(9), at(10), at(11), at(12), at(13), at(14),
+                                             at(15), at(0), at(1), at(2), at(3), at(4), at(5), at(6),
+                                             at(7), at(8), at(9), at(10), at(11), at(12), at(13),
+                                             at(14), at(15));
+      return _mm256_shuffle_epi8(_mm256_madd_epi16(sums, weightsY), third);
+    };
+    const __m256i p0 = pixel(_mm256_unpacklo_epi16(top.low, bottom.low), 0);
+    const __m256i p1 = pixel(_mm256_unpackhi_epi16(top.low, bottom.low), 1);
+    const __m256i p2 = pixel(_mm256_unpacklo_epi16(top.high, bottom.high), 2);
+    const __m256i p3 = pixel(_mm256_unpackhi_epi16(top.high, bottom.high), 3);
+    return _mm256_xor_si256(_mm256_or_si256(_mm256_or_si256(p0, p1), _mm256_or_si256(p2, p3)),
+                            _mm256_set1_epi8(static_cast<char>(0x80)));
+  }
+
+  // Row sums less 32640 from sums less 32768.
+  __attribute__((target("avx2"))) static lanes::RowSums OffsetSums(const lanes::RowSums& sums) {
+    const __m256i rounding = _mm256_set1_epi16(128);
+    return lanes::RowSums{_mm256_add_epi16(sums.low, rounding),
+                          _mm256_add_epi16(sums.high, rounding)};
   }
 
   Scratch& scratch_;
@@ -379,9 +411,21 @@ class StretchedTile {
   const TrianglePlanes& planes_;
   PixelRect pixels_;
   int groups_;
+  bool lastGroupEndsRow_;
   WindowKind kind_ = WindowKind::kNarrow;
   std::uint32_t alpha_;  // forced on every texel of an opaque texture
 };
+
+// Clears the first `lanes` pixels of the last group of each filtered row:
+// blended by source alpha, those pixels are left as they are.
+__attribute__((target("avx2"))) void ClearFirstLanes(std::uint32_t* group, int stride, int rows,
+                                                     int lanes) {
+  const __m256i keep = _mm256_xor_si256(FirstLanes(lanes), _mm256_set1_epi32(-1));
+  for (int row = 0; row < rows; ++row, group += stride) {
+    auto* pixels = reinterpret_cast<__m256i*>(group);
+    _mm256_storeu_si256(pixels, _mm256_and_si256(_mm256_loadu_si256(pixels), keep));
+  }
+}
 
 }  // namespace
 
@@ -394,18 +438,32 @@ bool DrawScaledTile(const RenderTarget& target, const ShadingSetup& shading,
   if (pixels.left >= pixels.right || pixels.top >= pixels.bottom) {
     return true;
   }
-  Scratch& scratch = threadScratch;
-  StretchedTile tile(scratch, shading.stages[0].sampler, planes, pixels);
   const int width = pixels.right - pixels.left;
+  // Blended by source alpha, a row's last pixels go as the group of eight
+  // that ends it, the pixels the group before has blended cleared in it,
+  // rather than as a padded group pixel by pixel.
+  const int overlap = -width & (kGroup - 1);
+  const bool lastGroupEndsRow =
+      overlap != 0 && width > kGroup && BlendsBySourceAlpha(shading.blend);
+  Scratch& scratch = threadScratch;
+  StretchedTile tile(scratch, shading.stages[0].sampler, planes, pixels, lastGroupEndsRow);
   const int stride = tile.Stride();
   const int bandRows = std::max(1, kBandPixels / stride);
   scratch.filtered.resize(static_cast<std::size_t>(stride) * bandRows);
+  std::uint32_t* filtered = scratch.filtered.data();
   const std::ptrdiff_t targetStride = target.pixels->pitch() / 4;
+  const int leading = stride - kGroup;
   for (int top = pixels.top; top < pixels.bottom; top += bandRows) {
     const int rows = std::min(bandRows, pixels.bottom - top);
-    tile.FilterBand(top, rows, scratch.filtered.data());
-    shader.BlendRows(scratch.filtered.data(), stride, width, rows,
-                     target.pixels->Row(top) + pixels.left, targetStride);
+    std::uint32_t* row = target.pixels->Row(top) + pixels.left;
+    tile.FilterBand(top, rows, filtered);
+    if (!lastGroupEndsRow) {
+      shader.BlendRows(filtered, stride, width, rows, row, targetStride);
+      continue;
+    }
+    ClearFirstLanes(filtered + leading, stride, rows, overlap);
+    shader.BlendRows(filtered, stride, leading, rows, row, targetStride);
+    shader.BlendRows(filtered + leading, stride, kGroup, rows, row + width - kGroup, targetStride);
   }
   return true;
 }
