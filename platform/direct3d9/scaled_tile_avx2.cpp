@@ -162,12 +162,8 @@ class StretchedTile {
     picks.weights.resize(lanes);
     picks.addressed.resize(static_cast<std::size_t>(groups_) * kWideWindow);
     const AttributePlane& u = planes_.texel[0][0];
-    std::int64_t value = PlaneAt(u, pixels_.left - planes_.originX, pixels_.top - planes_.originY);
-    for (int x = 0; x < columns; ++x, value += u.dx) {
-      const int position = TexelPosition(value);
-      picks.index[x] = position >> 8;
-      picks.weights[x] = position & 255;
-    }
+    PickPositions(PlaneAt(u, pixels_.left - planes_.originX, pixels_.top - planes_.originY), u.dx,
+                  columns);
     if (lastGroupEndsRow_) {
       std::copy_backward(picks.index.begin() + columns - kGroup, picks.index.begin() + columns,
                          picks.index.end());
@@ -186,42 +182,77 @@ class StretchedTile {
     PickWindows(kind_ == WindowKind::kWide ? kWideWindow : kGroup);
   }
 
-  // The first texel of the half-group of lanes from `first`.
-  int HalfStart(int first) const {
-    const auto begin = scratch_.picks.index.begin() + first;
-    return *std::min_element(begin, begin + kHalf);
+  // Each of the first `columns` lanes' left texel and fraction from the u
+  // plane's `first` value and its `step` per column: eight at once where no
+  // position reaches the range limit (then every one fits 32 bits).
+  __attribute__((target("avx2"))) void PickPositions(std::int64_t first, std::int64_t step,
+                                                     int columns) {
+    ColumnPicks& picks = scratch_.picks;
+    const auto withinLimit = [](std::int64_t value) {
+      const std::int64_t rounded = RoundedTexelPosition(value);
+      return rounded >= -kTexelPositionLimit && rounded <= kTexelPositionLimit;
+    };
+    if (!withinLimit(first) || !withinLimit(first + step * (columns - 1))) {
+      for (int x = 0; x < columns; ++x, first += step) {
+        const int position = TexelPosition(first);
+        picks.index[x] = position >> 8;
+        picks.weights[x] = position & 255;
+      }
+      return;
+    }
+    lanes::PositionLanes positions(first, step);
+    for (int x = 0; x < columns; x += kGroup) {
+      const __m256i position = positions.Next();
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(picks.index.data() + x),
+                          _mm256_srai_epi32(position, 8));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(picks.weights.data() + x),
+                          _mm256_and_si256(position, _mm256_set1_epi32(255)));
+    }
+  }
+
+  // Each half-group's least texel in all its lanes.
+  __attribute__((target("avx2"))) static __m256i HalfStarts(__m256i index) {
+    const __m256i pairs = _mm256_min_epi32(index, _mm256_shuffle_epi32(index, 0xB1));
+    return _mm256_min_epi32(pairs, _mm256_shuffle_epi32(pairs, 0x4E));
+  }
+
+  __attribute__((target("avx2"))) __m256i LanesAt(const std::vector<std::int32_t>& values,
+                                                  int group) const {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values.data() + group * kGroup));
   }
 
   // Each half-group's window start, the lanes' texels within it, and the
   // addressed columns of groups whose windows leave the texture; false,
   // with the picks as they were, unless every half-group's texels and the
   // right neighbours it weighs lie within four from its first.
-  bool PickSplitWindows() {
+  __attribute__((target("avx2"))) bool PickSplitWindows() {
     ColumnPicks& picks = scratch_.picks;
-    for (int first = 0; first < groups_ * kGroup; first += kHalf) {
-      const int start = HalfStart(first);
-      for (int lane = first; lane < first + kHalf; ++lane) {
-        if (picks.index[lane] - start + (picks.weights[lane] != 0 ? 1 : 0) >= kHalf) {
-          return false;
-        }
+    const __m256i one = _mm256_set1_epi32(1);
+    for (int group = 0; group < groups_; ++group) {
+      const __m256i index = LanesAt(picks.index, group);
+      const __m256i weighsRight = _mm256_andnot_si256(
+          _mm256_cmpeq_epi32(LanesAt(picks.weights, group), _mm256_setzero_si256()), one);
+      const __m256i reach =
+          _mm256_add_epi32(_mm256_sub_epi32(index, HalfStarts(index)), weighsRight);
+      if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(reach, _mm256_set1_epi32(kHalf - 1))) != 0) {
+        return false;
       }
     }
     const int width = sampler_.texels->width();
     for (int group = 0; group < groups_; ++group) {
-      bool inside = true;
-      for (int half = 0; half < 2; ++half) {
-        const int first = group * kGroup + half * kHalf;
-        const int start = HalfStart(first);
-        picks.windowStart[2 * group + half] = start;
-        inside = inside && start >= 0 && start + kHalf <= width;
-        for (int lane = first; lane < first + kHalf; ++lane) {
-          picks.index[lane] -= start;
-        }
-      }
+      const __m256i index = LanesAt(picks.index, group);
+      const __m256i starts = HalfStarts(index);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(picks.index.data() + group * kGroup),
+                          _mm256_sub_epi32(index, starts));
+      const int first = _mm256_extract_epi32(starts, 0);
+      const int second = _mm256_extract_epi32(starts, kHalf);
+      const bool inside = std::min(first, second) >= 0 && std::max(first, second) + kHalf <= width;
+      picks.windowStart[2 * group] = first;
+      picks.windowStart[2 * group + 1] = second;
       picks.inside[group] = inside;
       for (int lane = 0; lane < kGroup && !inside; ++lane) {
-        picks.addressed[group * kWideWindow + lane] = AddressTexel(
-            picks.windowStart[2 * group + lane / kHalf] + lane % kHalf, width, sampler_.addressU);
+        picks.addressed[group * kWideWindow + lane] =
+            AddressTexel((lane < kHalf ? first : second) + lane % kHalf, width, sampler_.addressU);
       }
     }
     return true;
@@ -278,11 +309,7 @@ class StretchedTile {
 
   __attribute__((target("avx2"))) SplitGroup MakeSplitGroup(int group) const {
     const ColumnPicks& picks = scratch_.picks;
-    const auto lanesAt = [&](const std::vector<std::int32_t>& values, int offset)
-                             __attribute__((target("avx2"))) {
-      return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(values.data() + offset));
-    };
-    const __m256i fraction = lanesAt(picks.weights, group * kGroup);
+    const __m256i fraction = LanesAt(picks.weights, group);
     const __m256i whole = _mm256_cmpeq_epi32(fraction, _mm256_setzero_si256());
     const __m256i half = _mm256_set1_epi32(128);
     const __m256i leftWeight =
@@ -291,7 +318,7 @@ class StretchedTile {
     const __m256i weight = _mm256_or_si256(leftWeight, _mm256_slli_epi32(rightWeight, 8));
     // Byte offsets of each pixel's left and right texels in its half's 16
     // bytes, then of all four channels: l, r, l + 1, r + 1 | l + 2, ...
-    const __m256i left = _mm256_slli_epi32(lanesAt(picks.index, group * kGroup), 2);
+    const __m256i left = _mm256_slli_epi32(LanesAt(picks.index, group), 2);
     const __m256i right =
         _mm256_add_epi32(left, _mm256_andnot_si256(whole, _mm256_set1_epi32(kHalf)));
     const __m256i pair = _mm256_or_si256(left, _mm256_slli_epi32(right, 8));
@@ -308,7 +335,8 @@ class StretchedTile {
         _mm256_add_epi32(_mm256_permutevar8x32_epi32(channels, highPixels), laterChannels),
         _mm256_permutevar8x32_epi32(weights, lowPixels),
         _mm256_permutevar8x32_epi32(weights, highPixels),
-        lanesAt(picks.addressed, group * kWideWindow),
+        _mm256_loadu_si256(
+            reinterpret_cast<const __m256i*>(picks.addressed.data() + group * kWideWindow)),
         start,
         picks.windowStart[2 * group + 1] - start,
         picks.inside[group] != 0};
