@@ -24,6 +24,12 @@ constexpr int kGroup = 8;
 // first-level cache.
 constexpr int kBandPixels = 4096;
 
+// Where a row's last group is blended apart from the groups before it,
+// rows go eight at a time, first those groups then the last, so that the
+// last group's target lines are still in the first-level cache (target rows
+// a page apart share its sets, eight lines to a set).
+constexpr int kBlendRows = 8;
+
 // With eight pixels moving at most five (twelve) texels, their columns
 // (rounded down) differ by at most six (thirteen), so each pixel's texel
 // and its right neighbour lie in a window of eight (sixteen) from the
@@ -490,8 +496,14 @@ bool DrawScaledTile(const RenderTarget& target, const ShadingSetup& shading,
       continue;
     }
     ClearFirstLanes(filtered + leading, stride, rows, overlap);
-    shader.BlendRows(filtered, stride, leading, rows, row, targetStride);
-    shader.BlendRows(filtered + leading, stride, kGroup, rows, row + width - kGroup, targetStride);
+    for (int y = 0; y < rows; y += kBlendRows) {
+      const int blended = std::min(kBlendRows, rows - y);
+      const std::uint32_t* source = filtered + y * stride;
+      std::uint32_t* into = row + y * targetStride;
+      shader.BlendRows(source, stride, leading, blended, into, targetStride);
+      shader.BlendRows(source + leading, stride, kGroup, blended, into + width - kGroup,
+                       targetStride);
+    }
   }
   return true;
 }
