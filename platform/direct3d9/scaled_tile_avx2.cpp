@@ -416,14 +416,13 @@ class StretchedTile {
   __attribute__((target("avx2"))) static __m256i CombineRows(const lanes::RowSums& top,
                                                              const lanes::RowSums& bottom,
                                                              __m256i weightsY) {
-    const auto pixel = [&](__m256i sums, int slot) __attribute__((target("avx2"))) {
-      const auto at = [&](int byte) { return static_cast<char>(byte / 4 == slot ? byte % 4 * 4 + 2 : -1); };
-      const __m256i third = _mm256_setr_epi8(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7),
-                                             at(8), at(9), at(10), at(11), at(12), at(13), at(14),
-                                             at(15), at(0), at(1), at(2), at(3), at(4), at(5), at(6),
-                                             at(7), at(8), at(9), at(10), at(11), at(12), at(13),
-                                             at(14), at(15));
-      return _mm256_shuffle_epi8(_mm256_madd_epi16(sums, weightsY), third);
+    const auto pixel = [&](__m256i pairs, int slot) __attribute__((target("avx2"))) {
+      // Each channel's third byte (2, 6, 10, 14) into the pixel's slot of
+      // the lane's four, zero elsewhere.
+      const auto at = [slot](int pixelSlot) { return pixelSlot == slot ? 0x0E0A0602 : -1; };
+      const __m256i third =
+          _mm256_setr_epi32(at(0), at(1), at(2), at(3), at(0), at(1), at(2), at(3));
+      return _mm256_shuffle_epi8(_mm256_madd_epi16(pairs, weightsY), third);
     };
     const __m256i p0 = pixel(_mm256_unpacklo_epi16(top.low, bottom.low), 0);
     const __m256i p1 = pixel(_mm256_unpackhi_epi16(top.low, bottom.low), 1);

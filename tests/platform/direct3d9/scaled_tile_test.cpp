@@ -19,6 +19,9 @@ using platform::d3d::RasterPath;
 struct StretchCase {
   std::string name;
   float texelsPerPixelX, texelsPerPixelY;
+  // Texture coordinates a million textures along u, where the sampler's
+  // positions reach their range limit.
+  bool farAlongU = false;
 };
 
 void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.name; }
@@ -47,7 +50,8 @@ class StretchedTileTest : public DeviceTest, public ::testing::WithParamInterfac
       for (float x = -cameraX; x < kTargetWidth; x += width) {
         const unsigned atlas = random() % (kAtlasTiles * kAtlasTiles);
         const bool mirror = random() % 5 == 0;
-        float u0 = float(atlas % kAtlasTiles) * atlasTile, u1 = u0 + atlasTile;
+        float u0 = float(atlas % kAtlasTiles) * atlasTile + (stretch.farAlongU ? 1048576.0f : 0.0f),
+              u1 = u0 + atlasTile;
         const float v0 = float(atlas / kAtlasTiles) * atlasTile, v1 = v0 + atlasTile;
         if (mirror) {
           std::swap(u0, u1);
@@ -183,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StretchCase{"shrunk past the narrow window's limit", 0.75f, 1.1f},
                       StretchCase{"shrunk to the wide window's limit", 12.0f / 7.0f, 0.9f},
                       StretchCase{"shrunk past the wide window's limit", 1.75f, 1.2f},
-                      StretchCase{"shrunk to half", 2.0f, 2.0f}),
+                      StretchCase{"shrunk to half", 2.0f, 2.0f},
+                      StretchCase{"capture of 1024 x 512, far along u", 0.625f, 0.9375f, true}),
     test_support::ByPrintedCase());
 
 }  // namespace
