@@ -240,8 +240,7 @@ __attribute__((target("avx2"))) void BlendSourceAlphaTailRowsAvx2(
     const std::uint32_t* source, std::ptrdiff_t sourceStride, int count, int rows,
     std::uint32_t* target, std::ptrdiff_t targetStride, bool opaqueTarget) {
   const __m256i lanes = FirstLanes(count);
-  SourceAlphaBlender<> blender(ForcedAlpha(opaqueTarget));
-  blender.KeptInRegisters();
+  const SourceAlphaBlender<> blender(ForcedAlpha(opaqueTarget));
   for (int row = 0; row < rows; ++row, source += sourceStride, target += targetStride) {
     // The lanes past `count` read as clear sources, which keep their target.
     const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(source), lanes);
