@@ -397,20 +397,25 @@ struct SpanLanes {
 // so that no stage copies lanes.
 struct CascadeSpan {
   int groups;
-  SpanLanes diffuse, factor, zero;
+  SpanLanes diffuse, factor;
   const SpanLanes* current;
   const SpanLanes* texture;
 };
+
+// Filled once: filling lanes with zeros per span took a string store's
+// start-up each time.
+const SpanLanes kZeroLanes{};
 
 // Room for an operation's two modified arguments and its result.
 struct OperationScratch {
   SpanLanes first, second, result;
 };
 
-// Each stage's own storage: its texels, its operations' and its merged
-// colour and alpha.
+// Each stage's own storage: its operations' and its merged colour and
+// alpha. (The stages' texels lie apart from it: at the 4 KiB this would
+// make a stage, the loads of one stage's texels waited on the stores of
+// the next one's, their addresses alike in the low bits.)
 struct StageScratch {
-  SpanLanes texture;
   OperationScratch colour, alpha;
   SpanLanes merged;
 };
@@ -426,7 +431,7 @@ const SpanLanes& SourceOf(DWORD argument, const CascadeSpan& span) {
     case D3DTA_TFACTOR:
       return span.factor;
     default:
-      return span.zero;
+      return kZeroLanes;
   }
 }
 
@@ -555,13 +560,15 @@ __attribute__((target("avx2"))) void LoadLanes(SpanLanes& lanes, const std::uint
   }
 }
 
-}  // namespace
-
-__attribute__((target("avx2"))) int CombineStagesAvx2(const ShadingSetup& shading,
-                                                      const std::uint32_t* const* texels,
-                                                      const std::uint32_t* diffuse,
-                                                      std::uint32_t flatDiffuse, int count,
-                                                      std::uint32_t* out) {
+// The cascade over the whole groups of `count` pixels, each span of groups
+// handed to `finish` (its first pixel, its lanes); returns how many pixels
+// it did.
+template <class Finish>
+__attribute__((target("avx2"))) int CascadeGroups(const ShadingSetup& shading,
+                                                  const std::uint32_t* const* texels,
+                                                  const std::uint32_t* diffuse,
+                                                  std::uint32_t flatDiffuse, int count,
+                                                  Finish finish) {
   StagePlan plans[kStageCount];
   for (int stage = 0; stage < shading.stageCount; ++stage) {
     plans[stage] = PlanStage(shading.stages[stage]);
@@ -569,10 +576,10 @@ __attribute__((target("avx2"))) int CombineStagesAvx2(const ShadingSetup& shadin
   const int whole = count & ~7;
   CascadeSpan span;
   StageScratch scratch[kStageCount];
+  SpanLanes textures[kStageCount];
   const int firstGroups = std::min(whole / 8, kCascadeGroups);
   FillLanes(span.factor, _mm256_set1_epi32(static_cast<int>(shading.textureFactor.ToArgb())),
             firstGroups);
-  FillLanes(span.zero, _mm256_setzero_si256(), firstGroups);
   for (int first = 0; first < whole; first += 8 * kCascadeGroups) {
     span.groups = std::min((whole - first) / 8, kCascadeGroups);
     if (diffuse != nullptr) {
@@ -583,18 +590,32 @@ __attribute__((target("avx2"))) int CombineStagesAvx2(const ShadingSetup& shadin
     span.current = &span.diffuse;
     for (int stage = 0; stage < shading.stageCount; ++stage) {
       if (texels[stage] != nullptr) {
-        LoadLanes(scratch[stage].texture, texels[stage] + first, span.groups);
-        span.texture = &scratch[stage].texture;
+        LoadLanes(textures[stage], texels[stage] + first, span.groups);
+        span.texture = &textures[stage];
       } else {
-        span.texture = &span.zero;
+        span.texture = &kZeroLanes;
       }
       RunStageSpan(plans[stage], span, scratch[stage]);
     }
-    for (int group = 0; group < span.groups; ++group) {
-      Store(out + first + 8 * group, span.current->lanes[group]);
-    }
+    finish(first, *span.current, span.groups);
   }
   return whole;
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) int CombineStagesAvx2(const ShadingSetup& shading,
+                                                      const std::uint32_t* const* texels,
+                                                      const std::uint32_t* diffuse,
+                                                      std::uint32_t flatDiffuse, int count,
+                                                      std::uint32_t* out) {
+  return CascadeGroups(shading, texels, diffuse, flatDiffuse, count,
+                       [out](int first, const SpanLanes& lanes, int groups)
+                           __attribute__((target("avx2"))) {
+                             for (int group = 0; group < groups; ++group) {
+                               Store(out + first + 8 * group, lanes.lanes[group]);
+                             }
+                           });
 }
 
 namespace {
@@ -614,15 +635,43 @@ class GroupShader {
     }
   }
 
-  // `texels[stage]` the group's texels, null for a stage that reads none.
+  // `texels[stage]` the group's texels, null for a stage that reads none;
+  // `diffuse` null for the flat colour.
   __attribute__((target("avx2"))) void Blend(const std::uint32_t* const* texels,
+                                             const std::uint32_t* diffuse,
                                              std::uint32_t* target) const {
-    StageLanes values{flat_, flat_, _mm256_setzero_si256(), factor_};
+    const __m256i colour = diffuse != nullptr ? Load(diffuse) : flat_;
+    StageLanes values{colour, colour, _mm256_setzero_si256(), factor_};
     for (int stage = 0; stage < stageCount_; ++stage) {
       values.texture = texels[stage] != nullptr ? Load(texels[stage]) : _mm256_setzero_si256();
       values.current = RunStage(plans_[stage], values);
     }
     BlendEight(values.current, target, forcedAlpha_);
+  }
+
+  // The last `count` (fewer than eight) pixels of a span through padded
+  // lanes, which are independent: the padding changes nothing, and only
+  // those pixels of the target are read and written.
+  __attribute__((target("avx2"))) void BlendPart(const std::uint32_t* const* texels,
+                                                 const std::uint32_t* diffuse, int count,
+                                                 std::uint32_t* target) const {
+    std::uint32_t paddedTexels[kStageCount][8] = {};
+    const std::uint32_t* padded[kStageCount];
+    for (int stage = 0; stage < stageCount_; ++stage) {
+      padded[stage] = nullptr;
+      if (texels[stage] != nullptr) {
+        std::copy(texels[stage], texels[stage] + count, paddedTexels[stage]);
+        padded[stage] = paddedTexels[stage];
+      }
+    }
+    std::uint32_t paddedDiffuse[8] = {};
+    if (diffuse != nullptr) {
+      std::copy(diffuse, diffuse + count, paddedDiffuse);
+    }
+    alignas(32) std::uint32_t paddedTarget[8];
+    std::copy(target, target + count, paddedTarget);
+    Blend(padded, diffuse != nullptr ? paddedDiffuse : nullptr, paddedTarget);
+    std::copy(paddedTarget, paddedTarget + count, target);
   }
 
  private:
@@ -642,16 +691,7 @@ __attribute__((target("avx2"))) void ShadeRowsAvx2(const ShadingSetup& shading,
   const GroupShader shader(shading, flatDiffuse, opaqueTarget);
   const int stageCount = shading.stageCount;
   const int whole = count & ~7;
-  const int rest = count - whole;
   const std::uint32_t* group[kStageCount];
-  // The last few pixels of a row go through padded lanes, which are
-  // independent: the padding changes nothing.
-  std::uint32_t paddedTexels[kStageCount][8] = {};
-  alignas(32) std::uint32_t paddedTarget[8];
-  const std::uint32_t* padded[kStageCount];
-  for (int stage = 0; stage < stageCount; ++stage) {
-    padded[stage] = texels[stage] != nullptr ? paddedTexels[stage] : nullptr;
-  }
   for (int row = 0; row < rows; ++row, target += targetStride) {
     if (count <= kNarrowRow && row + kPrefetchRows < rows) {
       PrefetchRow(target + kPrefetchRows * targetStride, count);
@@ -660,22 +700,41 @@ __attribute__((target("avx2"))) void ShadeRowsAvx2(const ShadingSetup& shading,
       group[stage] = texels[stage] != nullptr ? texels[stage] + row * texelStrides[stage] : nullptr;
     }
     for (int index = 0; index < whole; index += 8) {
-      shader.Blend(group, target + index);
+      shader.Blend(group, nullptr, target + index);
       for (int stage = 0; stage < stageCount; ++stage) {
         group[stage] = group[stage] != nullptr ? group[stage] + 8 : nullptr;
       }
     }
-    if (rest > 0) {
-      for (int stage = 0; stage < stageCount; ++stage) {
-        if (group[stage] != nullptr) {
-          std::copy(group[stage], group[stage] + rest, paddedTexels[stage]);
-        }
-      }
-      std::copy(target + whole, target + count, paddedTarget);
-      shader.Blend(padded, paddedTarget);
-      std::copy(paddedTarget, paddedTarget + rest, target + whole);
+    if (whole < count) {
+      shader.BlendPart(group, nullptr, count - whole, target + whole);
     }
   }
+}
+
+__attribute__((target("avx2"))) void ShadeSpanAvx2(const ShadingSetup& shading,
+                                                   const std::uint32_t* const* texels,
+                                                   const std::uint32_t* diffuse,
+                                                   std::uint32_t flatDiffuse, int count,
+                                                   std::uint32_t* target, bool opaqueTarget) {
+  const __m256i forcedAlpha = ForcedAlpha(opaqueTarget);
+  const int whole =
+      CascadeGroups(shading, texels, diffuse, flatDiffuse, count,
+                    [target, forcedAlpha](int first, const SpanLanes& lanes, int groups)
+                        __attribute__((target("avx2"))) {
+                          for (int group = 0; group < groups; ++group) {
+                            BlendEight(lanes.lanes[group], target + first + 8 * group, forcedAlpha);
+                          }
+                        });
+  if (whole == count) {
+    return;
+  }
+  const std::uint32_t* rest[kStageCount];
+  for (int stage = 0; stage < shading.stageCount; ++stage) {
+    rest[stage] = texels[stage] != nullptr ? texels[stage] + whole : nullptr;
+  }
+  GroupShader(shading, flatDiffuse, opaqueTarget)
+      .BlendPart(rest, diffuse != nullptr ? diffuse + whole : nullptr, count - whole,
+                 target + whole);
 }
 
 namespace {

@@ -50,6 +50,13 @@ void ShadeRowsAvx2(const ShadingSetup& shading, const std::uint32_t* const* texe
                    const std::ptrdiff_t* texelStrides, std::uint32_t flatDiffuse, int count,
                    int rows, std::uint32_t* target, std::ptrdiff_t targetStride, bool opaqueTarget);
 
+// The stage cascade and the blend by source alpha of `count` pixels (any
+// number) in one pass: texels of the stages that read theirs, one per pixel
+// (null for the others), diffuse per pixel or, when null, `flatDiffuse`.
+void ShadeSpanAvx2(const ShadingSetup& shading, const std::uint32_t* const* texels,
+                   const std::uint32_t* diffuse, std::uint32_t flatDiffuse, int count,
+                   std::uint32_t* target, bool opaqueTarget);
+
 // Bilinear filtering with one pair of fractions (1/256) for every pixel in
 // two passes: a texel row's horizontal sums, then the sums of two rows.
 // `kFilterSumsPerPixel` 16-bit sums per pixel, for whole groups of eight.
