@@ -184,6 +184,24 @@ bool ShadesInPlace(const ShadingSetup& shading, const StageTexels (&texels)[kSta
   return true;
 }
 
+// Stages of whole texels in ascending columns, some read past the texture's
+// edge (a light map clamped beyond it), are read as addressed, shaded and
+// blended row by row in one pass.
+bool ShadesAddressedRows(const ShadingSetup& shading, const TexelWalk (&walks)[kStageCount]) {
+  if (!HasAvx2() || !BlendsBySourceAlpha(shading.blend) || !CombinesWithAvx2(shading)) {
+    return false;
+  }
+  for (int stage = 0; stage < shading.stageCount; ++stage) {
+    const TexelWalk& walk = walks[stage];
+    if (shading.stages[stage].readsTexture &&
+        (shading.stages[stage].sampler.texels == nullptr || walk.fractionX != 0 ||
+         walk.fractionY != 0 || walk.stepX < 0)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // Plain texels with fractions, blended by source alpha (tiles at a
 // fractional camera offset), are filtered straight into the target.
 bool FiltersAndBlendsInOnePass(const SpanShader& shader, const ShadingSetup& shading,
@@ -265,6 +283,15 @@ bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
     }
     ShadeRowsAvx2(shading, rows, strides, flatDiffuse, width, height, origin, targetStride,
                   target.pixels->opaque());
+    return true;
+  }
+  if (ShadesAddressedRows(shading, walks)) {
+    AddressedWalk addressed[kStageCount];
+    for (int stage = 0; stage < shading.stageCount; ++stage) {
+      addressed[stage] = AddressedWalk{walks[stage].column, walks[stage].row, walks[stage].stepY};
+    }
+    ShadeAddressedRowsAvx2(shading, addressed, flatDiffuse, width, height, origin, targetStride,
+                           target.pixels->opaque());
     return true;
   }
   if (FiltersAndBlendsInOnePass(shader, shading, walks[0])) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/direct3d9/lane_mask_avx2.h"
+#include "platform/direct3d9/texture_sampler.h"
 
 namespace platform::d3d {
 namespace {
@@ -397,7 +398,8 @@ struct SpanLanes {
 // so that no stage copies lanes.
 struct CascadeSpan {
   int groups;
-  SpanLanes diffuse, factor;
+  SpanLanes factor;
+  const SpanLanes* diffuse;
   const SpanLanes* current;
   const SpanLanes* texture;
 };
@@ -423,7 +425,7 @@ struct StageScratch {
 const SpanLanes& SourceOf(DWORD argument, const CascadeSpan& span) {
   switch (argument & D3DTA_SELECTMASK) {
     case D3DTA_DIFFUSE:
-      return span.diffuse;
+      return *span.diffuse;
     case D3DTA_CURRENT:
       return *span.current;
     case D3DTA_TEXTURE:
@@ -560,44 +562,77 @@ __attribute__((target("avx2"))) void LoadLanes(SpanLanes& lanes, const std::uint
   }
 }
 
-// The cascade over the whole groups of `count` pixels, each span of groups
-// handed to `finish` (its first pixel, its lanes); returns how many pixels
-// it did.
+// The cascade of one draw over spans of up to kCascadeGroups groups,
+// planned once.
+class SpanCascade {
+ public:
+  __attribute__((target("avx2"))) explicit SpanCascade(const ShadingSetup& shading)
+      : stageCount_(shading.stageCount),
+        factor_(_mm256_set1_epi32(static_cast<int>(shading.textureFactor.ToArgb()))) {
+    for (int stage = 0; stage < stageCount_; ++stage) {
+      plans_[stage] = PlanStage(shading.stages[stage]);
+    }
+  }
+
+  // The colours of `groups` groups from their diffuse lanes; `fill(stage,
+  // lanes)` puts a stage's texels into `lanes` and says whether it has any
+  // (a stage that reads none has zeros).
+  template <class Fill>
+  __attribute__((target("avx2"))) const SpanLanes& Run(int groups, const SpanLanes& diffuse,
+                                                       Fill fill) {
+    // The factor's lanes are filled as far as a span first needs them.
+    for (; factorGroups_ < groups; ++factorGroups_) {
+      span_.factor.lanes[factorGroups_] = factor_;
+    }
+    span_.groups = groups;
+    span_.diffuse = &diffuse;
+    span_.current = &diffuse;
+    for (int stage = 0; stage < stageCount_; ++stage) {
+      span_.texture = fill(stage, textures_[stage]) ? &textures_[stage] : &kZeroLanes;
+      RunStageSpan(plans_[stage], span_, scratch_[stage]);
+    }
+    return *span_.current;
+  }
+
+ private:
+  int stageCount_;
+  StagePlan plans_[kStageCount];
+  __m256i factor_;
+  int factorGroups_ = 0;
+  CascadeSpan span_;
+  StageScratch scratch_[kStageCount];
+  SpanLanes textures_[kStageCount];
+};
+
+// The cascade over the whole groups of `count` pixels with texels in
+// memory, each span of groups handed to `finish` (its first pixel, its
+// lanes); returns how many pixels it did.
 template <class Finish>
 __attribute__((target("avx2"))) int CascadeGroups(const ShadingSetup& shading,
                                                   const std::uint32_t* const* texels,
                                                   const std::uint32_t* diffuse,
                                                   std::uint32_t flatDiffuse, int count,
                                                   Finish finish) {
-  StagePlan plans[kStageCount];
-  for (int stage = 0; stage < shading.stageCount; ++stage) {
-    plans[stage] = PlanStage(shading.stages[stage]);
-  }
+  SpanCascade cascade(shading);
   const int whole = count & ~7;
-  CascadeSpan span;
-  StageScratch scratch[kStageCount];
-  SpanLanes textures[kStageCount];
-  const int firstGroups = std::min(whole / 8, kCascadeGroups);
-  FillLanes(span.factor, _mm256_set1_epi32(static_cast<int>(shading.textureFactor.ToArgb())),
-            firstGroups);
+  SpanLanes diffuseLanes;
+  if (diffuse == nullptr) {
+    FillLanes(diffuseLanes, _mm256_set1_epi32(static_cast<int>(flatDiffuse)),
+              std::min(whole / 8, kCascadeGroups));
+  }
   for (int first = 0; first < whole; first += 8 * kCascadeGroups) {
-    span.groups = std::min((whole - first) / 8, kCascadeGroups);
+    const int groups = std::min((whole - first) / 8, kCascadeGroups);
     if (diffuse != nullptr) {
-      LoadLanes(span.diffuse, diffuse + first, span.groups);
-    } else {
-      FillLanes(span.diffuse, _mm256_set1_epi32(static_cast<int>(flatDiffuse)), span.groups);
+      LoadLanes(diffuseLanes, diffuse + first, groups);
     }
-    span.current = &span.diffuse;
-    for (int stage = 0; stage < shading.stageCount; ++stage) {
-      if (texels[stage] != nullptr) {
-        LoadLanes(textures[stage], texels[stage] + first, span.groups);
-        span.texture = &textures[stage];
-      } else {
-        span.texture = &kZeroLanes;
+    auto fill = [&](int stage, SpanLanes& lanes) __attribute__((target("avx2"))) {
+      if (texels[stage] == nullptr) {
+        return false;
       }
-      RunStageSpan(plans[stage], span, scratch[stage]);
-    }
-    finish(first, *span.current, span.groups);
+      LoadLanes(lanes, texels[stage] + first, groups);
+      return true;
+    };
+    finish(first, cascade.Run(groups, diffuseLanes, fill), groups);
   }
   return whole;
 }
@@ -735,6 +770,148 @@ __attribute__((target("avx2"))) void ShadeSpanAvx2(const ShadingSetup& shading,
   GroupShader(shading, flatDiffuse, opaqueTarget)
       .BlendPart(rest, diffuse != nullptr ? diffuse + whole : nullptr, count - whole,
                  target + whole);
+}
+
+namespace {
+
+// Eight pixels' texels of one stage along its walk, row by row, as its
+// sampler addresses them.
+class AddressedTexels {
+ public:
+  __attribute__((target("avx2"))) void Start(const SamplerSetup& sampler,
+                                             const AddressedWalk& walk) {
+    sampler_ = &sampler;
+    walk_ = walk;
+    width_ = sampler.texels->width();
+    wraps_ = sampler.addressU == D3DTADDRESS_WRAP;
+    // Texels without alpha read as opaque.
+    opaque_ = sampler.texels->opaque();
+  }
+
+  void PointAtRow(int y) {
+    row_ = sampler_->texels->Row(AddressRow(walk_.row + walk_.stepY * y, *sampler_));
+  }
+
+  // The texels of `groups` groups of eight pixels from pixel x of the row
+  // on. Most spans lie wholly inside the texture or, clamped, wholly past
+  // one edge; only the others are read group by group.
+  __attribute__((target("avx2"))) void Fill(int x, int groups, SpanLanes& lanes) const {
+    const int column = FirstColumn(x);
+    const int end = column + 8 * groups;
+    if (column >= 0 && end <= width_) {
+      for (int group = 0; group < groups; ++group) {
+        lanes.lanes[group] = Load(row_ + column + 8 * group);
+      }
+    } else if (!wraps_ && (end <= 0 || column >= width_)) {
+      FillLanes(lanes, _mm256_set1_epi32(static_cast<int>(row_[column < 0 ? 0 : width_ - 1])),
+                groups);
+    } else {
+      for (int group = 0; group < groups; ++group) {
+        lanes.lanes[group] = Group(x + 8 * group);
+      }
+    }
+    if (opaque_) {
+      for (int group = 0; group < groups; ++group) {
+        lanes.lanes[group] = _mm256_or_si256(lanes.lanes[group], _mm256_set1_epi32(kAlphaBits));
+      }
+    }
+  }
+
+ private:
+  static constexpr int kAlphaBits = static_cast<int>(0xFF000000u);
+
+  // The column of pixel x, wrapped into the texture where it wraps.
+  int FirstColumn(int x) const {
+    const int column = walk_.column + x;
+    return wraps_ ? AddressTexel(column, width_, D3DTADDRESS_WRAP) : column;
+  }
+
+  // One group of eight pixels from pixel x on, without the opaque alpha.
+  __attribute__((target("avx2"))) __m256i Group(int x) const {
+    const int column = FirstColumn(x);
+    if (column >= 0 && column + 8 <= width_) {
+      return Load(row_ + column);
+    }
+    if (!wraps_ && (column + 8 <= 0 || column >= width_)) {
+      // Clamped wholly before or after the row: one texel repeated.
+      return _mm256_set1_epi32(static_cast<int>(row_[column < 0 ? 0 : width_ - 1]));
+    }
+    alignas(32) int columns[8];
+    for (int lane = 0; lane < 8; ++lane) {
+      columns[lane] = AddressTexel(column + lane, width_, sampler_->addressU);
+    }
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row_),
+                                  _mm256_load_si256(reinterpret_cast<const __m256i*>(columns)), 4);
+  }
+
+ private:
+  const SamplerSetup* sampler_;
+  AddressedWalk walk_;
+  int width_;
+  bool wraps_;
+  bool opaque_;
+  const std::uint32_t* row_;
+};
+
+// Blends `count` pixels' colours, whole groups of eight and then the last
+// few through a padded group: only those pixels are read and written.
+__attribute__((target("avx2"))) void BlendLanes(const SpanLanes& colours, int count,
+                                                std::uint32_t* target, __m256i forcedAlpha) {
+  const int whole = count / 8;
+  for (int group = 0; group < whole; ++group) {
+    BlendEight(colours.lanes[group], target + 8 * group, forcedAlpha);
+  }
+  const int rest = count - 8 * whole;
+  if (rest == 0) {
+    return;
+  }
+  alignas(32) std::uint32_t padded[8];
+  std::uint32_t* part = target + 8 * whole;
+  std::copy(part, part + rest, padded);
+  BlendEight(colours.lanes[whole], padded, forcedAlpha);
+  std::copy(padded, padded + rest, part);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void ShadeAddressedRowsAvx2(const ShadingSetup& shading,
+                                                            const AddressedWalk* walks,
+                                                            std::uint32_t flatDiffuse, int count,
+                                                            int rows, std::uint32_t* target,
+                                                            std::ptrdiff_t targetStride,
+                                                            bool opaqueTarget) {
+  SpanCascade cascade(shading);
+  AddressedTexels texels[kStageCount];
+  bool reads[kStageCount];
+  for (int stage = 0; stage < shading.stageCount; ++stage) {
+    reads[stage] = shading.stages[stage].readsTexture;
+    if (reads[stage]) {
+      texels[stage].Start(shading.stages[stage].sampler, walks[stage]);
+    }
+  }
+  SpanLanes diffuse;
+  FillLanes(diffuse, _mm256_set1_epi32(static_cast<int>(flatDiffuse)),
+            std::min((count + 7) / 8, kCascadeGroups));
+  const __m256i forcedAlpha = ForcedAlpha(opaqueTarget);
+  for (int y = 0; y < rows; ++y, target += targetStride) {
+    for (int stage = 0; stage < shading.stageCount; ++stage) {
+      if (reads[stage]) {
+        texels[stage].PointAtRow(y);
+      }
+    }
+    for (int first = 0; first < count; first += 8 * kCascadeGroups) {
+      const int pixels = std::min(count - first, 8 * kCascadeGroups);
+      const int groups = (pixels + 7) / 8;
+      auto fill = [&](int stage, SpanLanes& lanes) __attribute__((target("avx2"))) {
+        if (!reads[stage]) {
+          return false;
+        }
+        texels[stage].Fill(first, groups, lanes);
+        return true;
+      };
+      BlendLanes(cascade.Run(groups, diffuse, fill), pixels, target + first, forcedAlpha);
+    }
+  }
 }
 
 namespace {
