@@ -655,6 +655,26 @@ __attribute__((target("avx2"))) int CombineStagesAvx2(const ShadingSetup& shadin
 
 namespace {
 
+// Writes the first `count` (fewer than eight) lanes in at most three plain
+// stores: masked stores are slow on some processors.
+__attribute__((target("avx2"))) void StoreFirstLanes(std::uint32_t* pixels, __m256i value,
+                                                     int count) {
+  __m128i half = _mm256_castsi256_si128(value);
+  if ((count & 4) != 0) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), half);
+    half = _mm256_extracti128_si256(value, 1);
+    pixels += 4;
+  }
+  if ((count & 2) != 0) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels), half);
+    half = _mm_srli_si128(half, 8);
+    pixels += 2;
+  }
+  if ((count & 1) != 0) {
+    *pixels = static_cast<std::uint32_t>(_mm_cvtsi128_si32(half));
+  }
+}
+
 // The cascade for groups of eight pixels of one draw, planned once, each
 // group blended into the target.
 class GroupShader {
@@ -675,41 +695,48 @@ class GroupShader {
   __attribute__((target("avx2"))) void Blend(const std::uint32_t* const* texels,
                                              const std::uint32_t* diffuse,
                                              std::uint32_t* target) const {
-    const __m256i colour = diffuse != nullptr ? Load(diffuse) : flat_;
-    StageLanes values{colour, colour, _mm256_setzero_si256(), factor_};
-    for (int stage = 0; stage < stageCount_; ++stage) {
-      values.texture = texels[stage] != nullptr ? Load(texels[stage]) : _mm256_setzero_si256();
-      values.current = RunStage(plans_[stage], values);
-    }
-    BlendEight(values.current, target, forcedAlpha_);
+    const __m256i colours = Shade(diffuse != nullptr ? Load(diffuse) : flat_,
+                                  [&](int stage) __attribute__((target("avx2"))) {
+                                    return texels[stage] != nullptr ? Load(texels[stage])
+                                                                    : _mm256_setzero_si256();
+                                  });
+    BlendEight(colours, target, forcedAlpha_);
   }
 
-  // The last `count` (fewer than eight) pixels of a span through padded
-  // lanes, which are independent: the padding changes nothing, and only
-  // those pixels of the target are read and written.
+  // As Blend for the first `count` (fewer than eight) pixels of a group:
+  // only those pixels are read and written (the lanes are independent, so
+  // the others change nothing).
   __attribute__((target("avx2"))) void BlendPart(const std::uint32_t* const* texels,
                                                  const std::uint32_t* diffuse, int count,
                                                  std::uint32_t* target) const {
-    std::uint32_t paddedTexels[kStageCount][8] = {};
-    const std::uint32_t* padded[kStageCount];
-    for (int stage = 0; stage < stageCount_; ++stage) {
-      padded[stage] = nullptr;
-      if (texels[stage] != nullptr) {
-        std::copy(texels[stage], texels[stage] + count, paddedTexels[stage]);
-        padded[stage] = paddedTexels[stage];
-      }
-    }
-    std::uint32_t paddedDiffuse[8] = {};
-    if (diffuse != nullptr) {
-      std::copy(diffuse, diffuse + count, paddedDiffuse);
-    }
-    alignas(32) std::uint32_t paddedTarget[8];
-    std::copy(target, target + count, paddedTarget);
-    Blend(padded, diffuse != nullptr ? paddedDiffuse : nullptr, paddedTarget);
-    std::copy(paddedTarget, paddedTarget + count, target);
+    const __m256i lanes = FirstLanes(count);
+    auto loadPart = [lanes](const std::uint32_t* pixels) __attribute__((target("avx2"))) {
+      return _mm256_maskload_epi32(reinterpret_cast<const int*>(pixels), lanes);
+    };
+    const __m256i colours = Shade(diffuse != nullptr ? loadPart(diffuse) : flat_,
+                                  [&](int stage) __attribute__((target("avx2"))) {
+                                    return texels[stage] != nullptr ? loadPart(texels[stage])
+                                                                    : _mm256_setzero_si256();
+                                  });
+    alignas(32) std::uint32_t padded[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(padded), loadPart(target));
+    BlendEight(colours, padded, forcedAlpha_);
+    StoreFirstLanes(target, _mm256_load_si256(reinterpret_cast<const __m256i*>(padded)), count);
   }
 
  private:
+  // The cascade's colours of one group; `texel(stage)` gives a stage's
+  // texels.
+  template <class Texel>
+  __attribute__((target("avx2"))) __m256i Shade(__m256i diffuse, Texel texel) const {
+    StageLanes values{diffuse, diffuse, _mm256_setzero_si256(), factor_};
+    for (int stage = 0; stage < stageCount_; ++stage) {
+      values.texture = texel(stage);
+      values.current = RunStage(plans_[stage], values);
+    }
+    return values.current;
+  }
+
   int stageCount_;
   StagePlan plans_[kStageCount];
   __m256i factor_, flat_, forcedAlpha_;
