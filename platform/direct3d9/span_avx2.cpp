@@ -781,7 +781,7 @@ __attribute__((target("avx2"))) void ShadeSpanAvx2(const ShadingSetup& shading,
   const __m256i forcedAlpha = ForcedAlpha(opaqueTarget);
   const int whole =
       CascadeGroups(shading, texels, diffuse, flatDiffuse, count,
-                    [target, forcedAlpha](int first, const SpanLanes& lanes, int groups)
+                    [&](int first, const SpanLanes& lanes, int groups)
                         __attribute__((target("avx2"))) {
                           for (int group = 0; group < groups; ++group) {
                             BlendEight(lanes.lanes[group], target + first + 8 * group, forcedAlpha);
