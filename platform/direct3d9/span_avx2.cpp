@@ -655,26 +655,6 @@ __attribute__((target("avx2"))) int CombineStagesAvx2(const ShadingSetup& shadin
 
 namespace {
 
-// Writes the first `count` (fewer than eight) lanes in at most three plain
-// stores: masked stores are slow on some processors.
-__attribute__((target("avx2"))) void StoreFirstLanes(std::uint32_t* pixels, __m256i value,
-                                                     int count) {
-  __m128i half = _mm256_castsi256_si128(value);
-  if ((count & 4) != 0) {
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pixels), half);
-    half = _mm256_extracti128_si256(value, 1);
-    pixels += 4;
-  }
-  if ((count & 2) != 0) {
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels), half);
-    half = _mm_srli_si128(half, 8);
-    pixels += 2;
-  }
-  if ((count & 1) != 0) {
-    *pixels = static_cast<std::uint32_t>(_mm_cvtsi128_si32(half));
-  }
-}
-
 // The cascade for groups of eight pixels of one draw, planned once, each
 // group blended into the target.
 class GroupShader {
