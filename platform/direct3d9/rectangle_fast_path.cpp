@@ -188,9 +188,6 @@ bool ShadesInPlace(const ShadingSetup& shading, const StageTexels (&texels)[kSta
 // edge (a light map clamped beyond it), are read as addressed, shaded and
 // blended row by row in one pass.
 bool ShadesAddressedRows(const ShadingSetup& shading, const TexelWalk (&walks)[kStageCount]) {
-  if (!HasAvx2() || !BlendsBySourceAlpha(shading.blend) || !CombinesWithAvx2(shading)) {
-    return false;
-  }
   for (int stage = 0; stage < shading.stageCount; ++stage) {
     const TexelWalk& walk = walks[stage];
     if (shading.stages[stage].readsTexture &&
@@ -199,7 +196,7 @@ bool ShadesAddressedRows(const ShadingSetup& shading, const TexelWalk (&walks)[k
       return false;
     }
   }
-  return true;
+  return HasAvx2() && BlendsBySourceAlpha(shading.blend) && CombinesWithAvx2(shading);
 }
 
 // Plain texels with fractions, blended by source alpha (tiles at a
@@ -285,6 +282,11 @@ bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
                   target.pixels->opaque());
     return true;
   }
+  if (FiltersAndBlendsInOnePass(shader, shading, walks[0])) {
+    BlendFilteredWalk(shading.stages[0].sampler, walks[0], width, height, origin, targetStride,
+                      target.pixels->opaque());
+    return true;
+  }
   if (ShadesAddressedRows(shading, walks)) {
     AddressedWalk addressed[kStageCount];
     for (int stage = 0; stage < shading.stageCount; ++stage) {
@@ -292,11 +294,6 @@ bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
     }
     ShadeAddressedRowsAvx2(shading, addressed, flatDiffuse, width, height, origin, targetStride,
                            target.pixels->opaque());
-    return true;
-  }
-  if (FiltersAndBlendsInOnePass(shader, shading, walks[0])) {
-    BlendFilteredWalk(shading.stages[0].sampler, walks[0], width, height, origin, targetStride,
-                      target.pixels->opaque());
     return true;
   }
   // Chunk by chunk of columns, each down all its rows: a filtered walk
