@@ -74,21 +74,7 @@ struct TailGroup {
     return _mm256_maskload_epi32(reinterpret_cast<const int*>(pixels), FirstLanes(count));
   }
   __attribute__((target("avx2"))) void Write(__m256i value) const {
-    std::uint32_t* at = pixels;
-    __m128i half = _mm256_castsi256_si128(value);
-    if ((count & 4) != 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(at), half);
-      half = _mm256_extracti128_si256(value, 1);
-      at += 4;
-    }
-    if ((count & 2) != 0) {
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(at), half);
-      half = _mm_srli_si128(half, 8);
-      at += 2;
-    }
-    if ((count & 1) != 0) {
-      *at = static_cast<std::uint32_t>(_mm_cvtsi128_si32(half));
-    }
+    StoreFirstLanes(pixels, value, count);
   }
 };
 
