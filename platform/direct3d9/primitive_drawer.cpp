@@ -92,7 +92,10 @@ bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
 
 }  // namespace
 
-bool PreparedTriangles::AssembleTriangle(D3DPRIMITIVETYPE type, UINT index, Triangle& triangle) {
+// The small helpers below are inline so that the draw loop, called for
+// every triangle, can take them in.
+inline bool PreparedTriangles::AssembleTriangle(D3DPRIMITIVETYPE type, UINT index,
+                                                Triangle& triangle) {
   switch (type) {
     case D3DPT_TRIANGLELIST:
       triangle = Triangle{3 * index, 3 * index + 1, 3 * index + 2};
@@ -109,8 +112,8 @@ bool PreparedTriangles::AssembleTriangle(D3DPRIMITIVETYPE type, UINT index, Tria
   }
 }
 
-PreparedTriangles::Triangle PreparedTriangles::SharedTriangle(UINT index) const {
-  Triangle triangle;
+inline PreparedTriangles::Triangle PreparedTriangles::SharedTriangle(UINT index) const {
+  Triangle triangle{};
   AssembleTriangle(type, index, triangle);
   return Triangle{sources_[triangle.a], sources_[triangle.b], sources_[triangle.c]};
 }
@@ -123,7 +126,7 @@ ClipVertex PreparedTriangles::ClipVertexOf(UINT index) const {
   return vertex;
 }
 
-bool PreparedTriangles::Inside(const Triangle& triangle) const {
+inline bool PreparedTriangles::Inside(const Triangle& triangle) const {
   return inside_[triangle.a] && inside_[triangle.b] && inside_[triangle.c];
 }
 
@@ -372,7 +375,7 @@ void PreparedTriangles::Draw(const RenderTarget& target, UINT first, UINT end) c
 }
 
 void PreparedTriangles::PrefetchNextQuad(UINT index, const RenderTarget& target) const {
-  Triangle next;
+  Triangle next{};
   AssembleTriangle(type, index, next);
   const UINT corner = sources_[next.a];
   if (!inside_[corner]) {
