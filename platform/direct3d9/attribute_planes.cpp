@@ -14,7 +14,7 @@ struct LinearAttribute {
   double base, dx, dy;
 };
 
-TriangleWeights WeightsAt(const SnappedTriangle& t, int originX, int originY) {
+inline TriangleWeights WeightsAt(const SnappedTriangle& t, int originX, int originY) {
   const int edges[3][2] = {{1, 2}, {2, 0}, {0, 1}};
   const double perArea = 1.0 / double(t.area);
   TriangleWeights weights;
@@ -95,33 +95,58 @@ AttributePlane TexelPlane(const LinearAttribute& coordinate, double size) {
   return ToPlane(coordinate, 256.0 * size, -128.0);
 }
 
+// Whether two colours have the same bits, by two words each: a library
+// call would cost more than the planes it saves.
+bool SameBits(const float* a, const float* b) {
+  std::uint64_t words[4];
+  std::memcpy(words, a, 16);
+  std::memcpy(words + 2, b, 16);
+  return ((words[0] ^ words[2]) | (words[1] ^ words[3])) == 0;
+}
+
 int OriginOf(const std::int64_t (&coordinates)[3]) {
   return FirstPixelFrom(std::min({coordinates[0], coordinates[1], coordinates[2]}));
+}
+
+// The diffuse planes one by one: the first vertex's colour under flat
+// shading, a channel equal at all three vertices exactly constant.
+inline void MakeEachDiffuse(const TriangleWeights& weights, const SnappedTriangle& t,
+                            bool flatShading, AttributePlane (&diffuse)[4]) {
+  const Attributes* a[3] = {&t.vertices[0]->attributes, &t.vertices[1]->attributes,
+                            &t.vertices[2]->attributes};
+  for (int channel = 0; channel < 4; ++channel) {
+    const float first = a[0]->diffuse[channel];
+    const float second = a[1]->diffuse[channel];
+    const float third = a[2]->diffuse[channel];
+    diffuse[channel] = flatShading ? ConstantPlane(t.first->attributes.diffuse[channel])
+                       : first == second && first == third
+                           ? ConstantPlane(first)
+                           : ToPlane(Of(weights, first, second, third), 1.0, 0.0);
+  }
+}
+
+inline void MakeTexelPlanes(const TriangleWeights& weights, const SnappedTriangle& t, int stage,
+                            double width, double height, TrianglePlanes& planes) {
+  const LinearAttribute u = CoordinateOf(weights, t, stage, 0);
+  const LinearAttribute v = CoordinateOf(weights, t, stage, 1);
+  planes.texel[stage][0] = TexelPlane(u, width);
+  planes.texel[stage][1] = TexelPlane(v, height);
+  planes.minifying[stage] = Minifies(u, v, width, height);
 }
 
 }  // namespace
 
 inline void PlaneMaker::MakeDiffuse(const TriangleWeights& weights, const SnappedTriangle& t,
                                     AttributePlane (&diffuse)[4]) const {
-  const bool constant = shading_.flatShading || ConstantDiffuse(t);
-  if (!constant) {
-    const Attributes* a[3] = {&t.vertices[0]->attributes, &t.vertices[1]->attributes,
-                              &t.vertices[2]->attributes};
-    for (int channel = 0; channel < 4; ++channel) {
-      const float first = a[0]->diffuse[channel];
-      const float second = a[1]->diffuse[channel];
-      const float third = a[2]->diffuse[channel];
-      diffuse[channel] = first == second && first == third
-                             ? ConstantPlane(first)
-                             : ToPlane(Of(weights, first, second, third), 1.0, 0.0);
-    }
+  if (!shading_.flatShading && !ConstantDiffuse(t)) {
+    MakeEachDiffuse(weights, t, false, diffuse);
     return;
   }
   // A constant colour's planes depend on its bits alone, and a draw's
   // triangles mostly share one colour.
   const float* colour =
       shading_.flatShading ? t.first->attributes.diffuse : t.vertices[0]->attributes.diffuse;
-  if (!remembersDiffuse_ || std::memcmp(colour, rememberedColour_, sizeof rememberedColour_) != 0) {
+  if (!remembersDiffuse_ || !SameBits(colour, rememberedColour_)) {
     std::memcpy(rememberedColour_, colour, sizeof rememberedColour_);
     for (int channel = 0; channel < 4; ++channel) {
       rememberedDiffuse_[channel] = ConstantPlane(colour[channel]);
@@ -183,12 +208,7 @@ void PlaneMaker::Make(const SnappedTriangle& triangle, TrianglePlanes& planes) c
   }
   for (int index = 0; index < readingCount_; ++index) {
     const TexelStage& reading = reading_[index];
-    const int stage = reading.stage;
-    const LinearAttribute u = CoordinateOf(weights, t, stage, 0);
-    const LinearAttribute v = CoordinateOf(weights, t, stage, 1);
-    planes.texel[stage][0] = TexelPlane(u, reading.width);
-    planes.texel[stage][1] = TexelPlane(v, reading.height);
-    planes.minifying[stage] = Minifies(u, v, reading.width, reading.height);
+    MakeTexelPlanes(weights, t, reading.stage, reading.width, reading.height, planes);
   }
 }
 
@@ -234,8 +254,23 @@ bool PlaneMaker::Shares(const SnappedTriangle& triangle, const TrianglePlanes& p
 }
 
 TrianglePlanes MakeTrianglePlanes(const SnappedTriangle& triangle, const ShadingSetup& shading) {
+  const auto& t = triangle;
+  // Only the planes of the draw's stages are set: clearing all of them would
+  // cost more than setting up a rectangle's.
   TrianglePlanes planes;
-  PlaneMaker(shading).Make(triangle, planes);
+  planes.originX = OriginOf(t.x);
+  planes.originY = OriginOf(t.y);
+  const TriangleWeights weights = WeightsAt(t, planes.originX, planes.originY);
+  MakeEachDiffuse(weights, t, shading.flatShading, planes.diffuse);
+  for (int stage = 0; stage < shading.stageCount; ++stage) {
+    const PixelBuffer* texels = shading.stages[stage].sampler.texels;
+    if (!shading.stages[stage].readsTexture || texels == nullptr) {
+      planes.texel[stage][0] = planes.texel[stage][1] = AttributePlane{0, 0, 0};
+      planes.minifying[stage] = false;
+      continue;
+    }
+    MakeTexelPlanes(weights, t, stage, texels->width(), texels->height(), planes);
+  }
   return planes;
 }
 

@@ -107,7 +107,8 @@ class VertexReader {
 };
 
 // Inlined: a draw reads each of its vertices.
-inline void VertexReader::Read(const std::uint8_t* bytes, float (&clip)[4], Attributes& attributes) const {
+inline void VertexReader::Read(const std::uint8_t* bytes, float (&clip)[4],
+                               Attributes& attributes) const {
   const float position[3] = {FloatAt(bytes, 0), FloatAt(bytes, 4), FloatAt(bytes, 8)};
   TransformPosition(position, matrix_, clip);
   std::uint32_t argb = 0xFFFFFFFF;

@@ -325,7 +325,8 @@ void PreparedTriangles::Draw(const RenderTarget& target, UINT first, UINT end) c
       corners[1] = &windowVertices_[triangle.b];
       corners[2] = &windowVertices_[triangle.c];
     } else {
-      ClipVertex a = ClipVertexOf(triangle.a), b = ClipVertexOf(triangle.b), c = ClipVertexOf(triangle.c);
+      ClipVertex a = ClipVertexOf(triangle.a), b = ClipVertexOf(triangle.b),
+                 c = ClipVertexOf(triangle.c);
       if (wraps) {
         WrapCoordinates(shading, a, b, c);
       }

@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"position and one set", D3DFVF_XYZ | D3DFVF_TEX1, 1, {0}, false},
         ReaderCase{"engine vertex, two stages on two sets",
                    D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX2, 2, {0, 1}, false},
-        ReaderCase{"second stage transformed", D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2, 2, {1, 0}, true},
+        ReaderCase{"second stage transformed", D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2, 2, {1, 0},
+                   true},
         ReaderCase{"position only, a stage reading a missing set", D3DFVF_XYZ, 1, {0}, false},
         ReaderCase{"set beyond the format and an index beyond eight",
                    D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, 3, {0, 2, 9}, false},
@@ -174,7 +175,8 @@ class PlaneMakerTest : public ::testing::Test {
       EXPECT_EQ(planes.originX, fresh.originX);
       EXPECT_EQ(planes.originY, fresh.originY);
       for (int channel = 0; channel < 4; ++channel) {
-        EXPECT_TRUE(SamePlane(planes.diffuse[channel], fresh.diffuse[channel])) << "channel " << channel;
+        EXPECT_TRUE(SamePlane(planes.diffuse[channel], fresh.diffuse[channel]))
+            << "channel " << channel;
       }
       for (int stage = 0; stage < shading.stageCount; ++stage) {
         EXPECT_TRUE(SamePlane(planes.texel[stage][0], fresh.texel[stage][0])) << "u of " << stage;
