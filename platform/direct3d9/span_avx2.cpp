@@ -39,36 +39,6 @@ __attribute__((target("avx2"))) __m256i Biased(__m256i bytes) {
   return _mm256_xor_si256(bytes, _mm256_set1_epi8(static_cast<char>(0x80)));
 }
 
-// s × a + t × (255 − a) per channel, a the source's alpha, as one
-// multiply-add of bytes: with s and t offset by −128 into signed bytes (the
-// source given so) the sum is exactly 128 × 255 less, and it fits 16 signed
-// bits.
-__attribute__((target("avx2"))) __m256i BlendOver(__m256i biasedSource, __m256i target) {
-  const __m256i t = Biased(target);
-  // Each pixel's alpha in both bytes of its channels' 16-bit lanes, then
-  // 255 − alpha in the high byte (the offset taken out of both).
-  const __m256i lowAlpha = _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7, 3, 3, 3,
-                                            3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7);
-  const __m256i highAlpha = _mm256_add_epi8(lowAlpha, _mm256_set1_epi8(8));
-  const __m256i unbias = _mm256_set1_epi16(0x7F80);
-  const __m256i lowWeights =
-      _mm256_xor_si256(_mm256_shuffle_epi8(biasedSource, lowAlpha), unbias);
-  const __m256i highWeights =
-      _mm256_xor_si256(_mm256_shuffle_epi8(biasedSource, highAlpha), unbias);
-  // Div255 of (sum + 128 × 255): the rounding's + 128 makes it + 32768.
-  const __m256i offset = _mm256_set1_epi16(static_cast<short>(0x8000));
-  const __m256i scale = _mm256_set1_epi16(257);
-  const __m256i low = _mm256_mulhi_epu16(
-      _mm256_add_epi16(_mm256_maddubs_epi16(lowWeights, _mm256_unpacklo_epi8(biasedSource, t)),
-                       offset),
-      scale);
-  const __m256i high = _mm256_mulhi_epu16(
-      _mm256_add_epi16(_mm256_maddubs_epi16(highWeights, _mm256_unpackhi_epi8(biasedSource, t)),
-                       offset),
-      scale);
-  return _mm256_packus_epi16(low, high);
-}
-
 // Eight target pixels read and written whole.
 struct WholeGroup {
   std::uint32_t* pixels;
@@ -93,30 +63,97 @@ struct PartialGroup {
   }
 };
 
-// Blends eight source pixels, given as they are and offset by −128;
-// pixels the blend leaves as they are are not written.
-template <class Group>
-__attribute__((target("avx2"))) void BlendEightBiased(__m256i s, __m256i biased,
-                                                      const Group& target, __m256i forcedAlpha) {
-  // Tests of the alpha bits alone: none set, all clear; all set, all solid.
-  const __m256i alphaBits = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  if (_mm256_testz_si256(s, alphaBits)) {
-    return;
+// How a blend treats its target's alpha. Forced: `forcedAlpha` is ORed into
+// the target's pixels before they are blended (an opaque target's alpha
+// reads as 255), and a clear pixel keeps its old alpha byte. Blended: the
+// target's alpha blends as its colour does, and a clear pixel comes out as
+// it was; only for targets whose alpha is not forced.
+enum class TargetAlpha { kForced, kBlended };
+
+// The blend by source alpha of groups of eight pixels, with its constants.
+template <TargetAlpha kTargetAlpha = TargetAlpha::kForced>
+class SourceAlphaBlender {
+ public:
+  __attribute__((target("avx2"))) explicit SourceAlphaBlender(
+      __m256i forcedAlpha = _mm256_setzero_si256())
+      : unbias_(_mm256_set1_epi16(0x7F80)),
+        offset_(_mm256_set1_epi16(static_cast<short>(0x8000))),
+        scale_(_mm256_set1_epi16(257)),
+        alphaBits_(_mm256_set1_epi32(static_cast<int>(0xFF000000u))),
+        clearBelow_(_mm256_set1_epi32(static_cast<int>(0x81000000u))),
+        forcedAlpha_(forcedAlpha) {}
+
+  // Made before a loop, the constants stay in registers: GCC would otherwise
+  // make each broadcast again inside the loop's blending branch.
+  __attribute__((target("avx2"))) SourceAlphaBlender& KeptInRegisters() {
+    asm("" : "+x"(unbias_), "+x"(offset_), "+x"(scale_), "+x"(alphaBits_), "+x"(clearBelow_),
+        "+x"(forcedAlpha_));
+    return *this;
   }
-  if (_mm256_testc_si256(s, alphaBits)) {
-    target.Write(s);
-    return;
+
+  // Blends eight source pixels, given as they are and offset by −128;
+  // pixels the blend leaves as they are are not written.
+  template <class Group>
+  __attribute__((target("avx2"))) void BlendBiased(__m256i s, __m256i biased,
+                                                   const Group& target) const {
+    // Tests of the alpha bits alone: none set, all clear; all set, all solid.
+    if (_mm256_testz_si256(s, alphaBits_)) {
+      return;
+    }
+    if (_mm256_testc_si256(s, alphaBits_)) {
+      target.Write(s);
+      return;
+    }
+    const __m256i old = target.Read();
+    if (kTargetAlpha == TargetAlpha::kBlended) {
+      target.Write(Over(biased, old));
+      return;
+    }
+    // Offset by −128, a clear pixel's alpha byte is 0x80: only such pixels
+    // lie below 0x81000000 as signed numbers.
+    const __m256i clear = _mm256_cmpgt_epi32(clearBelow_, biased);
+    const __m256i blended = Over(biased, _mm256_or_si256(old, forcedAlpha_));
+    target.Write(_mm256_blendv_epi8(blended, old, clear));
   }
-  const __m256i clear =
-      _mm256_cmpeq_epi32(_mm256_and_si256(s, alphaBits), _mm256_setzero_si256());
-  const __m256i old = target.Read();
-  const __m256i blended = BlendOver(biased, _mm256_or_si256(old, forcedAlpha));
-  target.Write(_mm256_blendv_epi8(blended, old, clear));
-}
+
+  __attribute__((target("avx2"))) void Blend(__m256i s, std::uint32_t* target) const {
+    BlendBiased(s, Biased(s), WholeGroup{target});
+  }
+
+ private:
+  // s × a + t × (255 − a) per channel, a the source's alpha, as one
+  // multiply-add of bytes: with s and t offset by −128 into signed bytes
+  // (the source given so) the sum is exactly 128 × 255 less, and it fits 16
+  // signed bits.
+  __attribute__((target("avx2"))) __m256i Over(__m256i biasedSource, __m256i target) const {
+    const __m256i t = Biased(target);
+    // Each pixel's alpha in both bytes of its channels' 16-bit lanes, then
+    // 255 − alpha in the high byte (the offset taken out of both).
+    const __m256i lowAlpha = _mm256_setr_epi8(3, 3, 3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7, 3, 3,
+                                              3, 3, 3, 3, 3, 3, 7, 7, 7, 7, 7, 7, 7, 7);
+    const __m256i highAlpha = _mm256_add_epi8(lowAlpha, _mm256_set1_epi8(8));
+    const __m256i lowWeights =
+        _mm256_xor_si256(_mm256_shuffle_epi8(biasedSource, lowAlpha), unbias_);
+    const __m256i highWeights =
+        _mm256_xor_si256(_mm256_shuffle_epi8(biasedSource, highAlpha), unbias_);
+    // Div255 of (sum + 128 × 255): the rounding's + 128 makes it + 32768.
+    const __m256i low = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_maddubs_epi16(lowWeights, _mm256_unpacklo_epi8(biasedSource, t)),
+                         offset_),
+        scale_);
+    const __m256i high = _mm256_mulhi_epu16(
+        _mm256_add_epi16(_mm256_maddubs_epi16(highWeights, _mm256_unpackhi_epi8(biasedSource, t)),
+                         offset_),
+        scale_);
+    return _mm256_packus_epi16(low, high);
+  }
+
+  __m256i unbias_, offset_, scale_, alphaBits_, clearBelow_, forcedAlpha_;
+};
 
 __attribute__((target("avx2"))) void BlendEight(__m256i s, std::uint32_t* target,
                                                 __m256i forcedAlpha) {
-  BlendEightBiased(s, Biased(s), WholeGroup{target}, forcedAlpha);
+  SourceAlphaBlender<>(forcedAlpha).Blend(s, target);
 }
 
 // Blending a row takes long enough for the target row two further on to
@@ -165,24 +202,42 @@ __attribute__((target("avx2"))) int BlendSourceAlphaAvx2(const std::uint32_t* so
   return index;
 }
 
-__attribute__((target("avx2"))) int BlendSourceAlphaRowsAvx2(const std::uint32_t* source,
-                                                             std::ptrdiff_t sourceStride, int count,
-                                                             int rows, std::uint32_t* target,
-                                                             std::ptrdiff_t targetStride,
-                                                             bool opaqueTarget) {
-  const __m256i forcedAlpha = ForcedAlpha(opaqueTarget);
-  const int whole = count & ~7;
+namespace {
+
+template <TargetAlpha kTargetAlpha>
+__attribute__((target("avx2"))) void BlendSourceAlphaRows(SourceAlphaBlender<kTargetAlpha> blender,
+                                                          const std::uint32_t* source,
+                                                          std::ptrdiff_t sourceStride, int count,
+                                                          int rows, std::uint32_t* target,
+                                                          std::ptrdiff_t targetStride) {
+  blender.KeptInRegisters();
   // Wide rows the processor streams in itself.
   const bool prefetch = count <= kNarrowRow;
   for (int row = 0; row < rows; ++row, source += sourceStride, target += targetStride) {
     if (prefetch && row + kPrefetchRows < rows) {
       PrefetchRow(target + kPrefetchRows * targetStride, count);
     }
-    for (int index = 0; index < whole; index += 8) {
-      BlendEight(Load(source + index), target + index, forcedAlpha);
+    for (int index = 0; index + 8 <= count; index += 8) {
+      blender.Blend(Load(source + index), target + index);
     }
   }
-  return whole;
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) int BlendSourceAlphaRowsAvx2(const std::uint32_t* source,
+                                                             std::ptrdiff_t sourceStride, int count,
+                                                             int rows, std::uint32_t* target,
+                                                             std::ptrdiff_t targetStride,
+                                                             bool opaqueTarget) {
+  if (opaqueTarget) {
+    BlendSourceAlphaRows(SourceAlphaBlender<>(ForcedAlpha(true)), source, sourceStride, count, rows,
+                         target, targetStride);
+  } else {
+    BlendSourceAlphaRows(SourceAlphaBlender<TargetAlpha::kBlended>(), source, sourceStride, count,
+                         rows, target, targetStride);
+  }
+  return count & ~7;
 }
 
 __attribute__((target("avx2"))) int BlendColourRowsAvx2(std::uint32_t colour, int count, int rows,
@@ -782,7 +837,7 @@ __attribute__((target("avx2"))) GroupSums RoundedRowSums(__m256i left, __m256i r
       _mm256_add_epi16(_mm256_maddubs_epi16(weights, _mm256_unpackhi_epi8(l, r)), rounding)};
 }
 
-// Filtered texels less 128 (the offset BlendOver wants) of eight pixels'
+// Filtered texels less 128 (the offset the blend wants) of eight pixels'
 // channels from two rows' rounded sums: the sums' −32768 each comes to
 // −2^23, which an arithmetic shift turns into the −128.
 __attribute__((target("avx2"))) __m256i BiasedColumnHalf(__m256i top, __m256i bottom,
@@ -807,7 +862,9 @@ class FilteredGroupBlender {
         columnWeights_(_mm256_set1_epi32(rows.bottomFirst
                                              ? ((256 - rows.fractionY) << 16) | rows.fractionY
                                              : (rows.fractionY << 16) | (256 - rows.fractionY))),
-        forcedAlpha_(ForcedAlpha(opaqueTarget)) {}
+        blender_(ForcedAlpha(opaqueTarget)) {
+    blender_.KeptInRegisters();
+  }
 
   __attribute__((target("avx2"))) GroupSums Sums(const std::uint32_t* left) const {
     const __m256i l = Load(left);
@@ -851,7 +908,7 @@ class FilteredGroupBlender {
 
   template <class Group>
   __attribute__((target("avx2"))) void Blend(__m256i filtered, const Group& target) const {
-    BlendEightBiased(Biased(filtered), filtered, target, forcedAlpha_);
+    blender_.BlendBiased(Biased(filtered), filtered, target);
   }
 
   // The sums of the first pixels of a group, the lanes `lanes` sets; the
@@ -866,26 +923,35 @@ class FilteredGroupBlender {
   }
 
   // Blends a group into the rows (at least one) down all of them, texel
-  // row r's sums given by `rowSums(r)`. Each pixel row is filtered before
-  // the row above it is blended: the two do not depend on each other and
-  // so overlap.
+  // row r's sums given by `rowSums(r)`. Each pixel row is filtered two rows
+  // before it is blended: the filter and the blend do not depend on each
+  // other, and with a row more between them the processor overlaps them
+  // further.
   template <class RowSums>
   __attribute__((target("avx2"))) void BlendDown(const RowSums& rowSums, int rowCount,
                                                  std::uint32_t* target,
                                                  std::ptrdiff_t targetStride) const {
     GroupSums kept = rowSums(0);
     __m256i filtered = Filter(rowSums(1), kept);
-    for (int row = 1; row < rowCount; ++row, target += targetStride) {
+    if (rowCount == 1) {
+      Blend(filtered, WholeGroup{target});
+      return;
+    }
+    __m256i following = Filter(rowSums(2), kept);
+    for (int row = 2; row < rowCount; ++row, target += targetStride) {
       const __m256i next = Filter(rowSums(row + 1), kept);
       Blend(filtered, WholeGroup{target});
-      filtered = next;
+      filtered = following;
+      following = next;
     }
     Blend(filtered, WholeGroup{target});
+    Blend(following, WholeGroup{target + targetStride});
   }
 
  private:
   int rightStep_;
-  __m256i rowWeights_, columnWeights_, forcedAlpha_;
+  __m256i rowWeights_, columnWeights_;
+  SourceAlphaBlender<> blender_;
 };
 
 template <bool kFractionX, bool kOpaqueTexels>

@@ -19,6 +19,9 @@ using platform::d3d::RasterPath;
 struct StretchCase {
   std::string name;
   float texelsPerPixelX, texelsPerPixelY;
+  // Texture coordinates a million textures along u, where the sampler's
+  // positions reach their range limit.
+  bool farAlongU = false;
 };
 
 void PrintTo(const StretchCase& c, std::ostream* os) { *os << c.name; }
@@ -47,7 +50,8 @@ class StretchedTileTest : public DeviceTest, public ::testing::WithParamInterfac
       for (float x = -cameraX; x < kTargetWidth; x += width) {
         const unsigned atlas = random() % (kAtlasTiles * kAtlasTiles);
         const bool mirror = random() % 5 == 0;
-        float u0 = float(atlas % kAtlasTiles) * atlasTile, u1 = u0 + atlasTile;
+        float u0 = float(atlas % kAtlasTiles) * atlasTile + (stretch.farAlongU ? 1048576.0f : 0.0f),
+              u1 = u0 + atlasTile;
         const float v0 = float(atlas / kAtlasTiles) * atlasTile, v1 = v0 + atlasTile;
         if (mirror) {
           std::swap(u0, u1);
@@ -161,15 +165,20 @@ TEST_P(StretchedTileTest, LayersMatchTheReferencePixelForPixel) {
 }
 
 // Texels per pixel along x and y: magnified as a larger capture stretches
-// the screen, shrunk up to and past the most that eight pixels' texels fit
-// a window of eight or of sixteen consecutive ones, one texel per pixel
-// along one axis only, and tiles whose coordinates miss one texel per pixel
-// by a float's rounding.
+// the screen, up to and past the most that four pixels' texels fit four
+// consecutive ones (past it, some tiles of a layer do and some do not),
+// shrunk up to and past the most that eight pixels' texels fit a window of
+// eight or of sixteen consecutive ones, one texel per pixel along one axis
+// only, and tiles whose coordinates miss one texel per pixel by a float's
+// rounding.
 INSTANTIATE_TEST_SUITE_P(
     Scales, StretchedTileTest,
     ::testing::Values(StretchCase{"capture of 1024 x 512 from 640 x 480", 0.625f, 0.9375f},
                       StretchCase{"doubled", 0.5f, 0.5f},
                       StretchCase{"magnified five times across", 0.2f, 0.8f},
+                      StretchCase{"magnified one and a half times across", 2.0f / 3.0f, 0.9375f},
+                      StretchCase{"magnified a little less than one and a half times across", 0.68f,
+                                  0.9f},
                       StretchCase{"stretched across only", 0.7f, 1.0f},
                       StretchCase{"stretched down only, a texel per pixel across", 1.0f, 0.6f},
                       StretchCase{"a texel per pixel across, a hair short of it down", 1.0f,
@@ -178,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StretchCase{"shrunk past the narrow window's limit", 0.75f, 1.1f},
                       StretchCase{"shrunk to the wide window's limit", 12.0f / 7.0f, 0.9f},
                       StretchCase{"shrunk past the wide window's limit", 1.75f, 1.2f},
-                      StretchCase{"shrunk to half", 2.0f, 2.0f}),
+                      StretchCase{"shrunk to half", 2.0f, 2.0f},
+                      StretchCase{"capture of 1024 x 512, far along u", 0.625f, 0.9375f, true}),
     test_support::ByPrintedCase());
 
 }  // namespace

@@ -3,6 +3,7 @@
 // only on a few of those, which random scenes rarely meet.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <random>
 #include <string>
@@ -97,6 +98,96 @@ TEST_F(Avx2KernelTest, SourceAlphaBlendEqualsTheBlendOfEachPixel) {
         ASSERT_EQ(platform::d3d::BlendSourceAlphaAvx2(source, 8, target, opaqueTarget), 8);
         for (int pixel = 0; pixel < 8; ++pixel) {
           ASSERT_EQ(target[pixel], expected[pixel]) << "alpha " << alpha << " value " << value;
+        }
+      }
+    }
+  }
+}
+
+// Rows blended in one call, on either kind of target, at every source alpha:
+// a row of one alpha (all clear at 0, all solid at 255) and a row of mixed
+// alphas, each row's last pixels past its groups of eight left alone.
+TEST_F(Avx2KernelTest, SourceAlphaRowsEqualTheBlendOfEachPixel) {
+  const platform::d3d::BlendSetup over{true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA};
+  constexpr int kCount = 13, kRows = 2, kSourceStride = 16, kTargetStride = 20;
+  for (bool opaqueTarget : {false, true}) {
+    SCOPED_TRACE(opaqueTarget ? "opaque target" : "translucent target");
+    for (std::uint32_t alpha = 0; alpha < 256; ++alpha) {
+      std::vector<std::uint32_t> source(kRows * kSourceStride), target(kRows * kTargetStride);
+      for (std::uint32_t& pixel : source) {
+        pixel = std::uint32_t(random_()) & 0x00FFFFFF;
+      }
+      for (int pixel = 0; pixel < kCount; ++pixel) {
+        source[pixel] |= alpha << 24;
+        source[kSourceStride + pixel] |= (alpha + 97 * std::uint32_t(pixel)) << 24;
+      }
+      for (std::uint32_t& pixel : target) {
+        pixel = std::uint32_t(random_());
+      }
+      std::vector<std::uint32_t> expected = target;
+      for (int row = 0; row < kRows; ++row) {
+        for (int pixel = 0; pixel < 8; ++pixel) {
+          const Rgba s = Rgba::FromArgb(source[row * kSourceStride + pixel]);
+          std::uint32_t& t = expected[row * kTargetStride + pixel];
+          Rgba old = Rgba::FromArgb(t);
+          if (opaqueTarget) {
+            old.a = 255;
+          }
+          if (s.a != 0) {
+            t = BlendPixel(over, s, old).ToArgb();
+          }
+        }
+      }
+      ASSERT_EQ(platform::d3d::BlendSourceAlphaRowsAvx2(source.data(), kSourceStride, kCount, kRows,
+                                                        target.data(), kTargetStride, opaqueTarget),
+                8);
+      ASSERT_EQ(target, expected) << "alpha " << alpha;
+    }
+  }
+}
+
+// A group's rows filtered and blended in one pass, at every pair of
+// fractions, from texels with extremes among them, translucent and opaque,
+// against the sampler's filter and the blend of each pixel.
+TEST_F(Avx2KernelTest, FilteredRowsEqualTheSamplerAndTheBlendOfEachPixel) {
+  constexpr int kRows = 2;
+  const std::uint32_t extremes[] = {0x00000000, 0xFFFFFFFF, 0xFF00FF00, 0x00FF00FF, 0x80808080};
+  platform::d3d::PixelBuffer translucent(9, kRows + 1, D3DFMT_A8R8G8B8);
+  platform::d3d::PixelBuffer opaque(9, kRows + 1, D3DFMT_X8R8G8B8);
+  for (int y = 0; y <= kRows; ++y) {
+    for (int x = 0; x < 9; ++x) {
+      const std::uint32_t texel =
+          (x + y) % 2 == 0 ? extremes[(x + 3 * y) % 5] : std::uint32_t(random_());
+      translucent.Row(y)[x] = opaque.Row(y)[x] = texel;
+    }
+  }
+  const platform::d3d::BlendSetup over{true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA};
+  std::uint32_t target[kRows * 8];
+  for (std::uint32_t& pixel : target) {
+    pixel = std::uint32_t(random_());
+  }
+  for (const platform::d3d::PixelBuffer* texels : {&translucent, &opaque}) {
+    SCOPED_TRACE(texels->opaque() ? "opaque texels" : "translucent texels");
+    platform::d3d::SamplerSetup sampler;
+    sampler.texels = texels;
+    sampler.magFilter = sampler.minFilter = D3DTEXF_LINEAR;
+    const std::uint32_t* left[kRows + 1] = {texels->Row(0), texels->Row(1), texels->Row(2)};
+    for (int fractionX = 0; fractionX < 256; ++fractionX) {
+      for (int fractionY = 0; fractionY < 256; ++fractionY) {
+        std::uint32_t blended[kRows * 8];
+        std::copy(std::begin(target), std::end(target), blended);
+        const platform::d3d::FilteredRows rows{left, 1, fractionX, fractionY, false,
+                                               texels->opaque()};
+        platform::d3d::BlendFilteredRowsAvx2(rows, 8, kRows, blended, 8, true);
+        for (int pixel = 0; pixel < kRows * 8; ++pixel) {
+          const Rgba source = platform::d3d::SampleTexture(
+              sampler, pixel % 8 * 256 + fractionX, pixel / 8 * 256 + fractionY, false);
+          Rgba old = Rgba::FromArgb(target[pixel]);
+          old.a = 255;
+          const std::uint32_t expected =
+              source.a == 0 ? target[pixel] : BlendPixel(over, source, old).ToArgb();
+          ASSERT_EQ(blended[pixel], expected)
+              << "pixel " << pixel << " at fractions " << fractionX << ", " << fractionY;
         }
       }
     }
