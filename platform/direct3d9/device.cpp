@@ -531,10 +531,12 @@ HRESULT Device::GetTexture(DWORD stage, IDirect3DBaseTexture9** texture) {
 }
 
 HRESULT Device::SetTexture(DWORD stage, IDirect3DBaseTexture9* texture) {
-  if (stage >= kStageCount || (texture != nullptr && AsTexture(texture) == nullptr)) {
+  const Texture* ours = texture != nullptr ? AsTexture(texture) : nullptr;
+  if (stage >= kStageCount || (texture != nullptr && ours == nullptr)) {
     return D3DERR_INVALIDCALL;
   }
   state_.textures[stage] = ComRef<IDirect3DBaseTexture9>(texture);
+  state_.texturePixels[stage] = ours != nullptr ? &ours->pixels() : nullptr;
   return D3D_OK;
 }
 
@@ -576,17 +578,11 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
   if (!Drawing() || primitiveCount == 0) {
     return D3D_OK;
   }
-  const PixelBuffer* textures[kStageCount] = {};
-  for (int stage = 0; stage < kStageCount; ++stage) {
-    if (const Texture* texture = AsTexture(state_.textures[stage].get())) {
-      textures[stage] = &texture->pixels();
-    }
-  }
   const StreamSource& source = state_.streams[0];
   const VertexBuffer* buffer = AsVertexBuffer(source.buffer.get());
   const VertexStream stream{buffer != nullptr ? &buffer->bytes() : nullptr, source.offset,
                             source.stride};
-  return drawer_.Draw(state_, textures, stream, *renderTarget_, path_,
+  return drawer_.Draw(state_, state_.texturePixels, stream, *renderTarget_, path_,
                       DrawCall{type, startVertex, primitiveCount}, workers_.get(),
                       holds_ ? &held_ : nullptr);
 }

@@ -23,12 +23,17 @@ struct StreamSource {
   UINT stride = 0;
 };
 
+class PixelBuffer;
+
 struct DeviceState {
   std::array<DWORD, kRenderStateCount> render{};
   std::array<std::array<DWORD, kStageStateCount>, kStageCount> stages{};
   std::array<std::array<DWORD, kSamplerStateCount>, kSamplerCount> samplers{};
   std::array<D3DMATRIX, kTransformCount> transforms{};
   std::array<ComRef<IDirect3DBaseTexture9>, kStageCount> textures;
+  // The texels of each stage's texture (null where none is bound), found
+  // when it is set rather than at every draw.
+  const PixelBuffer* texturePixels[kStageCount] = {};
   D3DVIEWPORT9 viewport{};
   DWORD fvf = 0;
   std::array<StreamSource, kStreamCount> streams;

@@ -180,6 +180,21 @@ bool ShadesInPlace(const ShadingSetup& shading, const StageTexels (&texels)[kSta
   return true;
 }
 
+// Stages of whole texels in ascending columns, some read past the texture's
+// edge (a light map clamped beyond it), are read as addressed, shaded and
+// blended row by row in one pass.
+bool ShadesAddressedRows(const ShadingSetup& shading, const TexelWalk (&walks)[kStageCount]) {
+  for (int stage = 0; stage < shading.stageCount; ++stage) {
+    const TexelWalk& walk = walks[stage];
+    if (shading.stages[stage].readsTexture &&
+        (shading.stages[stage].sampler.texels == nullptr || walk.fractionX != 0 ||
+         walk.fractionY != 0 || walk.stepX < 0)) {
+      return false;
+    }
+  }
+  return HasAvx2() && BlendsBySourceAlpha(shading.blend) && CombinesWithAvx2(shading);
+}
+
 // Plain texels with fractions, blended by source alpha (tiles at a
 // fractional camera offset), are filtered straight into the target.
 bool FiltersAndBlendsInOnePass(const SpanShader& shader, const ShadingSetup& shading,
@@ -273,6 +288,15 @@ bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
   if (FiltersAndBlendsInOnePass(shader, shading, walks[0])) {
     BlendFilteredWalk(shading.stages[0].sampler, walks[0], width, height, origin, targetStride,
                       target.pixels->opaque());
+    return true;
+  }
+  if (ShadesAddressedRows(shading, walks)) {
+    AddressedWalk addressed[kStageCount];
+    for (int stage = 0; stage < shading.stageCount; ++stage) {
+      addressed[stage] = AddressedWalk{walks[stage].column, walks[stage].row, walks[stage].stepY};
+    }
+    ShadeAddressedRowsAvx2(shading, addressed, flatDiffuse, width, height, origin, targetStride,
+                           target.pixels->opaque());
     return true;
   }
   // Chunk by chunk of columns, each down all its rows: a filtered walk

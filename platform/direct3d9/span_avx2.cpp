@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/direct3d9/lane_mask_avx2.h"
+#include "platform/direct3d9/texture_sampler.h"
 
 namespace platform::d3d {
 namespace {
@@ -452,20 +453,26 @@ struct SpanLanes {
 // so that no stage copies lanes.
 struct CascadeSpan {
   int groups;
-  SpanLanes diffuse, factor, zero;
+  SpanLanes factor;
+  const SpanLanes* diffuse;
   const SpanLanes* current;
   const SpanLanes* texture;
 };
+
+// Filled once: filling lanes with zeros per span took a string store's
+// start-up each time.
+const SpanLanes kZeroLanes{};
 
 // Room for an operation's two modified arguments and its result.
 struct OperationScratch {
   SpanLanes first, second, result;
 };
 
-// Each stage's own storage: its texels, its operations' and its merged
-// colour and alpha.
+// Each stage's own storage: its operations' and its merged colour and
+// alpha. (The stages' texels lie apart from it: at the 4 KiB this would
+// make a stage, the loads of one stage's texels waited on the stores of
+// the next one's, their addresses alike in the low bits.)
 struct StageScratch {
-  SpanLanes texture;
   OperationScratch colour, alpha;
   SpanLanes merged;
 };
@@ -473,7 +480,7 @@ struct StageScratch {
 const SpanLanes& SourceOf(DWORD argument, const CascadeSpan& span) {
   switch (argument & D3DTA_SELECTMASK) {
     case D3DTA_DIFFUSE:
-      return span.diffuse;
+      return *span.diffuse;
     case D3DTA_CURRENT:
       return *span.current;
     case D3DTA_TEXTURE:
@@ -481,7 +488,7 @@ const SpanLanes& SourceOf(DWORD argument, const CascadeSpan& span) {
     case D3DTA_TFACTOR:
       return span.factor;
     default:
-      return span.zero;
+      return kZeroLanes;
   }
 }
 
@@ -610,6 +617,81 @@ __attribute__((target("avx2"))) void LoadLanes(SpanLanes& lanes, const std::uint
   }
 }
 
+// The cascade of one draw over spans of up to kCascadeGroups groups,
+// planned once.
+class SpanCascade {
+ public:
+  __attribute__((target("avx2"))) explicit SpanCascade(const ShadingSetup& shading)
+      : stageCount_(shading.stageCount),
+        factor_(_mm256_set1_epi32(static_cast<int>(shading.textureFactor.ToArgb()))) {
+    for (int stage = 0; stage < stageCount_; ++stage) {
+      plans_[stage] = PlanStage(shading.stages[stage]);
+    }
+  }
+
+  // The colours of `groups` groups from their diffuse lanes; `fill(stage,
+  // lanes)` puts a stage's texels into `lanes` and says whether it has any
+  // (a stage that reads none has zeros).
+  template <class Fill>
+  __attribute__((target("avx2"))) const SpanLanes& Run(int groups, const SpanLanes& diffuse,
+                                                       Fill fill) {
+    // The factor's lanes are filled as far as a span first needs them.
+    for (; factorGroups_ < groups; ++factorGroups_) {
+      span_.factor.lanes[factorGroups_] = factor_;
+    }
+    span_.groups = groups;
+    span_.diffuse = &diffuse;
+    span_.current = &diffuse;
+    for (int stage = 0; stage < stageCount_; ++stage) {
+      span_.texture = fill(stage, textures_[stage]) ? &textures_[stage] : &kZeroLanes;
+      RunStageSpan(plans_[stage], span_, scratch_[stage]);
+    }
+    return *span_.current;
+  }
+
+ private:
+  int stageCount_;
+  StagePlan plans_[kStageCount];
+  __m256i factor_;
+  int factorGroups_ = 0;
+  CascadeSpan span_;
+  StageScratch scratch_[kStageCount];
+  SpanLanes textures_[kStageCount];
+};
+
+// The cascade over the whole groups of `count` pixels with texels in
+// memory, each span of groups handed to `finish` (its first pixel, its
+// lanes); returns how many pixels it did.
+template <class Finish>
+__attribute__((target("avx2"))) int CascadeGroups(const ShadingSetup& shading,
+                                                  const std::uint32_t* const* texels,
+                                                  const std::uint32_t* diffuse,
+                                                  std::uint32_t flatDiffuse, int count,
+                                                  Finish finish) {
+  SpanCascade cascade(shading);
+  const int whole = count & ~7;
+  SpanLanes diffuseLanes;
+  if (diffuse == nullptr) {
+    FillLanes(diffuseLanes, _mm256_set1_epi32(static_cast<int>(flatDiffuse)),
+              std::min(whole / 8, kCascadeGroups));
+  }
+  for (int first = 0; first < whole; first += 8 * kCascadeGroups) {
+    const int groups = std::min((whole - first) / 8, kCascadeGroups);
+    if (diffuse != nullptr) {
+      LoadLanes(diffuseLanes, diffuse + first, groups);
+    }
+    auto fill = [&](int stage, SpanLanes& lanes) __attribute__((target("avx2"))) {
+      if (texels[stage] == nullptr) {
+        return false;
+      }
+      LoadLanes(lanes, texels[stage] + first, groups);
+      return true;
+    };
+    finish(first, cascade.Run(groups, diffuseLanes, fill), groups);
+  }
+  return whole;
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) int CombineStagesAvx2(const ShadingSetup& shading,
@@ -617,39 +699,13 @@ __attribute__((target("avx2"))) int CombineStagesAvx2(const ShadingSetup& shadin
                                                       const std::uint32_t* diffuse,
                                                       std::uint32_t flatDiffuse, int count,
                                                       std::uint32_t* out) {
-  StagePlan plans[kStageCount];
-  for (int stage = 0; stage < shading.stageCount; ++stage) {
-    plans[stage] = PlanStage(shading.stages[stage]);
-  }
-  const int whole = count & ~7;
-  CascadeSpan span;
-  StageScratch scratch[kStageCount];
-  const int firstGroups = std::min(whole / 8, kCascadeGroups);
-  FillLanes(span.factor, _mm256_set1_epi32(static_cast<int>(shading.textureFactor.ToArgb())),
-            firstGroups);
-  FillLanes(span.zero, _mm256_setzero_si256(), firstGroups);
-  for (int first = 0; first < whole; first += 8 * kCascadeGroups) {
-    span.groups = std::min((whole - first) / 8, kCascadeGroups);
-    if (diffuse != nullptr) {
-      LoadLanes(span.diffuse, diffuse + first, span.groups);
-    } else {
-      FillLanes(span.diffuse, _mm256_set1_epi32(static_cast<int>(flatDiffuse)), span.groups);
-    }
-    span.current = &span.diffuse;
-    for (int stage = 0; stage < shading.stageCount; ++stage) {
-      if (texels[stage] != nullptr) {
-        LoadLanes(scratch[stage].texture, texels[stage] + first, span.groups);
-        span.texture = &scratch[stage].texture;
-      } else {
-        span.texture = &span.zero;
-      }
-      RunStageSpan(plans[stage], span, scratch[stage]);
-    }
-    for (int group = 0; group < span.groups; ++group) {
-      Store(out + first + 8 * group, span.current->lanes[group]);
-    }
-  }
-  return whole;
+  return CascadeGroups(shading, texels, diffuse, flatDiffuse, count,
+                       [out](int first, const SpanLanes& lanes, int groups)
+                           __attribute__((target("avx2"))) {
+                             for (int group = 0; group < groups; ++group) {
+                               Store(out + first + 8 * group, lanes.lanes[group]);
+                             }
+                           });
 }
 
 namespace {
@@ -669,18 +725,53 @@ class GroupShader {
     }
   }
 
-  // `texels[stage]` the group's texels, null for a stage that reads none.
+  // `texels[stage]` the group's texels, null for a stage that reads none;
+  // `diffuse` null for the flat colour.
   __attribute__((target("avx2"))) void Blend(const std::uint32_t* const* texels,
+                                             const std::uint32_t* diffuse,
                                              std::uint32_t* target) const {
-    StageLanes values{flat_, flat_, _mm256_setzero_si256(), factor_};
-    for (int stage = 0; stage < stageCount_; ++stage) {
-      values.texture = texels[stage] != nullptr ? Load(texels[stage]) : _mm256_setzero_si256();
-      values.current = RunStage(plans_[stage], values);
-    }
-    BlendEight(values.current, target, forcedAlpha_);
+    const __m256i colours = Shade(diffuse != nullptr ? Load(diffuse) : flat_,
+                                  [&](int stage) __attribute__((target("avx2"))) {
+                                    return texels[stage] != nullptr ? Load(texels[stage])
+                                                                    : _mm256_setzero_si256();
+                                  });
+    BlendEight(colours, target, forcedAlpha_);
+  }
+
+  // As Blend for the first `count` (fewer than eight) pixels of a group:
+  // only those pixels are read and written (the lanes are independent, so
+  // the others change nothing).
+  __attribute__((target("avx2"))) void BlendPart(const std::uint32_t* const* texels,
+                                                 const std::uint32_t* diffuse, int count,
+                                                 std::uint32_t* target) const {
+    const __m256i lanes = FirstLanes(count);
+    auto loadPart = [lanes](const std::uint32_t* pixels) __attribute__((target("avx2"))) {
+      return _mm256_maskload_epi32(reinterpret_cast<const int*>(pixels), lanes);
+    };
+    const __m256i colours = Shade(diffuse != nullptr ? loadPart(diffuse) : flat_,
+                                  [&](int stage) __attribute__((target("avx2"))) {
+                                    return texels[stage] != nullptr ? loadPart(texels[stage])
+                                                                    : _mm256_setzero_si256();
+                                  });
+    alignas(32) std::uint32_t padded[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(padded), loadPart(target));
+    BlendEight(colours, padded, forcedAlpha_);
+    StoreFirstLanes(target, _mm256_load_si256(reinterpret_cast<const __m256i*>(padded)), count);
   }
 
  private:
+  // The cascade's colours of one group; `texel(stage)` gives a stage's
+  // texels.
+  template <class Texel>
+  __attribute__((target("avx2"))) __m256i Shade(__m256i diffuse, Texel texel) const {
+    StageLanes values{diffuse, diffuse, _mm256_setzero_si256(), factor_};
+    for (int stage = 0; stage < stageCount_; ++stage) {
+      values.texture = texel(stage);
+      values.current = RunStage(plans_[stage], values);
+    }
+    return values.current;
+  }
+
   int stageCount_;
   StagePlan plans_[kStageCount];
   __m256i factor_, flat_, forcedAlpha_;
@@ -697,16 +788,7 @@ __attribute__((target("avx2"))) void ShadeRowsAvx2(const ShadingSetup& shading,
   const GroupShader shader(shading, flatDiffuse, opaqueTarget);
   const int stageCount = shading.stageCount;
   const int whole = count & ~7;
-  const int rest = count - whole;
   const std::uint32_t* group[kStageCount];
-  // The last few pixels of a row go through padded lanes, which are
-  // independent: the padding changes nothing.
-  std::uint32_t paddedTexels[kStageCount][8] = {};
-  alignas(32) std::uint32_t paddedTarget[8];
-  const std::uint32_t* padded[kStageCount];
-  for (int stage = 0; stage < stageCount; ++stage) {
-    padded[stage] = texels[stage] != nullptr ? paddedTexels[stage] : nullptr;
-  }
   for (int row = 0; row < rows; ++row, target += targetStride) {
     if (count <= kNarrowRow && row + kPrefetchRows < rows) {
       PrefetchRow(target + kPrefetchRows * targetStride, count);
@@ -715,20 +797,181 @@ __attribute__((target("avx2"))) void ShadeRowsAvx2(const ShadingSetup& shading,
       group[stage] = texels[stage] != nullptr ? texels[stage] + row * texelStrides[stage] : nullptr;
     }
     for (int index = 0; index < whole; index += 8) {
-      shader.Blend(group, target + index);
+      shader.Blend(group, nullptr, target + index);
       for (int stage = 0; stage < stageCount; ++stage) {
         group[stage] = group[stage] != nullptr ? group[stage] + 8 : nullptr;
       }
     }
-    if (rest > 0) {
-      for (int stage = 0; stage < stageCount; ++stage) {
-        if (group[stage] != nullptr) {
-          std::copy(group[stage], group[stage] + rest, paddedTexels[stage]);
-        }
+    if (whole < count) {
+      shader.BlendPart(group, nullptr, count - whole, target + whole);
+    }
+  }
+}
+
+__attribute__((target("avx2"))) void ShadeSpanAvx2(const ShadingSetup& shading,
+                                                   const std::uint32_t* const* texels,
+                                                   const std::uint32_t* diffuse,
+                                                   std::uint32_t flatDiffuse, int count,
+                                                   std::uint32_t* target, bool opaqueTarget) {
+  const __m256i forcedAlpha = ForcedAlpha(opaqueTarget);
+  const int whole =
+      CascadeGroups(shading, texels, diffuse, flatDiffuse, count,
+                    [&](int first, const SpanLanes& lanes, int groups)
+                        __attribute__((target("avx2"))) {
+                          for (int group = 0; group < groups; ++group) {
+                            BlendEight(lanes.lanes[group], target + first + 8 * group, forcedAlpha);
+                          }
+                        });
+  if (whole == count) {
+    return;
+  }
+  const std::uint32_t* rest[kStageCount];
+  for (int stage = 0; stage < shading.stageCount; ++stage) {
+    rest[stage] = texels[stage] != nullptr ? texels[stage] + whole : nullptr;
+  }
+  GroupShader(shading, flatDiffuse, opaqueTarget)
+      .BlendPart(rest, diffuse != nullptr ? diffuse + whole : nullptr, count - whole,
+                 target + whole);
+}
+
+namespace {
+
+// Eight pixels' texels of one stage along its walk, row by row, as its
+// sampler addresses them.
+class AddressedTexels {
+ public:
+  __attribute__((target("avx2"))) void Start(const SamplerSetup& sampler,
+                                             const AddressedWalk& walk) {
+    sampler_ = &sampler;
+    walk_ = walk;
+    width_ = sampler.texels->width();
+    wraps_ = sampler.addressU == D3DTADDRESS_WRAP;
+    // Texels without alpha read as opaque.
+    opaque_ = sampler.texels->opaque();
+  }
+
+  void PointAtRow(int y) {
+    row_ = sampler_->texels->Row(AddressRow(walk_.row + walk_.stepY * y, *sampler_));
+  }
+
+  // The texels of `groups` groups of eight pixels from pixel x of the row
+  // on. Most spans lie wholly inside the texture or, clamped, wholly past
+  // one edge; only the others are read group by group.
+  __attribute__((target("avx2"))) void Fill(int x, int groups, SpanLanes& lanes) const {
+    const int column = FirstColumn(x);
+    const int end = column + 8 * groups;
+    if (column >= 0 && end <= width_) {
+      for (int group = 0; group < groups; ++group) {
+        lanes.lanes[group] = Load(row_ + column + 8 * group);
       }
-      std::copy(target + whole, target + count, paddedTarget);
-      shader.Blend(padded, paddedTarget);
-      std::copy(paddedTarget, paddedTarget + rest, target + whole);
+    } else if (!wraps_ && (end <= 0 || column >= width_)) {
+      FillLanes(lanes, _mm256_set1_epi32(static_cast<int>(row_[column < 0 ? 0 : width_ - 1])),
+                groups);
+    } else {
+      for (int group = 0; group < groups; ++group) {
+        lanes.lanes[group] = Group(x + 8 * group);
+      }
+    }
+    if (opaque_) {
+      for (int group = 0; group < groups; ++group) {
+        lanes.lanes[group] = _mm256_or_si256(lanes.lanes[group], _mm256_set1_epi32(kAlphaBits));
+      }
+    }
+  }
+
+ private:
+  static constexpr int kAlphaBits = static_cast<int>(0xFF000000u);
+
+  // The column of pixel x, wrapped into the texture where it wraps.
+  int FirstColumn(int x) const {
+    const int column = walk_.column + x;
+    return wraps_ ? AddressTexel(column, width_, D3DTADDRESS_WRAP) : column;
+  }
+
+  // One group of eight pixels from pixel x on, without the opaque alpha.
+  __attribute__((target("avx2"))) __m256i Group(int x) const {
+    const int column = FirstColumn(x);
+    if (column >= 0 && column + 8 <= width_) {
+      return Load(row_ + column);
+    }
+    if (!wraps_ && (column + 8 <= 0 || column >= width_)) {
+      // Clamped wholly before or after the row: one texel repeated.
+      return _mm256_set1_epi32(static_cast<int>(row_[column < 0 ? 0 : width_ - 1]));
+    }
+    alignas(32) int columns[8];
+    for (int lane = 0; lane < 8; ++lane) {
+      columns[lane] = AddressTexel(column + lane, width_, sampler_->addressU);
+    }
+    return _mm256_i32gather_epi32(reinterpret_cast<const int*>(row_),
+                                  _mm256_load_si256(reinterpret_cast<const __m256i*>(columns)), 4);
+  }
+
+ private:
+  const SamplerSetup* sampler_;
+  AddressedWalk walk_;
+  int width_;
+  bool wraps_;
+  bool opaque_;
+  const std::uint32_t* row_;
+};
+
+// Blends `count` pixels' colours, whole groups of eight and then the last
+// few through a padded group: only those pixels are read and written.
+__attribute__((target("avx2"))) void BlendLanes(const SpanLanes& colours, int count,
+                                                std::uint32_t* target, __m256i forcedAlpha) {
+  const int whole = count / 8;
+  for (int group = 0; group < whole; ++group) {
+    BlendEight(colours.lanes[group], target + 8 * group, forcedAlpha);
+  }
+  const int rest = count - 8 * whole;
+  if (rest == 0) {
+    return;
+  }
+  alignas(32) std::uint32_t padded[8];
+  std::uint32_t* part = target + 8 * whole;
+  std::copy(part, part + rest, padded);
+  BlendEight(colours.lanes[whole], padded, forcedAlpha);
+  std::copy(padded, padded + rest, part);
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void ShadeAddressedRowsAvx2(const ShadingSetup& shading,
+                                                            const AddressedWalk* walks,
+                                                            std::uint32_t flatDiffuse, int count,
+                                                            int rows, std::uint32_t* target,
+                                                            std::ptrdiff_t targetStride,
+                                                            bool opaqueTarget) {
+  SpanCascade cascade(shading);
+  AddressedTexels texels[kStageCount];
+  bool reads[kStageCount];
+  for (int stage = 0; stage < shading.stageCount; ++stage) {
+    reads[stage] = shading.stages[stage].readsTexture;
+    if (reads[stage]) {
+      texels[stage].Start(shading.stages[stage].sampler, walks[stage]);
+    }
+  }
+  SpanLanes diffuse;
+  FillLanes(diffuse, _mm256_set1_epi32(static_cast<int>(flatDiffuse)),
+            std::min((count + 7) / 8, kCascadeGroups));
+  const __m256i forcedAlpha = ForcedAlpha(opaqueTarget);
+  for (int y = 0; y < rows; ++y, target += targetStride) {
+    for (int stage = 0; stage < shading.stageCount; ++stage) {
+      if (reads[stage]) {
+        texels[stage].PointAtRow(y);
+      }
+    }
+    for (int first = 0; first < count; first += 8 * kCascadeGroups) {
+      const int pixels = std::min(count - first, 8 * kCascadeGroups);
+      const int groups = (pixels + 7) / 8;
+      auto fill = [&](int stage, SpanLanes& lanes) __attribute__((target("avx2"))) {
+        if (!reads[stage]) {
+          return false;
+        }
+        texels[stage].Fill(first, groups, lanes);
+        return true;
+      };
+      BlendLanes(cascade.Run(groups, diffuse, fill), pixels, target + first, forcedAlpha);
     }
   }
 }

@@ -50,6 +50,29 @@ void ShadeRowsAvx2(const ShadingSetup& shading, const std::uint32_t* const* texe
                    const std::ptrdiff_t* texelStrides, std::uint32_t flatDiffuse, int count,
                    int rows, std::uint32_t* target, std::ptrdiff_t targetStride, bool opaqueTarget);
 
+// The stage cascade and the blend by source alpha of `count` pixels (any
+// number) in one pass: texels of the stages that read theirs, one per pixel
+// (null for the others), diffuse per pixel or, when null, `flatDiffuse`.
+void ShadeSpanAvx2(const ShadingSetup& shading, const std::uint32_t* const* texels,
+                   const std::uint32_t* diffuse, std::uint32_t flatDiffuse, int count,
+                   std::uint32_t* target, bool opaqueTarget);
+
+// A stage's texels over a rectangle mapped one whole texel per pixel in
+// ascending columns: pixel (x, y) reads texel (column + x, row + stepY × y)
+// as the stage's sampler addresses it.
+struct AddressedWalk {
+  int column, row, stepY;
+};
+
+// The stage cascade and the blend by source alpha over `rows` rows of
+// `count` pixels in one pass, row by row, for stages that read their
+// texels along `walks[stage]` (every such stage with a texture bound) and
+// a flat diffuse colour: texels inside the texture are read in place, a
+// clamped run past its edge as the one texel it repeats.
+void ShadeAddressedRowsAvx2(const ShadingSetup& shading, const AddressedWalk* walks,
+                            std::uint32_t flatDiffuse, int count, int rows, std::uint32_t* target,
+                            std::ptrdiff_t targetStride, bool opaqueTarget);
+
 // Bilinear filtering with one pair of fractions (1/256) for every pixel in
 // two passes: a texel row's horizontal sums, then the sums of two rows.
 // `kFilterSumsPerPixel` 16-bit sums per pixel, for whole groups of eight.

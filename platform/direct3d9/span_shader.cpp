@@ -296,8 +296,20 @@ SpanShader::SpanShader(const ShadingSetup& shading, bool opaqueTarget)
       combinesWithAvx2_(avx2_ && CombinesWithAvx2(shading)) {}
 
 void SpanShader::Shade(const SpanInputs& inputs, int count, std::uint32_t* target) const {
+  if (ShadesAndBlendsAtOnce(inputs)) {
+    ShadeSpanAvx2(shading_, inputs.texels, inputs.diffuse, inputs.flatDiffuse, count, target,
+                  opaqueTarget_);
+    return;
+  }
   std::uint32_t source[kSpanChunk];
   Blend(Combine(inputs, count, source), count, target);
+}
+
+bool SpanShader::ShadesAndBlendsAtOnce(const SpanInputs& inputs) const {
+  // A source that is a texel as it is, or one colour, costs less on its own.
+  return combinesWithAvx2_ && blendKind_ == BlendKind::kSourceAlpha &&
+         !(sourceStage_ >= 0 && inputs.texels[sourceStage_] != nullptr) &&
+         !(readsNoTexture_ && inputs.diffuse == nullptr);
 }
 
 const std::uint32_t* SpanShader::Combine(const SpanInputs& inputs, int count,

@@ -61,6 +61,9 @@ class SpanShader {
                        std::ptrdiff_t targetStride) const;
 
  private:
+  // Whether the cascade and a blend by source alpha run in one pass over
+  // the span, with no sources stored between them.
+  bool ShadesAndBlendsAtOnce(const SpanInputs& inputs) const;
   void Blend(const std::uint32_t* source, int count, std::uint32_t* target) const;
   // Blends the last few pixels (fewer than eight) by source alpha with AVX2.
   void BlendPaddedGroup(const std::uint32_t* source, int count, std::uint32_t* target) const;

@@ -256,6 +256,40 @@ TEST_F(DeviceTest, DeviceHoldsReferencesOnWhatIsBound) {
   EXPECT_EQ(direct3d_->Release(), 1u);
 }
 
+// Each draw reads the texture bound when it is called: another texture, no
+// texture (white) and, after a Reset, none of those bound before it.
+TEST_F(DeviceTest, DrawsReadTheTexturesBoundAtTheirCall) {
+  IDirect3DTexture9* red = MakeTexture(2, 2, [](int, int) { return 0xFFFF0000; });
+  IDirect3DTexture9* blue = MakeTexture(2, 2, [](int, int) { return 0xFF0000FF; });
+  IDirect3DVertexBuffer9* left = MakeBuffer(QuadStrip(0, 0, 16, kHeight), kTexturedFvf);
+  IDirect3DVertexBuffer9* middle = MakeBuffer(QuadStrip(16, 0, 32, kHeight), kTexturedFvf);
+  IDirect3DVertexBuffer9* right = MakeBuffer(QuadStrip(32, 0, 48, kHeight), kTexturedFvf);
+  auto drawWith = [&](IDirect3DTexture9* texture, IDirect3DVertexBuffer9* quad) {
+    device_->SetTexture(0, texture);
+    DrawStrip(quad, sizeof(TexturedVertex), kTexturedFvf, 2);
+  };
+  auto setUpView = [&] {
+    ClipToRect(0, 0, kWidth, kHeight);
+    UseTextureStage();
+    ClearTo(0xFF000000);
+  };
+  setUpView();
+  drawWith(red, left);
+  drawWith(blue, middle);
+  drawWith(nullptr, right);
+  auto pixels = BackBuffer();
+  EXPECT_EQ(pixels.At(8, 20), 0xFFFF0000u);
+  EXPECT_EQ(pixels.At(24, 20), 0xFF0000FFu);
+  EXPECT_EQ(pixels.At(40, 20), 0xFFFFFFFFu);
+
+  device_->SetTexture(0, red);
+  D3DPRESENT_PARAMETERS parameters = WindowedParameters();
+  ASSERT_EQ(device_->Reset(&parameters), D3D_OK);
+  setUpView();
+  DrawStrip(left, sizeof(TexturedVertex), kTexturedFvf, 2);
+  EXPECT_EQ(BackBuffer().At(8, 20), 0xFFFFFFFFu);
+}
+
 TEST_F(DeviceTest, ClearFillsOnlyTheViewport) {
   ClearTo(0xFF112233);
   const D3DVIEWPORT9 viewport{5, 6, 10, 4, 0.0f, 1.0f};

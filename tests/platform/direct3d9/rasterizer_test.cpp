@@ -737,6 +737,96 @@ TEST_P(RasterPathComparisonTest, ScaledQuadsMatchTheReferencePixelForPixel) {
   }
 }
 
+// A picture quad (stage 0, one texel per pixel) modulated by a light map
+// (stage 1, on the second coordinate set): where the quad lies, the light
+// map's size, the texel under the quad's first pixel, texels per pixel
+// (negative: mirrored), addressing, texel formats and the blend.
+struct LightMapCase {
+  const char* name;
+  int x, y, width, height;
+  int mapWidth, mapHeight;
+  float startU, startV;
+  float texelsPerPixelU, texelsPerPixelV;
+  DWORD addressU, addressV;
+  D3DFORMAT pictureFormat, mapFormat;
+  bool blended;
+  bool mapBound;
+};
+
+// Light maps read one texel per pixel past their edges, clamped (a run of
+// one texel) or wrapped (seams inside groups of eight), on maps narrower
+// than a group, on opaque formats, copied rather than blended, cut by the
+// viewport and the screen, and maps that are not read one texel per pixel
+// (mirrored, half a texel off, stretched) or not bound at all: the fast
+// path must give the reference's pixels.
+TEST_P(RasterPathComparisonTest, LightMappedQuadsMatchTheReferencePixelForPixel) {
+  constexpr DWORD kClamp = D3DTADDRESS_CLAMP, kWrap = D3DTADDRESS_WRAP;
+  constexpr D3DFORMAT kAlpha = D3DFMT_A8R8G8B8, kOpaque = D3DFMT_X8R8G8B8;
+  // Quads wider than two spans of the vector cascade, so that whole spans
+  // lie inside the map or past its edge; sizes and starts whose texel
+  // coordinates floats hold exactly.
+  const LightMapCase cases[] = {
+      {"clamped past both edges", 0, 0, 300, 60, 128, 16, 0, 0, 1, 1, kClamp, kClamp, kAlpha, kAlpha, true, true},
+      {"wrapped with seams inside groups", 0, 0, 300, 60, 16, 16, 3, 5, 1, 1, kWrap, kWrap, kAlpha, kAlpha, true, true},
+      {"clamped before the left edge, wrapped down", 0, 0, 300, 60, 16, 16, -13, 2, 1, 1, kClamp, kWrap, kAlpha, kAlpha, true, true},
+      {"clamped before the left edge for whole spans", 0, 0, 300, 60, 128, 16, -160, 0, 1, 1, kClamp, kClamp, kAlpha, kAlpha, true, true},
+      {"mirrored down", 0, 0, 300, 60, 16, 16, 0, 20, 1, -1, kWrap, kClamp, kAlpha, kAlpha, true, true},
+      {"wrapped, narrower than a group", 0, 0, 300, 60, 4, 2, 1, 1, 1, 1, kWrap, kWrap, kAlpha, kAlpha, true, true},
+      {"clamped, narrower than a group", 0, 0, 300, 60, 4, 2, -3, -2, 1, 1, kClamp, kClamp, kAlpha, kAlpha, true, true},
+      {"opaque picture and map", 0, 0, 300, 60, 128, 16, 1, 0, 1, 1, kClamp, kClamp, kOpaque, kOpaque, true, true},
+      {"copied, not blended", 0, 0, 300, 60, 16, 16, 0, 0, 1, 1, kClamp, kClamp, kAlpha, kAlpha, false, true},
+      {"cut by the viewport and the screen", -9, -7, 318, 73, 16, 16, 4, 3, 1, 1, kClamp, kWrap, kAlpha, kAlpha, true, true},
+      {"mirrored across", 0, 0, 300, 60, 16, 16, 20, 0, -1, 1, kClamp, kClamp, kAlpha, kAlpha, true, true},
+      {"map half a texel off", 0, 0, 300, 60, 16, 16, 0.5f, 0, 1, 1, kClamp, kClamp, kAlpha, kAlpha, true, true},
+      {"map stretched twice", 0, 0, 300, 60, 16, 16, 0, 0, 0.5f, 0.5f, kWrap, kWrap, kAlpha, kAlpha, true, true},
+      {"no map bound", 0, 0, 300, 60, 16, 16, 0, 0, 1, 1, kClamp, kClamp, kAlpha, kAlpha, true, false},
+  };
+  ResizeBackBuffer(300, 60);
+  std::mt19937 random(41);
+  TexelRuns runs(random);
+  for (const LightMapCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    IDirect3DTexture9* picture = MakeTexture(
+        test.width, test.height, [&](int, int) { return runs.Next(); }, test.pictureFormat);
+    IDirect3DTexture9* map = MakeTexture(
+        test.mapWidth, test.mapHeight, [&](int, int) { return runs.Next(); }, test.mapFormat);
+    const float left = float(test.x), top = float(test.y);
+    const float right = left + float(test.width), bottom = top + float(test.height);
+    const float s0 = test.startU / float(test.mapWidth), t0 = test.startV / float(test.mapHeight);
+    const float s1 = s0 + test.texelsPerPixelU * float(test.width) / float(test.mapWidth);
+    const float t1 = t0 + test.texelsPerPixelV * float(test.height) / float(test.mapHeight);
+    IDirect3DVertexBuffer9* quad =
+        MakeBuffer(std::vector<FullVertex>{{left, top, 0, 0, 0, 0, 0xFFFFFFFF, 0, 0, s0, t0},
+                                           {right, top, 0, 0, 0, 0, 0xFFFFFFFF, 1, 0, s1, t0},
+                                           {left, bottom, 0, 0, 0, 0, 0xFFFFFFFF, 0, 1, s0, t1},
+                                           {right, bottom, 0, 0, 0, 0, 0xFFFFFFFF, 1, 1, s1, t1}},
+                   kFullFvf);
+    const bool cut = test.x < 0;
+    std::vector<std::uint32_t> results[2];
+    for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
+      platform::d3d::SetRasterPath(device_, path);
+      ClipToRect(0, 0, 300, 60);
+      ClearTo(0x80306090);
+      if (cut) {
+        const D3DVIEWPORT9 viewport{7, 5, 261, 37, 0.0f, 1.0f};
+        device_->SetViewport(&viewport);
+      }
+      UseTextureStage();
+      ModulateSecondStage();
+      device_->SetRenderState(D3DRS_SRCBLEND, test.blended ? D3DBLEND_SRCALPHA : D3DBLEND_ONE);
+      device_->SetRenderState(D3DRS_DESTBLEND, test.blended ? D3DBLEND_INVSRCALPHA : D3DBLEND_ZERO);
+      device_->SetTexture(0, picture);
+      device_->SetTexture(1, test.mapBound ? map : nullptr);
+      device_->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, 1);
+      device_->SetSamplerState(1, D3DSAMP_ADDRESSU, test.addressU);
+      device_->SetSamplerState(1, D3DSAMP_ADDRESSV, test.addressV);
+      DrawStrip(quad, sizeof(FullVertex), kFullFvf, 2);
+      results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
+    }
+    ASSERT_EQ(results[0], results[1]);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, RasterizerTest,
                          ::testing::Values(RasterPath::kFast, RasterPath::kReference),
                          test_support::ByPrintedCase());

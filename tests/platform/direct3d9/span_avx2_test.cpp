@@ -217,44 +217,33 @@ TEST_F(Avx2KernelTest, ColourRowsEqualTheBlendOfEachPixel) {
   }
 }
 
-// Random cascades of one to three stages (every operation and argument the
-// vector cascade knows, with modifiers) over spans shorter and longer than
-// the vector code's own chunk, against the per-pixel cascade.
-TEST_F(Avx2KernelTest, StageCascadeEqualsTheCascadeOfEachPixel) {
-  const DWORD operations[] = {D3DTOP_SELECTARG1, D3DTOP_SELECTARG2,        D3DTOP_MODULATE,
-                              D3DTOP_ADD,        D3DTOP_BLENDTEXTUREALPHA, D3DTOP_BUMPENVMAP};
-  const DWORD sources[] = {D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_TFACTOR,
-                           D3DTA_SPECULAR};
-  const DWORD modifiers[] = {0, D3DTA_COMPLEMENT, D3DTA_ALPHAREPLICATE,
-                             D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE};
-  auto pick = [&](const auto& choices) {
-    return choices[random_() % std::size(choices)];
-  };
-  auto argument = [&] { return pick(sources) | (random_() % 3 == 0 ? pick(modifiers) : 0); };
-  constexpr int kLongest = 300;
-  for (int cascade = 0; cascade < 400; ++cascade) {
-    SCOPED_TRACE("cascade " + std::to_string(cascade));
-    platform::d3d::ShadingSetup shading;
+// Random cascades of one to three stages: every operation and argument the
+// vector cascade knows, with modifiers, over texels with many clear and
+// solid ones, diffuse per pixel or flat.
+class RandomCascade {
+ public:
+  static constexpr int kLongest = 300;
+
+  explicit RandomCascade(std::mt19937& random) : random_(random) {
     shading.stageCount = 1 + int(random_() % 3);
     shading.textureFactor = Rgba::FromArgb(random_());
     for (int stage = 0; stage < shading.stageCount; ++stage) {
       platform::d3d::StageSetup& setup = shading.stages[stage];
-      setup.colorOp = pick(operations);
-      setup.colorArg1 = argument();
-      setup.colorArg2 = argument();
+      setup.colorOp = Pick(kOperations);
+      setup.colorArg1 = Argument();
+      setup.colorArg2 = Argument();
       // Often the colour's own operation and arguments, as most draws set.
       const bool asColour = random_() % 3 == 0;
-      setup.alphaOp = asColour ? setup.colorOp : random_() % 5 == 0 ? D3DTOP_DISABLE : pick(operations);
-      setup.alphaArg1 = asColour ? setup.colorArg1 : argument();
-      setup.alphaArg2 = asColour ? setup.colorArg2 : argument();
+      setup.alphaOp = asColour ? setup.colorOp : random_() % 5 == 0 ? D3DTOP_DISABLE : Pick(kOperations);
+      setup.alphaArg1 = asColour ? setup.colorArg1 : Argument();
+      setup.alphaArg2 = asColour ? setup.colorArg2 : Argument();
     }
-    const bool perPixelDiffuse = random_() % 2 == 0;
-    const std::uint32_t flatDiffuse = random_();
-    std::vector<std::uint32_t> diffuse(kLongest), texels[3];
+    perPixelDiffuse = random_() % 2 == 0;
+    flatDiffuse = random_();
+    diffuse.resize(kLongest);
     for (std::uint32_t& colour : diffuse) {
       colour = random_();
     }
-    const std::uint32_t* texelRows[platform::d3d::kStageCount] = {};
     for (int stage = 0; stage < 3; ++stage) {
       texels[stage].resize(kLongest);
       for (std::uint32_t& texel : texels[stage]) {
@@ -262,18 +251,89 @@ TEST_F(Avx2KernelTest, StageCascadeEqualsTheCascadeOfEachPixel) {
       }
       texelRows[stage] = texels[stage].data();
     }
-    const int count = std::vector<int>{8, 17, 128, 136, kLongest}[cascade % 5];
-    std::vector<std::uint32_t> out(kLongest);
-    const int done = platform::d3d::CombineStagesAvx2(
-        shading, texelRows, perPixelDiffuse ? diffuse.data() : nullptr, flatDiffuse, count, out.data());
+  }
+
+  const std::uint32_t* Diffuse() const { return perPixelDiffuse ? diffuse.data() : nullptr; }
+
+  // The per-pixel cascade's colour of a pixel.
+  Rgba Expected(int pixel) const {
+    const Rgba read[3] = {Rgba::FromArgb(texels[0][pixel]), Rgba::FromArgb(texels[1][pixel]),
+                          Rgba::FromArgb(texels[2][pixel])};
+    return platform::d3d::CombineStages(
+        shading, Rgba::FromArgb(perPixelDiffuse ? diffuse[pixel] : flatDiffuse), read);
+  }
+
+  platform::d3d::ShadingSetup shading;
+  bool perPixelDiffuse;
+  std::uint32_t flatDiffuse;
+  std::vector<std::uint32_t> diffuse, texels[3];
+  const std::uint32_t* texelRows[platform::d3d::kStageCount] = {};
+
+ private:
+  static constexpr DWORD kOperations[] = {D3DTOP_SELECTARG1, D3DTOP_SELECTARG2,
+                                          D3DTOP_MODULATE,   D3DTOP_ADD,
+                                          D3DTOP_BLENDTEXTUREALPHA, D3DTOP_BUMPENVMAP};
+  static constexpr DWORD kSources[] = {D3DTA_DIFFUSE, D3DTA_CURRENT, D3DTA_TEXTURE, D3DTA_TFACTOR,
+                                       D3DTA_SPECULAR};
+  static constexpr DWORD kModifiers[] = {0, D3DTA_COMPLEMENT, D3DTA_ALPHAREPLICATE,
+                                         D3DTA_COMPLEMENT | D3DTA_ALPHAREPLICATE};
+
+  template <class Choices>
+  DWORD Pick(const Choices& choices) {
+    return choices[random_() % std::size(choices)];
+  }
+  DWORD Argument() { return Pick(kSources) | (random_() % 3 == 0 ? Pick(kModifiers) : 0); }
+
+  std::mt19937& random_;
+};
+
+// Spans shorter and longer than the vector code's own chunk.
+constexpr int kSpanLengths[] = {8, 17, 128, 136, RandomCascade::kLongest};
+
+TEST_F(Avx2KernelTest, StageCascadeEqualsTheCascadeOfEachPixel) {
+  for (int cascade = 0; cascade < 400; ++cascade) {
+    SCOPED_TRACE("cascade " + std::to_string(cascade));
+    const RandomCascade inputs(random_);
+    const int count = kSpanLengths[cascade % std::size(kSpanLengths)];
+    std::vector<std::uint32_t> out(RandomCascade::kLongest);
+    const int done = platform::d3d::CombineStagesAvx2(inputs.shading, inputs.texelRows,
+                                                      inputs.Diffuse(), inputs.flatDiffuse, count,
+                                                      out.data());
     ASSERT_EQ(done, count & ~7);
     for (int pixel = 0; pixel < done; ++pixel) {
-      const Rgba read[3] = {Rgba::FromArgb(texels[0][pixel]), Rgba::FromArgb(texels[1][pixel]),
-                            Rgba::FromArgb(texels[2][pixel])};
-      const Rgba expected = platform::d3d::CombineStages(
-          shading, Rgba::FromArgb(perPixelDiffuse ? diffuse[pixel] : flatDiffuse), read);
-      ASSERT_EQ(out[pixel], expected.ToArgb()) << "pixel " << pixel << " of " << count;
+      ASSERT_EQ(out[pixel], inputs.Expected(pixel).ToArgb()) << "pixel " << pixel << " of " << count;
     }
+  }
+}
+
+// Shaded and blended by source alpha in one pass, every pixel of the span
+// (its last few too) is the per-pixel cascade's colour blended as each
+// pixel is, and the target past the span is left as it was.
+TEST_F(Avx2KernelTest, ShadedSpanEqualsTheCascadeAndBlendOfEachPixel) {
+  const platform::d3d::BlendSetup over{true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA};
+  for (int cascade = 0; cascade < 400; ++cascade) {
+    SCOPED_TRACE("cascade " + std::to_string(cascade));
+    const RandomCascade inputs(random_);
+    const int count = kSpanLengths[cascade % std::size(kSpanLengths)] - cascade % 8;
+    const bool opaqueTarget = cascade % 3 == 0;
+    std::vector<std::uint32_t> target(RandomCascade::kLongest), expected(RandomCascade::kLongest);
+    for (int pixel = 0; pixel < RandomCascade::kLongest; ++pixel) {
+      target[pixel] = expected[pixel] = std::uint32_t(random_());
+      if (pixel >= count) {
+        continue;
+      }
+      const Rgba source = inputs.Expected(pixel);
+      Rgba old = Rgba::FromArgb(target[pixel]);
+      if (opaqueTarget) {
+        old.a = 255;
+      }
+      if (!platform::d3d::BlendKeepsTarget(over, source)) {
+        expected[pixel] = BlendPixel(over, source, old).ToArgb();
+      }
+    }
+    platform::d3d::ShadeSpanAvx2(inputs.shading, inputs.texelRows, inputs.Diffuse(),
+                                 inputs.flatDiffuse, count, target.data(), opaqueTarget);
+    ASSERT_EQ(target, expected) << count << " pixels";
   }
 }
 
