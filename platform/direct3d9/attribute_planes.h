@@ -29,6 +29,61 @@ struct TrianglePlanes {
 
 TrianglePlanes MakeTrianglePlanes(const SnappedTriangle& triangle, const ShadingSetup& shading);
 
+// A triangle's weight of each vertex at its origin pixel and their steps
+// per pixel.
+struct TriangleWeights {
+  double atOrigin[3], dx[3], dy[3];
+};
+
+// Sets up the planes of the many triangles of one draw: which stages read
+// texels, and their scales, are found once for all of them, and the weights
+// of the last two shapes (corners relative to the origin pixel) and the
+// planes of the last constant colour are kept for the triangles that
+// repeat them, as those of a layer of tiles do. Not to be shared between
+// threads.
+class PlaneMaker {
+ public:
+  explicit PlaneMaker(const ShadingSetup& shading);
+
+  // The planes MakeTrianglePlanes gives, written in place.
+  void Make(const SnappedTriangle& triangle, TrianglePlanes& planes) const;
+  // Whether `triangle`'s planes equal `planes` in the origin, in flat
+  // diffuse planes and in every stage's texel planes and minifying, which
+  // is what two halves of a rectangle must share; it stops at the first
+  // plane that differs.
+  bool Shares(const SnappedTriangle& triangle, const TrianglePlanes& planes) const;
+
+ private:
+  struct TexelStage {
+    int stage;
+    double width, height;  // of the texture, in texels
+  };
+
+  void MakeDiffuse(const TriangleWeights& weights, const SnappedTriangle& t,
+                   AttributePlane (&diffuse)[4]) const;
+  const TriangleWeights& WeightsOf(const SnappedTriangle& t, int originX, int originY) const;
+
+  struct RememberedShape {
+    bool valid = false;
+    std::int64_t x[3], y[3];  // the corners relative to the origin, in subpixels
+    std::int64_t area;
+    TriangleWeights weights;
+  };
+  static constexpr int kRememberedShapes = 2;
+
+  const ShadingSetup& shading_;
+  TexelStage reading_[kStageCount];
+  int readingCount_ = 0;
+  int blankStages_[kStageCount];  // stages that read no texels
+  int blankCount_ = 0;
+  // The planes of the last constant colour, by its bits.
+  mutable bool remembersDiffuse_ = false;
+  mutable float rememberedColour_[4];
+  mutable AttributePlane rememberedDiffuse_[4];
+  mutable RememberedShape shapes_[kRememberedShapes];
+  mutable int nextShape_ = 0;
+};
+
 // A texel plane's step of one whole texel.
 inline constexpr std::int64_t kTexelPerPixel = std::int64_t{256} << kPlaneFractionBits;
 
@@ -36,6 +91,10 @@ inline constexpr std::int64_t kTexelPerPixel = std::int64_t{256} << kPlaneFracti
 inline bool MapsTexelPerPixel(const AttributePlane& u, const AttributePlane& v) {
   return u.dy == 0 && v.dx == 0 && (u.dx == kTexelPerPixel || u.dx == -kTexelPerPixel) &&
          (v.dy == kTexelPerPixel || v.dy == -kTexelPerPixel);
+}
+
+inline bool SamePlane(const AttributePlane& a, const AttributePlane& b) {
+  return a.base == b.base && a.dx == b.dx && a.dy == b.dy;
 }
 
 inline std::int64_t PlaneAt(const AttributePlane& plane, std::int64_t dx, std::int64_t dy) {

@@ -12,8 +12,12 @@ namespace {
 // keeps the rasteriser's fixed-point arithmetic exact.
 constexpr float kGuardBandPixels = 8192.0f;
 
+int CoordinateSet(const StageSetup& stage) {
+  return stage.texCoordSet < kMaxTexCoordSets ? stage.texCoordSet : 0;
+}
+
 void StageCoordinates(const Vertex& vertex, const StageSetup& stage, float (&uv)[2]) {
-  const int set = stage.texCoordSet < kMaxTexCoordSets ? stage.texCoordSet : 0;
+  const int set = CoordinateSet(stage);
   const float u = vertex.texCoords[set][0];
   const float v = vertex.texCoords[set][1];
   if (!stage.transformed) {
@@ -21,10 +25,7 @@ void StageCoordinates(const Vertex& vertex, const StageSetup& stage, float (&uv)
     uv[1] = v;
     return;
   }
-  // Two-dimensional coordinates enter the transform as (u, v, 1, 0).
-  const D3DMATRIX& m = stage.transform;
-  uv[0] = u * m._11 + v * m._21 + m._31;
-  uv[1] = u * m._12 + v * m._22 + m._32;
+  TransformCoordinates(u, v, stage.transform, uv);
 }
 
 // Signed distance inside a clip plane: >= 0 is kept.
@@ -143,18 +144,27 @@ VertexTransform MakeVertexTransform(const DeviceState& state) {
 void TransformVertex(const Vertex& vertex, const VertexTransform& transform,
                      const ShadingSetup& shading, ClipVertex& result) {
   TransformPosition(vertex.position, transform.worldViewProjection, result.position);
-  const Rgba diffuse = Rgba::FromArgb(vertex.diffuse);
-  result.attributes.diffuse[0] = diffuse.b;
-  result.attributes.diffuse[1] = diffuse.g;
-  result.attributes.diffuse[2] = diffuse.r;
-  result.attributes.diffuse[3] = diffuse.a;
+  SpreadDiffuse(vertex.diffuse, result.attributes.diffuse);
   for (int stage = 0; stage < shading.stageCount; ++stage) {
     StageCoordinates(vertex, shading.stages[stage], result.attributes.uv[stage]);
   }
-  // Vertices are compared whole, unused coordinates included.
-  for (int stage = shading.stageCount; stage < kStageCount; ++stage) {
-    result.attributes.uv[stage][0] = 0.0f;
-    result.attributes.uv[stage][1] = 0.0f;
+  ClearUnusedCoordinates(shading.stageCount, result.attributes);
+}
+
+VertexReader::VertexReader(const VertexLayout& layout, const VertexTransform& transform,
+                           const ShadingSetup& shading)
+    : matrix_(transform.worldViewProjection),
+      diffuseOffset_(layout.diffuseOffset),
+      stageCount_(shading.stageCount) {
+  for (int stage = 0; stage < stageCount_; ++stage) {
+    const StageSetup& setup = shading.stages[stage];
+    const int set = CoordinateSet(setup);
+    const bool present = set < layout.texCoordSets;
+    sources_[stage] = StageSource{present ? layout.texCoordOffset[set] : -1,
+                                  present && layout.texCoordFloats[set] >= 2
+                                      ? layout.texCoordOffset[set] + 4
+                                      : -1,
+                                  setup.transformed ? &setup.transform : nullptr};
   }
 }
 

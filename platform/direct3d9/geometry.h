@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/direct3d9/device_state.h"
 #include "platform/direct3d9/shading_setup.h"
@@ -54,6 +55,86 @@ inline void TransformPosition(const float (&position)[3], const D3DMATRIX& matri
 void TransformVertex(const Vertex& vertex, const VertexTransform& transform,
                      const ShadingSetup& shading, ClipVertex& result);
 
+// Two-dimensional coordinates enter the transform as (u, v, 1, 0).
+inline void TransformCoordinates(float u, float v, const D3DMATRIX& m, float (&uv)[2]) {
+  uv[0] = u * m._11 + v * m._21 + m._31;
+  uv[1] = u * m._12 + v * m._22 + m._32;
+}
+
+inline float FloatAt(const std::uint8_t* bytes, int offset) {
+  float value;
+  std::memcpy(&value, bytes + offset, sizeof value);
+  return value;
+}
+
+// The diffuse colour as TransformVertex spreads it: b, g, r, a.
+inline void SpreadDiffuse(std::uint32_t argb, float (&diffuse)[4]) {
+  const Rgba colour = Rgba::FromArgb(argb);
+  diffuse[0] = colour.b;
+  diffuse[1] = colour.g;
+  diffuse[2] = colour.r;
+  diffuse[3] = colour.a;
+}
+
+// Vertices are compared whole, unused coordinates included.
+inline void ClearUnusedCoordinates(int stageCount, Attributes& attributes) {
+  for (int stage = stageCount; stage < kStageCount; ++stage) {
+    attributes.uv[stage][0] = 0.0f;
+    attributes.uv[stage][1] = 0.0f;
+  }
+}
+
+// Reads a draw's vertices from their bytes straight into clip space, as
+// DecodeVertex and TransformVertex give them, with where each stage's
+// coordinates lie found once for the whole draw.
+class VertexReader {
+ public:
+  VertexReader(const VertexLayout& layout, const VertexTransform& transform,
+               const ShadingSetup& shading);
+  // `bytes` hold at least the layout's size.
+  void Read(const std::uint8_t* bytes, float (&clip)[4], Attributes& attributes) const;
+
+ private:
+  struct StageSource {
+    int u, v;  // byte offsets within a vertex; -1 where the format lacks it
+    const D3DMATRIX* transform;  // null when the coordinates are used as they are
+  };
+
+  const D3DMATRIX& matrix_;
+  int diffuseOffset_;
+  int stageCount_;
+  StageSource sources_[kStageCount];
+};
+
+// Inlined: a draw reads each of its vertices.
+inline void VertexReader::Read(const std::uint8_t* bytes, float (&clip)[4],
+                               Attributes& attributes) const {
+  const float position[3] = {FloatAt(bytes, 0), FloatAt(bytes, 4), FloatAt(bytes, 8)};
+  TransformPosition(position, matrix_, clip);
+  std::uint32_t argb = 0xFFFFFFFF;
+  if (diffuseOffset_ >= 0) {
+    std::memcpy(&argb, bytes + diffuseOffset_, sizeof argb);
+  }
+  SpreadDiffuse(argb, attributes.diffuse);
+  for (int stage = 0; stage < stageCount_; ++stage) {
+    const StageSource& source = sources_[stage];
+    const float u = source.u >= 0 ? FloatAt(bytes, source.u) : 0.0f;
+    const float v = source.v >= 0 ? FloatAt(bytes, source.v) : 0.0f;
+    float (&uv)[2] = attributes.uv[stage];
+    if (source.transform == nullptr) {
+      uv[0] = u;
+      uv[1] = v;
+    } else {
+      TransformCoordinates(u, v, *source.transform, uv);
+    }
+  }
+  ClearUnusedCoordinates(stageCount_, attributes);
+}
+
+struct WindowPosition {
+  float x, y, z;
+};
+
 inline constexpr int kMaxClippedVertices = 9;
 
 struct ClippedPolygon {
@@ -89,10 +170,6 @@ inline bool InsideClipVolume(const float (&clip)[4], const VertexTransform& tran
   }
   return InsideClipPlanes(clip, transform);
 }
-
-struct WindowPosition {
-  float x, y, z;
-};
 
 inline WindowPosition ToWindowPosition(const float (&clip)[4], const D3DVIEWPORT9& viewport) {
   const float w = clip[3];

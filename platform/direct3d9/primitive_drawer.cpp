@@ -72,6 +72,16 @@ bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
       return false;
     }
   }
+  // Formats are whole words: a last word, not bytes one by one.
+  if (offset + 4 <= size) {
+    std::uint32_t first, second;
+    std::memcpy(&first, a + offset, 4);
+    std::memcpy(&second, b + offset, 4);
+    if (first != second) {
+      return false;
+    }
+    offset += 4;
+  }
   for (; offset < size; ++offset) {
     if (a[offset] != b[offset]) {
       return false;
@@ -82,7 +92,10 @@ bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
 
 }  // namespace
 
-bool PreparedTriangles::AssembleTriangle(D3DPRIMITIVETYPE type, UINT index, Triangle& triangle) {
+// The small helpers below are inline so that the draw loop, called for
+// every triangle, can take them in.
+inline bool PreparedTriangles::AssembleTriangle(D3DPRIMITIVETYPE type, UINT index,
+                                                Triangle& triangle) {
   switch (type) {
     case D3DPT_TRIANGLELIST:
       triangle = Triangle{3 * index, 3 * index + 1, 3 * index + 2};
@@ -99,13 +112,21 @@ bool PreparedTriangles::AssembleTriangle(D3DPRIMITIVETYPE type, UINT index, Tria
   }
 }
 
-PreparedTriangles::Triangle PreparedTriangles::SharedTriangle(UINT index) const {
-  Triangle triangle;
+inline PreparedTriangles::Triangle PreparedTriangles::SharedTriangle(UINT index) const {
+  Triangle triangle{};
   AssembleTriangle(type, index, triangle);
   return Triangle{sources_[triangle.a], sources_[triangle.b], sources_[triangle.c]};
 }
 
-bool PreparedTriangles::Inside(const Triangle& triangle) const {
+ClipVertex PreparedTriangles::ClipVertexOf(UINT index) const {
+  ClipVertex vertex;
+  std::copy(std::begin(clipPositions_[index].position), std::end(clipPositions_[index].position),
+            vertex.position);
+  vertex.attributes = windowVertices_[index].attributes;
+  return vertex;
+}
+
+inline bool PreparedTriangles::Inside(const Triangle& triangle) const {
   return inside_[triangle.a] && inside_[triangle.b] && inside_[triangle.c];
 }
 
@@ -188,12 +209,13 @@ void PreparedTriangles::Prepare(const std::uint8_t* data, UINT stride, const Ver
                                 UINT vertexCount) {
   float left = 1e30f, top = 1e30f, right = -1e30f, bottom = -1e30f;
   bool clipped = false;
-  vertices_.resize(vertexCount);
+  clipPositions_.resize(vertexCount);
   inside_.resize(vertexCount);
   windowVertices_.resize(vertexCount);
   sources_.resize(vertexCount);
   triangleRows_.clear();
   const std::size_t size = static_cast<std::size_t>(layout.size);
+  const VertexReader reader(layout, transform, shading);
   for (UINT index = 0; index < vertexCount; ++index) {
     const std::uint8_t* bytes = data + std::size_t{index} * stride;
     // Lists of quads repeat two corners of each: a vertex of the same bytes
@@ -208,14 +230,18 @@ void PreparedTriangles::Prepare(const std::uint8_t* data, UINT stride, const Ver
     if (same != index) {
       continue;
     }
-    TransformVertex(DecodeVertex(bytes, layout), transform, shading, vertices_[index]);
-    inside_[index] = InsideClipVolume(vertices_[index], transform);
+    ScreenVertex& vertex = windowVertices_[index];
+    const float (&clip)[4] = clipPositions_[index].position;
+    reader.Read(bytes, clipPositions_[index].position, vertex.attributes);
+    inside_[index] = InsideClipVolume(clip, transform);
     if (!inside_[index]) {
       clipped = true;
       continue;
     }
-    ScreenVertex& vertex = windowVertices_[index];
-    ToWindow(vertices_[index], transform.viewport, vertex);
+    const WindowPosition position = ToWindowPosition(clip, transform.viewport);
+    vertex.x = position.x;
+    vertex.y = position.y;
+    vertex.z = position.z;
     left = std::min(left, vertex.x);
     right = std::max(right, vertex.x);
     top = std::min(top, vertex.y);
@@ -280,6 +306,7 @@ void PreparedTriangles::Draw(const RenderTarget& target, UINT first, UINT end) c
   // Bump offsets move texels off the one-texel-per-pixel walk.
   const bool rectangles = path == RasterPath::kFast && !shading.bumps;
   const bool wraps = WrapsCoordinates(shading);
+  const PlaneMaker planeMaker(shading);
   for (UINT index = first; index < end; ++index) {
     // A band passes over the many triangles of a draw outside its rows
     // before setting them up.
@@ -298,7 +325,8 @@ void PreparedTriangles::Draw(const RenderTarget& target, UINT first, UINT end) c
       corners[1] = &windowVertices_[triangle.b];
       corners[2] = &windowVertices_[triangle.c];
     } else {
-      ClipVertex a = vertices_[triangle.a], b = vertices_[triangle.b], c = vertices_[triangle.c];
+      ClipVertex a = ClipVertexOf(triangle.a), b = ClipVertexOf(triangle.b),
+                 c = ClipVertexOf(triangle.c);
       if (wraps) {
         WrapCoordinates(shading, a, b, c);
       }
@@ -317,7 +345,7 @@ void PreparedTriangles::Draw(const RenderTarget& target, UINT first, UINT end) c
       if (candidate && index + 1 < end) {
         PrefetchNextQuad(index + 1, target);
       }
-      if (candidate && DrawRectangleFast(target, shading, pending, whole)) {
+      if (candidate && DrawRectangleFast(target, shading, planeMaker, pending, whole)) {
         continue;
       }
       drawTriangle(target, shading, pending);
@@ -348,7 +376,7 @@ void PreparedTriangles::Draw(const RenderTarget& target, UINT first, UINT end) c
 }
 
 void PreparedTriangles::PrefetchNextQuad(UINT index, const RenderTarget& target) const {
-  Triangle next;
+  Triangle next{};
   AssembleTriangle(type, index, next);
   const UINT corner = sources_[next.a];
   if (!inside_[corner]) {

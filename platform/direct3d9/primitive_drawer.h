@@ -81,10 +81,16 @@ class PreparedTriangles {
   static constexpr int kPrefetchedRows = 2;
   void PrefetchNextQuad(UINT index, const RenderTarget& target) const;
 
-  std::vector<ClipVertex> vertices_;
-  // Of each vertex: whether it needs no clipping, and then its window
+  ClipVertex ClipVertexOf(UINT index) const;
+
+  struct ClipPosition {
+    float position[4];
+  };
+  // Of each vertex: its position in clip space, whether it needs no
+  // clipping, and its attributes with, where it needs none, its window
   // position, shared by every triangle it is part of.
-  std::vector<bool> inside_;
+  std::vector<ClipPosition> clipPositions_;
+  std::vector<std::uint8_t> inside_;  // bytes: bits would make each store wait on the last
   std::vector<ScreenVertex> windowVertices_;
   // The vertex each one repeats (itself where it repeats none): triangles
   // of a list share the repeated corners of its quads.

@@ -61,10 +61,6 @@ bool FindRectangle(const SnappedTriangle& first, const SnappedTriangle& second, 
   return firstMissing >= 0 && secondMissing >= 0 && (firstMissing ^ secondMissing) == 3;
 }
 
-bool SamePlane(const AttributePlane& a, const AttributePlane& b) {
-  return a.base == b.base && a.dx == b.dx && a.dy == b.dy;
-}
-
 }  // namespace
 
 bool SharePlanes(const ShadingSetup& shading, const TrianglePlanes& a, const TrianglePlanes& b) {
@@ -221,12 +217,19 @@ void PrefetchPixels(const std::uint32_t* pixels, int count) {
 
 bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
                        const SnappedTriangle& first, const SnappedTriangle& second) {
+  return DrawRectangleFast(target, shading, PlaneMaker(shading), first, second);
+}
+
+bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
+                       const PlaneMaker& planeMaker, const SnappedTriangle& first,
+                       const SnappedTriangle& second) {
   Rectangle rectangle;
   if (!FindRectangle(first, second, rectangle)) {
     return false;
   }
-  const TrianglePlanes planes = MakeTrianglePlanes(first, shading);
-  if (!SharePlanes(shading, planes, MakeTrianglePlanes(second, shading))) {
+  TrianglePlanes planes;
+  planeMaker.Make(first, planes);
+  if (!planeMaker.Shares(second, planes)) {
     return false;
   }
   const int left = std::max(target.scissor.left, FirstPixelFrom(rectangle.left));
