@@ -809,6 +809,67 @@ class GroupShader {
   __m256i factor_, flat_, forcedAlpha_;
 };
 
+// Rows of at most one group, such as a glyph's: up to a span's worth of
+// rows go through the cascade at once, each row one of its groups, so that
+// the cascade's stages are dispatched once for them all, not once a row.
+class NarrowRowsShader {
+ public:
+  __attribute__((target("avx2"))) NarrowRowsShader(const ShadingSetup& shading,
+                                                   const std::uint32_t* const* texels,
+                                                   const std::ptrdiff_t* texelStrides,
+                                                   std::uint32_t flatDiffuse, int count)
+      : cascade_(shading), texels_(texels), texelStrides_(texelStrides), count_(count) {
+    FillLanes(diffuse_, _mm256_set1_epi32(static_cast<int>(flatDiffuse)), kCascadeGroups);
+  }
+
+  template <TargetAlpha kTargetAlpha>
+  __attribute__((target("avx2"))) void Blend(SourceAlphaBlender<kTargetAlpha> blender, int rows,
+                                             std::uint32_t* target, std::ptrdiff_t targetStride) {
+    blender.KeptInRegisters();
+    for (int first = 0; first < rows;
+         first += kCascadeGroups, target += kCascadeGroups * targetStride) {
+      const int groups = std::min(rows - first, kCascadeGroups);
+      // The target rows arrive while the cascade runs.
+      for (int row = 0; row < groups; ++row) {
+        PrefetchRow(target + row * targetStride, count_);
+      }
+      const SpanLanes& colours = Shade(first, groups);
+      for (int row = 0; row < groups; ++row) {
+        const __m256i s = colours.lanes[row];
+        std::uint32_t* pixels = target + row * targetStride;
+        if (count_ == 8) {
+          blender.BlendBiased(s, Biased(s), WholeGroup{pixels});
+        } else {
+          // The lanes past `count_` are neither read nor written.
+          blender.BlendBiased(s, Biased(s), TailGroup{pixels, count_});
+        }
+      }
+    }
+  }
+
+ private:
+  __attribute__((target("avx2"))) const SpanLanes& Shade(int first, int groups) {
+    const __m256i lanes = FirstLanes(count_);
+    auto fill = [&](int stage, SpanLanes& out) __attribute__((target("avx2"))) {
+      if (texels_[stage] == nullptr) {
+        return false;
+      }
+      const std::uint32_t* row = texels_[stage] + first * texelStrides_[stage];
+      for (int group = 0; group < groups; ++group, row += texelStrides_[stage]) {
+        out.lanes[group] = _mm256_maskload_epi32(reinterpret_cast<const int*>(row), lanes);
+      }
+      return true;
+    };
+    return cascade_.Run(groups, diffuse_, fill);
+  }
+
+  SpanCascade cascade_;
+  SpanLanes diffuse_;
+  const std::uint32_t* const* texels_;
+  const std::ptrdiff_t* texelStrides_;
+  int count_;
+};
+
 }  // namespace
 
 __attribute__((target("avx2"))) void ShadeRowsAvx2(const ShadingSetup& shading,
@@ -817,6 +878,15 @@ __attribute__((target("avx2"))) void ShadeRowsAvx2(const ShadingSetup& shading,
                                                    std::uint32_t flatDiffuse, int count, int rows,
                                                    std::uint32_t* target,
                                                    std::ptrdiff_t targetStride, bool opaqueTarget) {
+  if (count <= 8) {
+    NarrowRowsShader narrow(shading, texels, texelStrides, flatDiffuse, count);
+    if (opaqueTarget) {
+      narrow.Blend(SourceAlphaBlender<>(ForcedAlpha(true)), rows, target, targetStride);
+    } else {
+      narrow.Blend(SourceAlphaBlender<TargetAlpha::kBlended>(), rows, target, targetStride);
+    }
+    return;
+  }
   const GroupShader shader(shading, flatDiffuse, opaqueTarget);
   const int stageCount = shading.stageCount;
   const int whole = count & ~7;

@@ -337,4 +337,69 @@ TEST_F(Avx2KernelTest, ShadedSpanEqualsTheCascadeAndBlendOfEachPixel) {
   }
 }
 
+// Shaded rows blended in one pass, for rows of one group or less (glyphs,
+// shaded several rows at once) and of several groups, and for as many rows
+// as the vector cascade takes at once, one fewer and one more: every pixel
+// is the per-pixel cascade's colour blended as each pixel is, texels past a
+// row's end are not read (the rows lie in a buffer ending at the last
+// texel) and the target past it is left as it was.
+TEST_F(Avx2KernelTest, ShadedRowsEqualTheCascadeAndBlendOfEachPixel) {
+  const platform::d3d::BlendSetup over{true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA};
+  const int counts[] = {1, 5, 7, 8, 9, 16, 21};
+  const int rowCounts[] = {1, 3, 15, 16, 17, 40};
+  for (int count : counts) {
+    for (int rows : rowCounts) {
+      for (int cascade = 0; cascade < 12; ++cascade) {
+        SCOPED_TRACE(std::to_string(count) + " x " + std::to_string(rows) + ", cascade " +
+                     std::to_string(cascade));
+        const RandomCascade inputs(random_);
+        const bool opaqueTarget = cascade % 2 == 0;
+        const std::ptrdiff_t texelStride = count + 3, targetStride = count + 2;
+        std::vector<std::uint32_t> texels[3];
+        const std::uint32_t* rowsOf[platform::d3d::kStageCount] = {};
+        std::ptrdiff_t strides[platform::d3d::kStageCount] = {};
+        for (int stage = 0; stage < 3; ++stage) {
+          if (random_() % 4 == 0) {
+            continue;  // a stage that reads no texels
+          }
+          texels[stage].resize((rows - 1) * texelStride + count);
+          for (std::uint32_t& texel : texels[stage]) {
+            texel = random_() % 4 == 0 ? 0xFF000000u * (random_() % 2) : std::uint32_t(random_());
+          }
+          rowsOf[stage] = texels[stage].data();
+          strides[stage] = texelStride;
+        }
+        std::vector<std::uint32_t> target(rows * targetStride);
+        for (std::uint32_t& pixel : target) {
+          pixel = std::uint32_t(random_());
+        }
+        std::vector<std::uint32_t> expected = target;
+        for (int row = 0; row < rows; ++row) {
+          for (int pixel = 0; pixel < count; ++pixel) {
+            Rgba read[3] = {};
+            for (int stage = 0; stage < 3; ++stage) {
+              if (rowsOf[stage] != nullptr) {
+                read[stage] = Rgba::FromArgb(rowsOf[stage][row * texelStride + pixel]);
+              }
+            }
+            const Rgba source = platform::d3d::CombineStages(
+                inputs.shading, Rgba::FromArgb(inputs.flatDiffuse), read);
+            std::uint32_t& t = expected[row * targetStride + pixel];
+            Rgba old = Rgba::FromArgb(t);
+            if (opaqueTarget) {
+              old.a = 255;
+            }
+            if (!platform::d3d::BlendKeepsTarget(over, source)) {
+              t = BlendPixel(over, source, old).ToArgb();
+            }
+          }
+        }
+        platform::d3d::ShadeRowsAvx2(inputs.shading, rowsOf, strides, inputs.flatDiffuse, count,
+                                     rows, target.data(), targetStride, opaqueTarget);
+        ASSERT_EQ(target, expected);
+      }
+    }
+  }
+}
+
 }  // namespace
