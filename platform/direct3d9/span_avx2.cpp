@@ -809,65 +809,90 @@ class GroupShader {
   __m256i factor_, flat_, forcedAlpha_;
 };
 
-// Rows of at most one group, such as a glyph's: up to a span's worth of
-// rows go through the cascade at once, each row one of its groups, so that
-// the cascade's stages are dispatched once for them all, not once a row.
-class NarrowRowsShader {
+// Rows shaded and blended by source alpha, a span's worth of groups at
+// once: as many whole rows as fit (one group each for a glyph's), so that
+// the cascade's stages are dispatched once for them all, not once a group.
+class RowsShader {
  public:
-  __attribute__((target("avx2"))) NarrowRowsShader(const ShadingSetup& shading,
-                                                   const std::uint32_t* const* texels,
-                                                   const std::ptrdiff_t* texelStrides,
-                                                   std::uint32_t flatDiffuse, int count)
-      : cascade_(shading), texels_(texels), texelStrides_(texelStrides), count_(count) {
+  __attribute__((target("avx2"))) RowsShader(const ShadingSetup& shading,
+                                             const std::uint32_t* const* texels,
+                                             const std::ptrdiff_t* texelStrides,
+                                             std::uint32_t flatDiffuse)
+      : cascade_(shading), texels_(texels), texelStrides_(texelStrides) {
     FillLanes(diffuse_, _mm256_set1_epi32(static_cast<int>(flatDiffuse)), kCascadeGroups);
   }
 
   template <TargetAlpha kTargetAlpha>
-  __attribute__((target("avx2"))) void Blend(SourceAlphaBlender<kTargetAlpha> blender, int rows,
-                                             std::uint32_t* target, std::ptrdiff_t targetStride) {
+  __attribute__((target("avx2"))) void Blend(SourceAlphaBlender<kTargetAlpha> blender, int count,
+                                             int rows, std::uint32_t* target,
+                                             std::ptrdiff_t targetStride) {
     blender.KeptInRegisters();
-    for (int first = 0; first < rows;
-         first += kCascadeGroups, target += kCascadeGroups * targetStride) {
-      const int groups = std::min(rows - first, kCascadeGroups);
-      // The target rows arrive while the cascade runs.
-      for (int row = 0; row < groups; ++row) {
-        PrefetchRow(target + row * targetStride, count_);
-      }
-      const SpanLanes& colours = Shade(first, groups);
-      for (int row = 0; row < groups; ++row) {
-        const __m256i s = colours.lanes[row];
-        std::uint32_t* pixels = target + row * targetStride;
-        if (count_ == 8) {
-          blender.BlendBiased(s, Biased(s), WholeGroup{pixels});
-        } else {
-          // The lanes past `count_` are neither read nor written.
-          blender.BlendBiased(s, Biased(s), TailGroup{pixels, count_});
+    for (int x = 0; x < count; x += 8 * kCascadeGroups) {
+      const RowsRun run{x, std::min(count - x, 8 * kCascadeGroups)};
+      for (int y = 0; y < rows; y += run.RowsAtOnce()) {
+        const int runRows = std::min(rows - y, run.RowsAtOnce());
+        std::uint32_t* first = target + y * targetStride + x;
+        // The target rows arrive while the cascade runs.
+        for (int row = 0; row < runRows; ++row) {
+          PrefetchRow(first + row * targetStride, run.width);
+        }
+        const SpanLanes& colours = Shade(run, y, runRows);
+        for (int row = 0; row < runRows; ++row) {
+          BlendRow(blender, run, &colours.lanes[row * run.Groups()], first + row * targetStride);
         }
       }
     }
   }
 
  private:
-  __attribute__((target("avx2"))) const SpanLanes& Shade(int first, int groups) {
-    const __m256i lanes = FirstLanes(count_);
+  // Columns x to x + width (at most a span's worth) of the rows.
+  struct RowsRun {
+    int x, width;
+    int Groups() const { return (width + 7) / 8; }
+    int RowsAtOnce() const { return kCascadeGroups / Groups(); }
+  };
+
+  template <TargetAlpha kTargetAlpha>
+  __attribute__((target("avx2"))) static void BlendRow(
+      const SourceAlphaBlender<kTargetAlpha>& blender, const RowsRun& run, const __m256i* lanes,
+      std::uint32_t* pixels) {
+    int index = 0;
+    for (; index + 8 <= run.width; index += 8, ++lanes) {
+      blender.BlendBiased(*lanes, Biased(*lanes), WholeGroup{pixels + index});
+    }
+    if (index < run.width) {
+      // The lanes past the row's end are neither read nor written.
+      blender.BlendBiased(*lanes, Biased(*lanes), TailGroup{pixels + index, run.width - index});
+    }
+  }
+
+  __attribute__((target("avx2"))) const SpanLanes& Shade(const RowsRun& run, int y, int runRows) {
+    const __m256i tailLanes = FirstLanes(run.width & 7);
     auto fill = [&](int stage, SpanLanes& out) __attribute__((target("avx2"))) {
       if (texels_[stage] == nullptr) {
         return false;
       }
-      const std::uint32_t* row = texels_[stage] + first * texelStrides_[stage];
-      for (int group = 0; group < groups; ++group, row += texelStrides_[stage]) {
-        out.lanes[group] = _mm256_maskload_epi32(reinterpret_cast<const int*>(row), lanes);
+      const std::ptrdiff_t stride = texelStrides_[stage];
+      const std::uint32_t* row = texels_[stage] + y * stride + run.x;
+      __m256i* lanes = out.lanes;
+      for (int rowIndex = 0; rowIndex < runRows; ++rowIndex, row += stride) {
+        int index = 0;
+        for (; index + 8 <= run.width; index += 8) {
+          *lanes++ = Load(row + index);
+        }
+        if (index < run.width) {
+          *lanes++ = _mm256_maskload_epi32(reinterpret_cast<const int*>(row + index), tailLanes);
+        }
       }
       return true;
     };
-    return cascade_.Run(groups, diffuse_, fill);
+    return cascade_.Run(runRows * run.Groups(), diffuse_, fill);
   }
 
   SpanCascade cascade_;
   SpanLanes diffuse_;
   const std::uint32_t* const* texels_;
   const std::ptrdiff_t* texelStrides_;
-  int count_;
 };
 
 }  // namespace
@@ -878,35 +903,11 @@ __attribute__((target("avx2"))) void ShadeRowsAvx2(const ShadingSetup& shading,
                                                    std::uint32_t flatDiffuse, int count, int rows,
                                                    std::uint32_t* target,
                                                    std::ptrdiff_t targetStride, bool opaqueTarget) {
-  if (count <= 8) {
-    NarrowRowsShader narrow(shading, texels, texelStrides, flatDiffuse, count);
-    if (opaqueTarget) {
-      narrow.Blend(SourceAlphaBlender<>(ForcedAlpha(true)), rows, target, targetStride);
-    } else {
-      narrow.Blend(SourceAlphaBlender<TargetAlpha::kBlended>(), rows, target, targetStride);
-    }
-    return;
-  }
-  const GroupShader shader(shading, flatDiffuse, opaqueTarget);
-  const int stageCount = shading.stageCount;
-  const int whole = count & ~7;
-  const std::uint32_t* group[kStageCount];
-  for (int row = 0; row < rows; ++row, target += targetStride) {
-    if (count <= kNarrowRow && row + kPrefetchRows < rows) {
-      PrefetchRow(target + kPrefetchRows * targetStride, count);
-    }
-    for (int stage = 0; stage < stageCount; ++stage) {
-      group[stage] = texels[stage] != nullptr ? texels[stage] + row * texelStrides[stage] : nullptr;
-    }
-    for (int index = 0; index < whole; index += 8) {
-      shader.Blend(group, nullptr, target + index);
-      for (int stage = 0; stage < stageCount; ++stage) {
-        group[stage] = group[stage] != nullptr ? group[stage] + 8 : nullptr;
-      }
-    }
-    if (whole < count) {
-      shader.BlendPart(group, nullptr, count - whole, target + whole);
-    }
+  RowsShader shader(shading, texels, texelStrides, flatDiffuse);
+  if (opaqueTarget) {
+    shader.Blend(SourceAlphaBlender<>(ForcedAlpha(true)), count, rows, target, targetStride);
+  } else {
+    shader.Blend(SourceAlphaBlender<TargetAlpha::kBlended>(), count, rows, target, targetStride);
   }
 }
 

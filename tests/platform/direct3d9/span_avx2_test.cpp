@@ -337,15 +337,16 @@ TEST_F(Avx2KernelTest, ShadedSpanEqualsTheCascadeAndBlendOfEachPixel) {
   }
 }
 
-// Shaded rows blended in one pass, for rows of one group or less (glyphs,
-// shaded several rows at once) and of several groups, and for as many rows
-// as the vector cascade takes at once, one fewer and one more: every pixel
-// is the per-pixel cascade's colour blended as each pixel is, texels past a
-// row's end are not read (the rows lie in a buffer ending at the last
-// texel) and the target past it is left as it was.
+// Shaded rows blended in one pass, several rows going through the vector
+// cascade at once: rows of one group or less (glyphs), of a few groups, of
+// as many as the cascade takes at once and wider, over as many rows as it
+// takes at once, one fewer and one more. Every pixel is the per-pixel
+// cascade's colour blended as each pixel is, texels past a row's end are
+// not read (the rows lie in a buffer ending at the last texel) and the
+// target past it is left as it was.
 TEST_F(Avx2KernelTest, ShadedRowsEqualTheCascadeAndBlendOfEachPixel) {
   const platform::d3d::BlendSetup over{true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA};
-  const int counts[] = {1, 5, 7, 8, 9, 16, 21};
+  const int counts[] = {1, 5, 7, 8, 9, 16, 21, 128, 131};
   const int rowCounts[] = {1, 3, 15, 16, 17, 40};
   for (int count : counts) {
     for (int rows : rowCounts) {
