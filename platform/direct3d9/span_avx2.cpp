@@ -757,22 +757,10 @@ class GroupShader {
     }
   }
 
-  // `texels[stage]` the group's texels, null for a stage that reads none;
-  // `diffuse` null for the flat colour.
-  __attribute__((target("avx2"))) void Blend(const std::uint32_t* const* texels,
-                                             const std::uint32_t* diffuse,
-                                             std::uint32_t* target) const {
-    const __m256i colours = Shade(diffuse != nullptr ? Load(diffuse) : flat_,
-                                  [&](int stage) __attribute__((target("avx2"))) {
-                                    return texels[stage] != nullptr ? Load(texels[stage])
-                                                                    : _mm256_setzero_si256();
-                                  });
-    BlendEight(colours, target, forcedAlpha_);
-  }
-
-  // As Blend for the first `count` (fewer than eight) pixels of a group:
-  // only those pixels are read and written (the lanes are independent, so
-  // the others change nothing).
+  // Shades and blends the first `count` (fewer than eight) pixels of a
+  // group, `texels[stage]` its texels (null for a stage that reads none),
+  // `diffuse` null for the flat colour: only those pixels are read and
+  // written (the lanes are independent, so the others change nothing).
   __attribute__((target("avx2"))) void BlendPart(const std::uint32_t* const* texels,
                                                  const std::uint32_t* diffuse, int count,
                                                  std::uint32_t* target) const {
