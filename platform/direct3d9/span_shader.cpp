@@ -158,6 +158,21 @@ int SourceStage(const ShadingSetup& shading) {
              : -1;
 }
 
+// Whether the one stage selects its texel for colour and modulates the
+// texel's alpha by the texture factor's (a sprite faded by the factor).
+bool FadesTexel(const ShadingSetup& shading) {
+  if (shading.stageCount != 1) {
+    return false;
+  }
+  const StageSetup& stage = shading.stages[0];
+  const bool alphaByFactor =
+      (stage.alphaArg1 == D3DTA_TEXTURE && stage.alphaArg2 == D3DTA_TFACTOR) ||
+      (stage.alphaArg1 == D3DTA_TFACTOR && stage.alphaArg2 == D3DTA_TEXTURE);
+  return stage.readsTexture && !stage.bump &&
+         IsTexel(stage.colorOp, stage.colorArg1, stage.colorArg2) &&
+         stage.alphaOp == D3DTOP_MODULATE && alphaByFactor;
+}
+
 bool ReadsNoTexture(const ShadingSetup& shading) {
   for (int stage = 0; stage < shading.stageCount; ++stage) {
     if (shading.stages[stage].readsTexture) {
@@ -291,9 +306,15 @@ SpanShader::SpanShader(const ShadingSetup& shading, bool opaqueTarget)
       sourceStage_(SourceStage(shading)),
       readsNoTexture_(ReadsNoTexture(shading)),
       avx2_(HasAvx2()),
-      combinesWithAvx2_(avx2_ && CombinesWithAvx2(shading)) {}
+      combinesWithAvx2_(avx2_ && CombinesWithAvx2(shading)),
+      fadesTexel_(avx2_ && blendKind_ == BlendKind::kSourceAlpha && FadesTexel(shading)) {}
 
 void SpanShader::Shade(const SpanInputs& inputs, int count, std::uint32_t* target) const {
+  if (fadesTexel_ && inputs.texels[0] != nullptr) {
+    BlendFadedTexelsAvx2(inputs.texels[0], shading_.textureFactor.ToArgb(), count, target,
+                         opaqueTarget_);
+    return;
+  }
   if (ShadesAndBlendsAtOnce(inputs)) {
     ShadeSpanAvx2(shading_, inputs.texels, inputs.diffuse, inputs.flatDiffuse, count, target,
                   opaqueTarget_);

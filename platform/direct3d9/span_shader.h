@@ -76,6 +76,7 @@ class SpanShader {
   bool readsNoTexture_;   // with a flat colour, one source for every pixel
   bool avx2_;
   bool combinesWithAvx2_;
+  bool fadesTexel_;  // blended by source alpha, the texel's alpha times the factor's
 };
 
 }  // namespace platform::d3d
