@@ -870,7 +870,8 @@ __attribute__((target("avx2"))) void BlendFadedTexelsAvx2(const std::uint32_t* t
                                                           std::uint32_t factor, int count,
                                                           std::uint32_t* target,
                                                           bool opaqueTarget) {
-  const SourceAlphaBlender<> blender(ForcedAlpha(opaqueTarget));
+  SourceAlphaBlender<> blender(ForcedAlpha(opaqueTarget));
+  blender.KeptInRegisters();
   const __m256i factorAlpha = _mm256_set1_epi32(static_cast<int>(factor >> 24));
   const __m256i colourBits = _mm256_set1_epi32(0x00FFFFFF);
   // The texel's colour with its alpha times the factor's, as the cascade's

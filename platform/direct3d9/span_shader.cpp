@@ -298,16 +298,29 @@ void CombineSpan(const ShadingSetup& shading, const SpanInputs& inputs, int firs
 
 }  // namespace
 
+SpanChoices ChooseSpans(const ShadingSetup& shading) {
+  SpanChoices choices;
+  choices.blend = KindOf(shading.blend);
+  choices.sourceIsTexture = SourceIsTexture(shading);
+  choices.sourceStage = SourceStage(shading);
+  choices.readsNoTexture = ReadsNoTexture(shading);
+  choices.avx2 = HasAvx2();
+  choices.combinesWithAvx2 = choices.avx2 && CombinesWithAvx2(shading);
+  choices.fadesTexel =
+      choices.avx2 && choices.blend == BlendKind::kSourceAlpha && FadesTexel(shading);
+  return choices;
+}
+
 SpanShader::SpanShader(const ShadingSetup& shading, bool opaqueTarget)
     : shading_(shading),
       opaqueTarget_(opaqueTarget),
-      blendKind_(KindOf(shading.blend)),
-      sourceIsTexture_(SourceIsTexture(shading)),
-      sourceStage_(SourceStage(shading)),
-      readsNoTexture_(ReadsNoTexture(shading)),
-      avx2_(HasAvx2()),
-      combinesWithAvx2_(avx2_ && CombinesWithAvx2(shading)),
-      fadesTexel_(avx2_ && blendKind_ == BlendKind::kSourceAlpha && FadesTexel(shading)) {}
+      blendKind_(shading.spans.blend),
+      sourceIsTexture_(shading.spans.sourceIsTexture),
+      sourceStage_(shading.spans.sourceStage),
+      readsNoTexture_(shading.spans.readsNoTexture),
+      avx2_(shading.spans.avx2),
+      combinesWithAvx2_(shading.spans.combinesWithAvx2),
+      fadesTexel_(shading.spans.fadesTexel) {}
 
 void SpanShader::Shade(const SpanInputs& inputs, int count, std::uint32_t* target) const {
   if (fadesTexel_ && inputs.texels[0] != nullptr) {

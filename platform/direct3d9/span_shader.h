@@ -19,12 +19,16 @@ struct SpanInputs {
   std::uint32_t flatDiffuse;
 };
 
+// The choice of loops for a draw's spans, made once per draw.
+SpanChoices ChooseSpans(const ShadingSetup& shading);
+
 // Set up once per primitive: spans are short (a tile's rows are 32 pixels),
 // so the choice of loops is made here and not per span.
 class SpanShader {
  public:
-  enum class BlendKind { kCopy, kSourceAlpha, kAdd, kOther };
+  using BlendKind = SpanChoices::Blend;
 
+  // Shades by `shading.spans`.
   SpanShader(const ShadingSetup& shading, bool opaqueTarget);
 
   // Shades and blends `count` pixels (at most kSpanChunk) into `target`.

@@ -754,7 +754,8 @@ struct FadedSpriteCase {
 // turned by quarter turns and odd angles, scaled up and down, clamped and
 // wrapped, narrower than a group, at factor alphas 0, 128 and 255: the fast
 // path must give the reference's pixels. A second sprite over each, its
-// factor changed between the draws, must be drawn with its own factor.
+// factor changed between the draws, must be drawn with its own factor, and
+// a third, its alpha the texel's alone, unfaded.
 TEST_P(RasterPathComparisonTest, FadedSpritesMatchTheReferencePixelForPixel) {
   constexpr DWORD kClamp = D3DTADDRESS_CLAMP, kWrap = D3DTADDRESS_WRAP;
   constexpr D3DFORMAT kAlpha = D3DFMT_A8R8G8B8, kOpaque = D3DFMT_X8R8G8B8;
@@ -801,8 +802,13 @@ TEST_P(RasterPathComparisonTest, FadedSpritesMatchTheReferencePixelForPixel) {
       device_->SetSamplerState(0, D3DSAMP_ADDRESSU, test.address);
       device_->SetSamplerState(0, D3DSAMP_ADDRESSV, test.address);
       device_->SetTexture(0, texture);
-      for (int sprite = 0; sprite < 2; ++sprite) {
-        device_->SetRenderState(D3DRS_TEXTUREFACTOR, factors[sprite]);
+      for (int sprite = 0; sprite < 3; ++sprite) {
+        if (sprite == 2) {
+          device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+          device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        } else {
+          device_->SetRenderState(D3DRS_TEXTUREFACTOR, factors[sprite]);
+        }
         D3DXMATRIX scaling, rotation, translation, scaled, world;
         D3DXMatrixScaling(&scaling, test.size, test.size, 1);
         D3DXMatrixRotationZ(&rotation, test.angle + 0.25f * float(sprite));
