@@ -682,6 +682,8 @@ TEST_P(RasterPathComparisonTest, ScaledQuadsMatchTheReferencePixelForPixel) {
       {1.65f, 1.1f, 0.3f, 0.6f, 9, 5, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP},
       {3.2f, 0.3f, -0.7f, 0.0f, 64, 4, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP},
       {-2.5f, 2.0f, 0.9f, 0.4f, 11, 6, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP},
+      {-1.2f, 0.9f, 1.1f, 0.2f, 24, 8, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP},
+      {1.45f, 1.0f, -0.8f, 0.0f, 16, 8, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP},
   };
   std::mt19937 random(13);
   auto unit = [&] { return float(random() % 4096) / 4096; };
@@ -770,6 +772,7 @@ TEST_P(RasterPathComparisonTest, FadedSpritesMatchTheReferencePixelForPixel) {
       {"scaled up, clamped", 0, 40, 16, kClamp, kAlpha, 128, false},
       {"scaled up, wrapped", 0, 37, 13, kWrap, kAlpha, 128, false},
       {"scaled down", 0, 13, 24, kClamp, kAlpha, 128, false},
+      {"scaled down a little, clamped", 0, 20, 24, kClamp, kAlpha, 128, false},
       {"turned and scaled down", 5.1f, 11, 24, kWrap, kAlpha, 128, false},
       {"narrower than a group", 0.3f, 5, 8, kClamp, kAlpha, 128, false},
       {"clear factor", 0.9f, 24, 16, kClamp, kAlpha, 0, false},
