@@ -117,9 +117,10 @@ class WindowFilter {
 
   // A clamped group whose window leaves the texture reads the window at the
   // texture's edge in place and picks each pixel's clamped columns from it:
-  // those lie in it, as the group's columns lie within a window.
-  __attribute__((target("avx2"))) __m256i FilterClamped(__m256i x, __m256i column,
-                                                        int base) const {
+  // those lie in it, as the group's columns lie within a window. Out of
+  // line, so that the loop keeps the common group inlined.
+  __attribute__((target("avx2"), noinline)) __m256i FilterClamped(__m256i x, __m256i column,
+                                                                  int base) const {
     const int start = std::clamp(base, 0, width_ - kSize);
     const __m256i first = _mm256_setzero_si256();
     const __m256i last = _mm256_set1_epi32(width_ - 1);
