@@ -42,6 +42,17 @@ class RasterizerTest : public DeviceTest, public ::testing::WithParamInterface<R
     D3DXMatrixMultiply(&world, &scaling, &translation);
     device_->SetTransform(D3DTS_WORLD, &world);
   }
+
+  // The world scaled, then turned by `angle` (radians), then moved.
+  void TurnWorld(float x, float y, float width, float height, float angle) {
+    D3DXMATRIX scaling, rotation, translation, scaled, world;
+    D3DXMatrixScaling(&scaling, width, height, 1);
+    D3DXMatrixRotationZ(&rotation, angle);
+    D3DXMatrixTranslation(&translation, x, y, 0);
+    D3DXMatrixMultiply(&scaled, &scaling, &rotation);
+    D3DXMatrixMultiply(&world, &scaled, &translation);
+    device_->SetTransform(D3DTS_WORLD, &world);
+  }
 };
 
 // The tests that draw on both paths themselves and compare them.
@@ -643,13 +654,7 @@ TEST_P(RasterPathComparisonTest, TransformedQuadsMatchTheReferencePixelForPixel)
         device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
       }
       for (const Placement& place : placements) {
-        D3DXMATRIX scaling, rotation, translation, scaled, world;
-        D3DXMatrixScaling(&scaling, place.width, place.height, 1);
-        D3DXMatrixRotationZ(&rotation, place.angle);
-        D3DXMatrixTranslation(&translation, place.x, place.y, 0);
-        D3DXMatrixMultiply(&scaled, &scaling, &rotation);
-        D3DXMatrixMultiply(&world, &scaled, &translation);
-        device_->SetTransform(D3DTS_WORLD, &world);
+        TurnWorld(place.x, place.y, place.width, place.height, place.angle);
         DrawStrip(quad, sizeof(FullVertex), kFullFvf, 2);
       }
       results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
@@ -812,13 +817,8 @@ TEST_P(RasterPathComparisonTest, FadedSpritesMatchTheReferencePixelForPixel) {
         } else {
           device_->SetRenderState(D3DRS_TEXTUREFACTOR, factors[sprite]);
         }
-        D3DXMATRIX scaling, rotation, translation, scaled, world;
-        D3DXMatrixScaling(&scaling, test.size, test.size, 1);
-        D3DXMatrixRotationZ(&rotation, test.angle + 0.25f * float(sprite));
-        D3DXMatrixTranslation(&translation, x - 4.0f * float(sprite), y - 3.0f * float(sprite), 0);
-        D3DXMatrixMultiply(&scaled, &scaling, &rotation);
-        D3DXMatrixMultiply(&world, &scaled, &translation);
-        device_->SetTransform(D3DTS_WORLD, &world);
+        TurnWorld(x - 4.0f * float(sprite), y - 3.0f * float(sprite), test.size, test.size,
+                  test.angle + 0.25f * float(sprite));
         DrawStrip(quad, sizeof(TexturedVertex), kTexturedFvf, 2);
       }
       results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
