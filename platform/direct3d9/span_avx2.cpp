@@ -1118,21 +1118,22 @@ __attribute__((target("avx2"))) void FilterColumnsAvx2(const std::int16_t* top,
 
 namespace {
 
-// The horizontal sums of one group of eight pixels (as FilterRowGroup) in
-// two registers, plus 128: filtered down, the 128s add up to the
-// rounding's 32768.
+// Which of a rectangle's fractions are not 0: across (and maybe down),
+// down only, or neither (each pixel one texel).
+enum class FilterKind { kAcross, kDown, kNone };
+
+// What a group of eight pixels keeps of one texel row for the next pixel
+// row. Filtered across: the horizontal sums (as FilterRowGroup) in two
+// registers, plus 128 (filtered down, the 128s add up to the rounding's
+// 32768). Otherwise: the texels less 128 in `low`.
 struct GroupSums {
   __m256i low, high;
 };
 
 __attribute__((target("avx2"))) GroupSums RoundedRowSums(__m256i left, __m256i right,
-                                                         bool fractionX, __m256i weights) {
+                                                         __m256i weights) {
   const __m256i rounding = _mm256_set1_epi16(128);
   const __m256i l = Biased(left);
-  if (!fractionX) {
-    return GroupSums{_mm256_add_epi16(_mm256_unpacklo_epi8(_mm256_setzero_si256(), l), rounding),
-                     _mm256_add_epi16(_mm256_unpackhi_epi8(_mm256_setzero_si256(), l), rounding)};
-  }
   const __m256i r = Biased(right);
   return GroupSums{
       _mm256_add_epi16(_mm256_maddubs_epi16(weights, _mm256_unpacklo_epi8(l, r)), rounding),
@@ -1149,11 +1150,26 @@ __attribute__((target("avx2"))) __m256i BiasedColumnHalf(__m256i top, __m256i bo
   return _mm256_packs_epi32(_mm256_srai_epi32(first, 16), _mm256_srai_epi32(second, 16));
 }
 
+// Filtered texels less 128 of eight pixels filtered down only, from two
+// rows' texels less 128, by one byte multiply-add of each channel pair:
+// (t × (256 − f) + b × f + 128) >> 8 is the filter's (256 t × (256 − f) +
+// 256 b × f + 32768) >> 16, and offset by −128 the sum still fits 16
+// signed bits. `weights` holds each row's weight, the upper's in the low
+// byte; neither may be 256.
+__attribute__((target("avx2"))) __m256i BiasedDownFiltered(__m256i upper, __m256i lower,
+                                                           __m256i weights) {
+  const __m256i rounding = _mm256_set1_epi16(128);
+  const __m256i low = _mm256_maddubs_epi16(weights, _mm256_unpacklo_epi8(upper, lower));
+  const __m256i high = _mm256_maddubs_epi16(weights, _mm256_unpackhi_epi8(upper, lower));
+  return _mm256_packs_epi16(_mm256_srai_epi16(_mm256_add_epi16(low, rounding), 8),
+                            _mm256_srai_epi16(_mm256_add_epi16(high, rounding), 8));
+}
+
 // One group of a filtered row: its new texel row's sums replace the kept
 // ones, the two make the filtered texels, which are blended into `target`.
 // Without a horizontal fraction the right texels are never read; texels of
 // an opaque texture read as alpha 255.
-template <bool kFractionX, bool kOpaqueTexels>
+template <FilterKind kKind, bool kOpaqueTexels>
 class FilteredGroupBlender {
  public:
   __attribute__((target("avx2"))) FilteredGroupBlender(const FilteredRows& rows, bool opaqueTarget)
@@ -1164,13 +1180,16 @@ class FilteredGroupBlender {
         columnWeights_(_mm256_set1_epi32(rows.bottomFirst
                                              ? ((256 - rows.fractionY) << 16) | rows.fractionY
                                              : (rows.fractionY << 16) | (256 - rows.fractionY))),
+        downWeights_(_mm256_set1_epi16(static_cast<short>(
+            rows.bottomFirst ? ((256 - rows.fractionY) << 8) | rows.fractionY
+                             : (rows.fractionY << 8) | (256 - rows.fractionY)))),
         blender_(ForcedAlpha(opaqueTarget)) {
     blender_.KeptInRegisters();
   }
 
   __attribute__((target("avx2"))) GroupSums Sums(const std::uint32_t* left) const {
     const __m256i l = Load(left);
-    return RoundedRowSums(l, kFractionX ? Load(left + rightStep_) : l, kFractionX, rowWeights_);
+    return RowOf(l, kKind == FilterKind::kAcross ? Load(left + rightStep_) : l);
   }
 
   // The sums of a group of ascending texels one of which lies beyond the
@@ -1186,21 +1205,19 @@ class FilteredGroupBlender {
       const __m256i right = _mm256_blend_epi32(
           _mm256_permutevar8x32_epi32(inside, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7)), edge,
           0x80);
-      return RoundedRowSums(inside, right, kFractionX, rowWeights_);
+      return RowOf(inside, right);
     }
     // The left texels are the right ones one back, the first the edge's.
     const __m256i left = _mm256_blend_epi32(
         _mm256_permutevar8x32_epi32(inside, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6)), edge, 0x01);
-    return RoundedRowSums(left, inside, kFractionX, rowWeights_);
+    return RowOf(left, inside);
   }
 
   // The filtered texels (less 128) of the pixel row between the kept texel
   // row and the `next`, whose sums then replace the kept ones.
   __attribute__((target("avx2"))) __m256i Filter(const GroupSums& next, GroupSums& kept) const {
-    const __m256i low = BiasedColumnHalf(kept.low, next.low, columnWeights_);
-    const __m256i high = BiasedColumnHalf(kept.high, next.high, columnWeights_);
+    const __m256i filtered = Filtered(kept, next);
     kept = next;
-    const __m256i filtered = _mm256_packs_epi16(low, high);
     if (!kOpaqueTexels) {
       return filtered;
     }
@@ -1219,9 +1236,10 @@ class FilteredGroupBlender {
                                                         __m256i lanes) const {
     const __m256i l = _mm256_maskload_epi32(reinterpret_cast<const int*>(left), lanes);
     const __m256i r =
-        kFractionX ? _mm256_maskload_epi32(reinterpret_cast<const int*>(left + rightStep_), lanes)
-                   : l;
-    return RoundedRowSums(l, r, kFractionX, rowWeights_);
+        kKind == FilterKind::kAcross
+            ? _mm256_maskload_epi32(reinterpret_cast<const int*>(left + rightStep_), lanes)
+            : l;
+    return RowOf(l, r);
   }
 
   // Blends a group into the rows (at least one) down all of them, texel
@@ -1251,17 +1269,37 @@ class FilteredGroupBlender {
   }
 
  private:
+  __attribute__((target("avx2"))) GroupSums RowOf(__m256i left, __m256i right) const {
+    if (kKind == FilterKind::kAcross) {
+      return RoundedRowSums(left, right, rowWeights_);
+    }
+    const __m256i texels = Biased(left);
+    return GroupSums{texels, texels};
+  }
+
+  __attribute__((target("avx2"))) __m256i Filtered(const GroupSums& upper,
+                                                   const GroupSums& lower) const {
+    if (kKind == FilterKind::kNone) {
+      return upper.low;
+    }
+    if (kKind == FilterKind::kDown) {
+      return BiasedDownFiltered(upper.low, lower.low, downWeights_);
+    }
+    return _mm256_packs_epi16(BiasedColumnHalf(upper.low, lower.low, columnWeights_),
+                              BiasedColumnHalf(upper.high, lower.high, columnWeights_));
+  }
+
   int rightStep_;
-  __m256i rowWeights_, columnWeights_;
+  __m256i rowWeights_, columnWeights_, downWeights_;
   SourceAlphaBlender<> blender_;
 };
 
-template <bool kFractionX, bool kOpaqueTexels>
+template <FilterKind kKind, bool kOpaqueTexels>
 __attribute__((target("avx2"))) void BlendFilteredGroups(const FilteredRows& rows, int count,
                                                          int rowCount, std::uint32_t* target,
                                                          std::ptrdiff_t targetStride,
                                                          bool opaqueTarget) {
-  const FilteredGroupBlender<kFractionX, kOpaqueTexels> blender(rows, opaqueTarget);
+  const FilteredGroupBlender<kKind, kOpaqueTexels> blender(rows, opaqueTarget);
   // A local copy: the compiler cannot tell the target's stores from it.
   const std::uint32_t* const* const left = rows.left;
   const int whole = count & ~7;
@@ -1286,19 +1324,36 @@ __attribute__((target("avx2"))) void BlendFilteredGroups(const FilteredRows& row
   }
 }
 
-template <bool kFractionX, bool kOpaqueTexels, TextureEdge kEdge>
+template <FilterKind kKind, bool kOpaqueTexels, TextureEdge kEdge>
 __attribute__((target("avx2"))) void BlendFilteredEdgeGroup(const FilteredRows& rows,
                                                             int edgeOffset, int rowCount,
                                                             std::uint32_t* target,
                                                             std::ptrdiff_t targetStride,
                                                             bool opaqueTarget) {
-  const FilteredGroupBlender<kFractionX, kOpaqueTexels> blender(rows, opaqueTarget);
+  const FilteredGroupBlender<kKind, kOpaqueTexels> blender(rows, opaqueTarget);
   const std::uint32_t* const* const texels = rows.left;
   blender.BlendDown(
       [&](int row) __attribute__((target("avx2"))) {
         return blender.template EdgeSums<kEdge>(texels[row], edgeOffset);
       },
       rowCount, target, targetStride);
+}
+
+FilterKind KindOf(const FilteredRows& rows) {
+  return rows.fractionX != 0   ? FilterKind::kAcross
+         : rows.fractionY != 0 ? FilterKind::kDown
+                               : FilterKind::kNone;
+}
+
+template <FilterKind kKind>
+auto GroupsFor(const FilteredRows& rows) {
+  return rows.opaqueTexels ? BlendFilteredGroups<kKind, true> : BlendFilteredGroups<kKind, false>;
+}
+
+template <FilterKind kKind, TextureEdge kEdge>
+auto EdgeGroupFor(const FilteredRows& rows) {
+  return rows.opaqueTexels ? BlendFilteredEdgeGroup<kKind, true, kEdge>
+                           : BlendFilteredEdgeGroup<kKind, false, kEdge>;
 }
 
 }  // namespace
@@ -1310,11 +1365,9 @@ __attribute__((target("avx2"))) void BlendFilteredRowsAvx2(const FilteredRows& r
   if (rowCount <= 0) {
     return;
   }
-  const auto draw = rows.fractionX != 0
-                        ? (rows.opaqueTexels ? BlendFilteredGroups<true, true>
-                                             : BlendFilteredGroups<true, false>)
-                        : (rows.opaqueTexels ? BlendFilteredGroups<false, true>
-                                             : BlendFilteredGroups<false, false>);
+  const auto draw = KindOf(rows) == FilterKind::kAcross ? GroupsFor<FilterKind::kAcross>(rows)
+                    : KindOf(rows) == FilterKind::kDown ? GroupsFor<FilterKind::kDown>(rows)
+                                                        : GroupsFor<FilterKind::kNone>(rows);
   draw(rows, count, rowCount, target, targetStride, opaqueTarget);
 }
 
@@ -1326,11 +1379,10 @@ __attribute__((target("avx2"))) void BlendFilteredEdgeGroupAt(const FilteredRows
                                                               std::uint32_t* target,
                                                               std::ptrdiff_t targetStride,
                                                               bool opaqueTarget) {
-  const auto draw = rows.fractionX != 0
-                        ? (rows.opaqueTexels ? BlendFilteredEdgeGroup<true, true, kEdge>
-                                             : BlendFilteredEdgeGroup<true, false, kEdge>)
-                        : (rows.opaqueTexels ? BlendFilteredEdgeGroup<false, true, kEdge>
-                                             : BlendFilteredEdgeGroup<false, false, kEdge>);
+  const auto draw = KindOf(rows) == FilterKind::kAcross
+                        ? EdgeGroupFor<FilterKind::kAcross, kEdge>(rows)
+                    : KindOf(rows) == FilterKind::kDown ? EdgeGroupFor<FilterKind::kDown, kEdge>(rows)
+                                                        : EdgeGroupFor<FilterKind::kNone, kEdge>(rows);
   draw(rows, edgeOffset, rowCount, target, targetStride, opaqueTarget);
 }
 

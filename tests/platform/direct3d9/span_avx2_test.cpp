@@ -194,6 +194,49 @@ TEST_F(Avx2KernelTest, FilteredRowsEqualTheSamplerAndTheBlendOfEachPixel) {
   }
 }
 
+// Filtered down only, a group's channels come from one byte multiply-add of
+// the two rows' texels: every pair of upper and lower channel values at
+// every fraction, rows read downwards and upwards, against the sampler.
+// Solid texels filter to solid pixels, which the blend writes as they are.
+TEST_F(Avx2KernelTest, RowsFilteredDownEqualTheSamplerForEveryPairOfChannelValues) {
+  constexpr int kChunk = 128;
+  constexpr int kPairsPerChunk = kChunk * 3;
+  constexpr int kChunks = (256 * 256 + kPairsPerChunk - 1) / kPairsPerChunk;
+  platform::d3d::PixelBuffer texels(kChunk * kChunks, 2, D3DFMT_A8R8G8B8);
+  for (int x = 0; x < texels.width(); ++x) {
+    std::uint32_t upper = 0xFF000000, lower = 0xFF000000;
+    for (int channel = 0; channel < 3; ++channel) {
+      const int pair = (x * 3 + channel) % (256 * 256);
+      upper |= std::uint32_t(pair >> 8) << (channel * 8);
+      lower |= std::uint32_t(pair & 0xFF) << (channel * 8);
+    }
+    texels.Row(0)[x] = upper;
+    texels.Row(1)[x] = lower;
+  }
+  platform::d3d::SamplerSetup sampler;
+  sampler.texels = &texels;
+  sampler.magFilter = sampler.minFilter = D3DTEXF_LINEAR;
+  for (bool upwards : {false, true}) {
+    SCOPED_TRACE(upwards ? "upwards" : "downwards");
+    for (int fractionY = 1; fractionY < 256; ++fractionY) {
+      for (int chunk = 0; chunk < kChunks; ++chunk) {
+        const std::uint32_t* upper = texels.Row(0) + chunk * kChunk;
+        const std::uint32_t* lower = texels.Row(1) + chunk * kChunk;
+        const std::uint32_t* left[2] = {upwards ? lower : upper, upwards ? upper : lower};
+        const platform::d3d::FilteredRows rows{left, 1, 0, fractionY, upwards, false};
+        std::uint32_t blended[kChunk] = {};
+        platform::d3d::BlendFilteredRowsAvx2(rows, kChunk, 1, blended, kChunk, true);
+        for (int pixel = 0; pixel < kChunk; ++pixel) {
+          const int x = chunk * kChunk + pixel;
+          ASSERT_EQ(blended[pixel],
+                    platform::d3d::SampleTexture(sampler, x * 256, fractionY, false).ToArgb())
+              << "texel " << x << " at fraction " << fractionY;
+        }
+      }
+    }
+  }
+}
+
 // One colour of every translucent alpha over every target channel value.
 TEST_F(Avx2KernelTest, ColourRowsEqualTheBlendOfEachPixel) {
   const platform::d3d::BlendSetup over{true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA};
