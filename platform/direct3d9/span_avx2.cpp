@@ -925,6 +925,33 @@ __attribute__((target("avx2"))) void ShadeSpanAvx2(const ShadingSetup& shading,
                  target + whole);
 }
 
+__attribute__((target("avx2"))) void BlendFadedTexelsAvx2(const std::uint32_t* texels,
+                                                          std::uint32_t factor, int count,
+                                                          std::uint32_t* target,
+                                                          bool opaqueTarget) {
+  SourceAlphaBlender<> blender(ForcedAlpha(opaqueTarget));
+  blender.KeptInRegisters();
+  const __m256i factorAlpha = _mm256_set1_epi32(static_cast<int>(factor >> 24));
+  const __m256i colourBits = _mm256_set1_epi32(0x00FFFFFF);
+  // The texel's colour with its alpha times the factor's, as the cascade's
+  // alpha product gives it.
+  auto faded = [&](__m256i texel) __attribute__((target("avx2"))) {
+    const __m256i alpha = _mm256_mullo_epi16(_mm256_srli_epi32(texel, 24), factorAlpha);
+    return _mm256_or_si256(_mm256_and_si256(texel, colourBits),
+                           _mm256_slli_epi32(Div255Lanes(alpha), 24));
+  };
+  const int whole = count & ~7;
+  for (int index = 0; index < whole; index += 8) {
+    blender.Blend(faded(Load(texels + index)), target + index);
+  }
+  if (whole < count) {
+    // The lanes past `count` read as clear sources, which keep their target.
+    const __m256i s = faded(_mm256_maskload_epi32(reinterpret_cast<const int*>(texels + whole),
+                                                  FirstLanes(count - whole)));
+    blender.BlendBiased(s, Biased(s), TailGroup{target + whole, count - whole});
+  }
+}
+
 namespace {
 
 // Eight pixels' texels of one stage along its walk, row by row, as its

@@ -446,4 +446,46 @@ TEST_F(Avx2KernelTest, ShadedRowsEqualTheCascadeAndBlendOfEachPixel) {
   }
 }
 
+// A faded sprite's texels (colour as it is, alpha times the factor's) at
+// every texel alpha and the factor alphas where rounding turns, on either
+// kind of target, in a span whose last pixels are not a whole group: each
+// pixel as the one-stage cascade and the blend give it, the pixels after
+// the span left alone.
+TEST_F(Avx2KernelTest, FadedTexelsEqualTheCascadeAndBlendOfEachPixel) {
+  const platform::d3d::BlendSetup over{true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA};
+  platform::d3d::ShadingSetup shading;
+  shading.stageCount = 1;
+  shading.stages[0] = platform::d3d::StageSetup{D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0,
+                                                D3DTOP_MODULATE,   D3DTA_TEXTURE, D3DTA_TFACTOR,
+                                                true, {}, 0, false, {}, 0, false, {}};
+  constexpr int kCount = 256 + 5;
+  for (bool opaqueTarget : {false, true}) {
+    for (std::uint32_t factorAlpha : {0u, 1u, 127u, 128u, 129u, 254u, 255u}) {
+      SCOPED_TRACE(testing::Message() << "factor alpha " << factorAlpha
+                                      << (opaqueTarget ? ", opaque target" : ""));
+      shading.textureFactor = Rgba::FromArgb(factorAlpha << 24 | 0x5A3C1E);
+      std::vector<std::uint32_t> texels(kCount), target(kCount + 3), expected(kCount + 3);
+      for (int pixel = 0; pixel < kCount + 3; ++pixel) {
+        target[pixel] = expected[pixel] = std::uint32_t(random_());
+        if (pixel >= kCount) {
+          continue;
+        }
+        texels[pixel] = std::uint32_t(pixel % 256) << 24 | (std::uint32_t(random_()) & 0xFFFFFF);
+        const Rgba texel[1] = {Rgba::FromArgb(texels[pixel])};
+        const Rgba source = platform::d3d::CombineStages(shading, Rgba::FromArgb(0xFFFFFFFF), texel);
+        Rgba old = Rgba::FromArgb(target[pixel]);
+        if (opaqueTarget) {
+          old.a = 255;
+        }
+        if (!platform::d3d::BlendKeepsTarget(over, source)) {
+          expected[pixel] = BlendPixel(over, source, old).ToArgb();
+        }
+      }
+      platform::d3d::BlendFadedTexelsAvx2(texels.data(), shading.textureFactor.ToArgb(), kCount,
+                                          target.data(), opaqueTarget);
+      ASSERT_EQ(target, expected);
+    }
+  }
+}
+
 }  // namespace
