@@ -313,17 +313,11 @@ SpanChoices ChooseSpans(const ShadingSetup& shading) {
 
 SpanShader::SpanShader(const ShadingSetup& shading, bool opaqueTarget)
     : shading_(shading),
-      opaqueTarget_(opaqueTarget),
-      blendKind_(shading.spans.blend),
-      sourceIsTexture_(shading.spans.sourceIsTexture),
-      sourceStage_(shading.spans.sourceStage),
-      readsNoTexture_(shading.spans.readsNoTexture),
-      avx2_(shading.spans.avx2),
-      combinesWithAvx2_(shading.spans.combinesWithAvx2),
-      fadesTexel_(shading.spans.fadesTexel) {}
+      choices_(shading.spans),
+      opaqueTarget_(opaqueTarget) {}
 
 void SpanShader::Shade(const SpanInputs& inputs, int count, std::uint32_t* target) const {
-  if (fadesTexel_ && inputs.texels[0] != nullptr) {
+  if (choices_.fadesTexel && inputs.texels[0] != nullptr) {
     BlendFadedTexelsAvx2(inputs.texels[0], shading_.textureFactor.ToArgb(), count, target,
                          opaqueTarget_);
     return;
@@ -339,26 +333,27 @@ void SpanShader::Shade(const SpanInputs& inputs, int count, std::uint32_t* targe
 
 bool SpanShader::ShadesAndBlendsAtOnce(const SpanInputs& inputs) const {
   // A source that is a texel as it is, or one colour, costs less on its own.
-  return combinesWithAvx2_ && blendKind_ == BlendKind::kSourceAlpha &&
-         !(sourceStage_ >= 0 && inputs.texels[sourceStage_] != nullptr) &&
-         !(readsNoTexture_ && inputs.diffuse == nullptr);
+  return choices_.combinesWithAvx2 && choices_.blend == BlendKind::kSourceAlpha &&
+         !(choices_.sourceStage >= 0 && inputs.texels[choices_.sourceStage] != nullptr) &&
+         !(choices_.readsNoTexture && inputs.diffuse == nullptr);
 }
 
 const std::uint32_t* SpanShader::Combine(const SpanInputs& inputs, int count,
                                          std::uint32_t* storage) const {
-  if (sourceStage_ >= 0 && inputs.texels[sourceStage_] != nullptr) {
-    return inputs.texels[sourceStage_];
+  if (choices_.sourceStage >= 0 && inputs.texels[choices_.sourceStage] != nullptr) {
+    return inputs.texels[choices_.sourceStage];
   }
-  if (readsNoTexture_ && inputs.diffuse == nullptr) {
+  if (choices_.readsNoTexture && inputs.diffuse == nullptr) {
     // Every pixel has the same source (a tint, a fade): shade it once.
     const Rgba texels[kStageCount]{};
     std::fill(storage, storage + count,
               CombineStages(shading_, Rgba::FromArgb(inputs.flatDiffuse), texels).ToArgb());
     return storage;
   }
-  const int done = combinesWithAvx2_ ? CombineStagesAvx2(shading_, inputs.texels, inputs.diffuse,
-                                                         inputs.flatDiffuse, count, storage)
-                                     : 0;
+  const int done = choices_.combinesWithAvx2
+                       ? CombineStagesAvx2(shading_, inputs.texels, inputs.diffuse,
+                                           inputs.flatDiffuse, count, storage)
+                       : 0;
   CombineSpan(shading_, inputs, done, count, storage);
   return storage;
 }
@@ -368,18 +363,18 @@ void SpanShader::BlendColourRows(std::uint32_t flatDiffuse, int count, int rows,
   const Rgba noTexels[kStageCount]{};
   const Rgba colour = CombineStages(shading_, Rgba::FromArgb(flatDiffuse), noTexels);
   const std::uint32_t argb = colour.ToArgb();
-  const bool sourceAlpha = blendKind_ == BlendKind::kSourceAlpha;
+  const bool sourceAlpha = choices_.blend == BlendKind::kSourceAlpha;
   if (sourceAlpha && colour.a == 0) {
     return;
   }
-  if (blendKind_ == BlendKind::kCopy || (sourceAlpha && colour.a == 255)) {
+  if (choices_.blend == BlendKind::kCopy || (sourceAlpha && colour.a == 255)) {
     for (int row = 0; row < rows; ++row) {
       std::fill(target + row * targetStride, target + row * targetStride + count, argb);
     }
     return;
   }
   int done = 0;
-  if (sourceAlpha && avx2_) {
+  if (sourceAlpha && choices_.avx2) {
     done = BlendColourRowsAvx2(argb, count, rows, target, targetStride, opaqueTarget_);
   }
   std::uint32_t source[kSpanChunk];
@@ -393,7 +388,7 @@ void SpanShader::BlendColourRows(std::uint32_t flatDiffuse, int count, int rows,
 
 void SpanShader::BlendRows(const std::uint32_t* source, std::ptrdiff_t sourceStride, int count,
                            int rows, std::uint32_t* target, std::ptrdiff_t targetStride) const {
-  if (blendKind_ == BlendKind::kSourceAlpha && avx2_) {
+  if (choices_.blend == BlendKind::kSourceAlpha && choices_.avx2) {
     const int done = BlendSourceAlphaRowsAvx2(source, sourceStride, count, rows, target,
                                               targetStride, opaqueTarget_);
     if (done < count) {
@@ -411,28 +406,28 @@ void SpanShader::BlendRows(const std::uint32_t* source, std::ptrdiff_t sourceStr
 }
 
 void SpanShader::Blend(const std::uint32_t* source, int count, std::uint32_t* target) const {
-  if (blendKind_ == BlendKind::kCopy) {
+  if (choices_.blend == BlendKind::kCopy) {
     std::memcpy(target, source, sizeof(std::uint32_t) * static_cast<std::size_t>(count));
     return;
   }
   int index = 0;
-  if (blendKind_ == BlendKind::kSourceAlpha && avx2_) {
+  if (choices_.blend == BlendKind::kSourceAlpha && choices_.avx2) {
     index = BlendSourceAlphaAvx2(source, count, target, opaqueTarget_);
     if (index < count) {
       BlendSourceAlphaTailAvx2(source + index, count - index, target + index, opaqueTarget_);
       return;
     }
   }
-  if (blendKind_ == BlendKind::kSourceAlpha) {
+  if (choices_.blend == BlendKind::kSourceAlpha) {
     for (; index + kLanes <= count; index += kLanes) {
       BlendSourceAlphaLanes(Load(source + index), target + index, opaqueTarget_);
     }
-  } else if (blendKind_ == BlendKind::kAdd) {
+  } else if (choices_.blend == BlendKind::kAdd) {
     for (; index + kLanes <= count; index += kLanes) {
       AddLanes(Load(source + index), target + index, opaqueTarget_);
     }
   }
-  if (index < count && blendKind_ != BlendKind::kOther) {
+  if (index < count && choices_.blend != BlendKind::kOther) {
     BlendPaddedLanes(source + index, count - index, target + index);
     return;
   }
@@ -446,7 +441,7 @@ void SpanShader::BlendPaddedLanes(const std::uint32_t* source, int count,
   std::uint32_t paddedTarget[kLanes] = {};
   std::copy(source, source + count, paddedSource);
   std::copy(target, target + count, paddedTarget);
-  if (blendKind_ == BlendKind::kSourceAlpha) {
+  if (choices_.blend == BlendKind::kSourceAlpha) {
     BlendSourceAlphaLanes(Load(paddedSource), paddedTarget, opaqueTarget_);
   } else {
     AddLanes(Load(paddedSource), paddedTarget, opaqueTarget_);

@@ -23,7 +23,8 @@ struct SpanInputs {
 SpanChoices ChooseSpans(const ShadingSetup& shading);
 
 // Set up once per primitive: spans are short (a tile's rows are 32 pixels),
-// so the choice of loops is made here and not per span.
+// so the choice of loops (made once per draw, `ShadingSetup::spans`) is
+// read here and not per span.
 class SpanShader {
  public:
   using BlendKind = SpanChoices::Blend;
@@ -47,7 +48,7 @@ class SpanShader {
 
   // Whether every pixel's source is the first stage's texel as it is, so
   // that texels blend without shading.
-  bool BlendsTexelsDirectly() const { return sourceIsTexture_; }
+  bool BlendsTexelsDirectly() const { return choices_.sourceIsTexture; }
 
   // Blends `rows` rows of `count` texels (any number) into as many target
   // rows, rows being `sourceStride` and `targetStride` pixels apart: a
@@ -57,7 +58,7 @@ class SpanShader {
 
   // Whether no stage reads a texture, so that with a flat diffuse colour
   // every pixel has the same source.
-  bool ShadesOneColour() const { return readsNoTexture_; }
+  bool ShadesOneColour() const { return choices_.readsNoTexture; }
 
   // Shades the one source of a flat diffuse colour and blends it into
   // `rows` rows of `count` pixels (any number), `targetStride` apart.
@@ -73,14 +74,8 @@ class SpanShader {
   void BlendPaddedLanes(const std::uint32_t* source, int count, std::uint32_t* target) const;
 
   const ShadingSetup& shading_;
+  const SpanChoices& choices_;
   bool opaqueTarget_;
-  BlendKind blendKind_;
-  bool sourceIsTexture_;  // the first stage's texel as it is
-  int sourceStage_;       // the stage whose texel is the source as it is, or −1
-  bool readsNoTexture_;   // with a flat colour, one source for every pixel
-  bool avx2_;
-  bool combinesWithAvx2_;
-  bool fadesTexel_;  // blended by source alpha, the texel's alpha times the factor's
 };
 
 }  // namespace platform::d3d
