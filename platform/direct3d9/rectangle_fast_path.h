@@ -8,8 +8,11 @@
 // of the reference.
 #pragma once
 
+#include <algorithm>
+
 #include "platform/direct3d9/attribute_planes.h"
 #include "platform/direct3d9/render_target.h"
+#include "platform/direct3d9/span_shader.h"
 #include "platform/direct3d9/texture_span.h"
 
 namespace platform::d3d {
@@ -22,6 +25,32 @@ bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
 bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
                        const PlaneMaker& planes, const SnappedTriangle& first,
                        const SnappedTriangle& second);
+// The same with the shader too made once for the draw.
+bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
+                       const PlaneMaker& planes, const SpanShader& shader,
+                       const SnappedTriangle& first, const SnappedTriangle& second);
+
+// The subpixel bounds of a rectangle.
+struct RectangleBounds {
+  std::int64_t left, top, right, bottom;
+};
+
+inline RectangleBounds BoundsOf(const SnappedTriangle& triangle) {
+  const auto& t = triangle;
+  return RectangleBounds{std::min({t.x[0], t.x[1], t.x[2]}), std::min({t.y[0], t.y[1], t.y[2]}),
+                         std::max({t.x[0], t.x[1], t.x[2]}), std::max({t.y[0], t.y[1], t.y[2]})};
+}
+
+// DrawRectangleFast in two steps, so that a caller can keep what the first
+// finds: whether the pair is such a rectangle, with its bounds and planes;
+// then its pixels, false (having drawn nothing) when its texels cannot be
+// walked.
+bool SetUpRectangle(const PlaneMaker& planes, const SnappedTriangle& first,
+                    const SnappedTriangle& second, RectangleBounds& bounds,
+                    TrianglePlanes& trianglePlanes);
+bool DrawSetUpRectangle(const RenderTarget& target, const ShadingSetup& shading,
+                        const SpanShader& shader, const RectangleBounds& bounds,
+                        const TrianglePlanes& planes);
 
 // Whether both halves interpolate alike and the colour is flat.
 bool SharePlanes(const ShadingSetup& shading, const TrianglePlanes& a, const TrianglePlanes& b);
