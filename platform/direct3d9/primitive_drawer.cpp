@@ -150,8 +150,8 @@ HRESULT PrimitiveDrawer::Draw(const DeviceState& state,
     if (QuadList::Takes(shading)) {
       const VertexTransform transform = MakeVertexTransform(state);
       QuadList(RenderTarget{&target, scissor}, shading, transform, layout,
-               state.render[D3DRS_CULLMODE])
-          .Draw(data, stream.stride, call.primitiveCount);
+               state.render[D3DRS_CULLMODE], call.primitiveCount)
+          .Draw(data, stream.stride);
       return D3D_OK;
     }
   }

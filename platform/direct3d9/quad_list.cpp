@@ -15,18 +15,21 @@ bool QuadList::Takes(const ShadingSetup& shading) {
 }
 
 QuadList::QuadList(const RenderTarget& target, const ShadingSetup& shading,
-                   const VertexTransform& transform, const VertexLayout& layout, DWORD cullMode)
+                   const VertexTransform& transform, const VertexLayout& layout, DWORD cullMode,
+                   UINT triangleCount)
     : target_(target),
       shading_(shading),
       transform_(transform),
+      triangleCount_(triangleCount),
       vertexSize_(static_cast<std::size_t>(layout.size)),
       cullMode_(cullMode),
       reader_(layout, transform, shading),
       planeMaker_(shading),
       shader_(shading, target.pixels->opaque()),
-      rectangles_(shading, layout.size - kPositionBytes) {}
+      rectangles_(shading, layout.size - kPositionBytes, (triangleCount + 1) / 2) {}
 
-void QuadList::Draw(const std::uint8_t* data, UINT stride, UINT triangleCount) {
+void QuadList::Draw(const std::uint8_t* data, UINT stride) {
+  const UINT triangleCount = triangleCount_;
   // The next pair is read while this one is drawn, so that the first rows
   // it covers can be fetched meanwhile.
   Pair pairs[2];

@@ -23,10 +23,11 @@ class QuadList {
   static bool Takes(const ShadingSetup& shading);
 
   QuadList(const RenderTarget& target, const ShadingSetup& shading,
-           const VertexTransform& transform, const VertexLayout& layout, DWORD cullMode);
+           const VertexTransform& transform, const VertexLayout& layout, DWORD cullMode,
+           UINT triangleCount);
 
-  // Draws `triangleCount` triangles of vertices `stride` bytes apart.
-  void Draw(const std::uint8_t* data, UINT stride, UINT triangleCount);
+  // Draws the triangles from vertices `stride` bytes apart.
+  void Draw(const std::uint8_t* data, UINT stride);
 
  private:
   // The vertices of one pair of triangles (or of the list's last triangle
@@ -59,6 +60,7 @@ class QuadList {
   const RenderTarget target_;
   const ShadingSetup& shading_;
   const VertexTransform& transform_;
+  UINT triangleCount_;
   std::size_t vertexSize_;
   DWORD cullMode_;
   VertexReader reader_;

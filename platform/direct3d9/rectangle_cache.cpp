@@ -6,10 +6,12 @@
 
 namespace platform::d3d {
 
-RectangleCache::RectangleCache(const ShadingSetup& shading, int attributeBytes)
+RectangleCache::RectangleCache(const ShadingSetup& shading, int attributeBytes, unsigned pairs)
     : stageCount_(shading.stageCount),
       attributeBytes_(attributeBytes),
-      holds_(shading.stageCount <= kMostStages && attributeBytes <= kMostAttributeBytes) {}
+      keyBytes_(kAttributesOffset + std::size_t(kCorners) * std::max(0, attributeBytes)),
+      holds_(shading.stageCount <= kMostStages && attributeBytes <= kMostAttributeBytes &&
+             pairs >= kLeastPairs) {}
 
 bool RectangleCache::SetUp(const PlaneMaker& planeMaker, const SnappedTriangle& first,
                            const SnappedTriangle& second, const PairVertices& pair,
@@ -20,9 +22,15 @@ bool RectangleCache::SetUp(const PlaneMaker& planeMaker, const SnappedTriangle& 
   if (!holds_ || !MakeKey(first, second, pair, originX, originY, key)) {
     return SetUpRectangle(planeMaker, first, second, bounds, planes);
   }
-  Set& set = sets_[SetOf(key)];
-  for (const Entry& entry : set.ways) {
-    if (entry.valid && std::memcmp(&entry.key, &key, sizeof key) == 0) {
+  if (++lookups_ == kTrialLookups && hits_ < kLeastHitsInTrial) {
+    holds_ = false;
+  }
+  const unsigned set = SetOf(key);
+  for (int way = 0; way < kWays; ++way) {
+    const Entry& entry = entries_[set][way];
+    if ((filled_ >> (set * kWays + way) & 1) != 0 &&
+        std::memcmp(&entry.key, &key, keyBytes_) == 0) {
+      ++hits_;
       if (!entry.rectangle) {
         return false;
       }
@@ -33,10 +41,11 @@ bool RectangleCache::SetUp(const PlaneMaker& planeMaker, const SnappedTriangle& 
       return true;
     }
   }
-  Entry& entry = set.ways[set.next];
-  set.next = (set.next + 1) % kWays;
-  entry.valid = true;
-  entry.key = key;
+  const int way = static_cast<int>(nextWays_ >> set & 1);
+  nextWays_ ^= std::uint32_t{1} << set;
+  filled_ |= std::uint64_t{1} << (set * kWays + way);
+  Entry& entry = entries_[set][way];
+  std::memcpy(&entry.key, &key, keyBytes_);
   entry.rectangle = SetUpRectangle(planeMaker, first, second, bounds, planes);
   if (entry.rectangle) {
     Keep(entry, planes);
@@ -68,25 +77,28 @@ bool RectangleCache::MakeKey(const SnappedTriangle& first, const SnappedTriangle
     }
     key.corner[half][3] = 0;
   }
-  // Past the vertices' own bytes the key holds zeros, so that keys compare
-  // whole.
-  std::memset(key.attributes, 0, sizeof key.attributes);
   for (int corner = 0; corner < kCorners; ++corner) {
-    std::memcpy(key.attributes[corner], pair.bytes[corner], attributeBytes_);
+    std::memcpy(key.attributes + corner * attributeBytes_, pair.bytes[corner], attributeBytes_);
   }
   return true;
 }
 
-unsigned RectangleCache::SetOf(const Key& key) {
-  std::uint32_t words[2 * kMostAttributeBytes / 4];
-  std::memcpy(words, key.attributes[0], kMostAttributeBytes);
-  std::memcpy(words + kMostAttributeBytes / 4, key.attributes[kCorners - 1], kMostAttributeBytes);
+unsigned RectangleCache::SetOf(const Key& key) const {
   std::uint32_t hash = static_cast<std::uint32_t>(key.x[0][0]) * 0x85EBCA77u ^
                        static_cast<std::uint32_t>(key.y[0][0]);
-  for (const std::uint32_t word : words) {
-    hash = (hash ^ word) * 0x9E3779B1u;
+  // Every word of the first and last corners, each by its own odd factor,
+  // so that the products need not wait on each other.
+  const int words = attributeBytes_ / 4;
+  std::uint32_t factor = 0x9E3779B1u;
+  for (int corner : {0, kCorners - 1}) {
+    for (int word = 0; word < words; ++word) {
+      std::uint32_t value;
+      std::memcpy(&value, key.attributes + corner * attributeBytes_ + 4 * word, 4);
+      hash += value * factor;
+      factor += 0x6A09E668u;
+    }
   }
-  return hash >> (32 - kSetBits);
+  return (hash * 0x9E3779B1u) >> (32 - kSetBits);
 }
 
 void RectangleCache::Keep(Entry& entry, const TrianglePlanes& planes) const {
