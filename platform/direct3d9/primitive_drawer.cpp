@@ -288,7 +288,6 @@ void PreparedTriangles::Draw(const RenderTarget& target, UINT first, UINT end) c
   const bool rectangles = path == RasterPath::kFast && !shading.bumps;
   const bool wraps = WrapsCoordinates(shading);
   const PlaneMaker planeMaker(shading);
-  const SpanShader shader(shading, target.pixels->opaque());
   for (UINT index = first; index < end; ++index) {
     // A band passes over the many triangles of a draw outside its rows
     // before setting them up.
@@ -327,7 +326,7 @@ void PreparedTriangles::Draw(const RenderTarget& target, UINT first, UINT end) c
       if (candidate && index + 1 < end) {
         PrefetchNextQuad(index + 1, target);
       }
-      if (candidate && DrawRectangleFast(target, shading, planeMaker, shader, pending, whole)) {
+      if (candidate && DrawRectangleFast(target, shading, planeMaker, pending, whole)) {
         continue;
       }
       drawTriangle(target, shading, pending);

@@ -25,7 +25,6 @@ QuadList::QuadList(const RenderTarget& target, const ShadingSetup& shading,
       cullMode_(cullMode),
       reader_(layout, transform, shading),
       planeMaker_(shading),
-      shader_(shading, target.pixels->opaque()),
       rectangles_(shading, layout.size - kPositionBytes, (triangleCount + 1) / 2) {}
 
 void QuadList::Draw(const std::uint8_t* data, UINT stride) {
@@ -116,7 +115,7 @@ void QuadList::DrawPair(const Pair& pair, const Halves& halves) {
     RectangleBounds bounds;
     TrianglePlanes planes;
     if (SetUpRectangleOf(pair, halves, bounds, planes) &&
-        DrawSetUpRectangle(target_, shading_, shader_, bounds, planes)) {
+        DrawSetUpRectangle(target_, shading_, bounds, planes)) {
       return;
     }
   }

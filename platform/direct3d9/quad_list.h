@@ -3,16 +3,15 @@
 // corners of its first. Each pair's distinct vertices are read and placed in
 // the window once, kept on the stack rather than in per-draw arrays, and the
 // pair goes to the rectangle fast path; pairs that are no rectangle, and
-// triangles that need clipping, are drawn as the triangles they are. What is
-// the same for every rectangle of the draw (its plane maker and shader) is
-// made once, and the set-up of the pairs it repeats is kept.
+// triangles that need clipping, are drawn as the triangles they are. The
+// draw's rectangles share one plane maker, and the set-up of the pairs it
+// repeats is kept.
 #pragma once
 
 #include "platform/direct3d9/attribute_planes.h"
 #include "platform/direct3d9/geometry.h"
 #include "platform/direct3d9/rectangle_cache.h"
 #include "platform/direct3d9/render_target.h"
-#include "platform/direct3d9/span_shader.h"
 
 namespace platform::d3d {
 
@@ -65,7 +64,6 @@ class QuadList {
   DWORD cullMode_;
   VertexReader reader_;
   PlaneMaker planeMaker_;
-  SpanShader shader_;
   RectangleCache rectangles_;
 };
 

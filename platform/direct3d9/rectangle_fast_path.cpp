@@ -221,17 +221,10 @@ bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
 bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
                        const PlaneMaker& planeMaker, const SnappedTriangle& first,
                        const SnappedTriangle& second) {
-  return DrawRectangleFast(target, shading, planeMaker,
-                           SpanShader(shading, target.pixels->opaque()), first, second);
-}
-
-bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
-                       const PlaneMaker& planeMaker, const SpanShader& shader,
-                       const SnappedTriangle& first, const SnappedTriangle& second) {
   RectangleBounds bounds;
   TrianglePlanes planes;
   return SetUpRectangle(planeMaker, first, second, bounds, planes) &&
-         DrawSetUpRectangle(target, shading, shader, bounds, planes);
+         DrawSetUpRectangle(target, shading, bounds, planes);
 }
 
 bool SetUpRectangle(const PlaneMaker& planeMaker, const SnappedTriangle& first,
@@ -247,8 +240,7 @@ bool SetUpRectangle(const PlaneMaker& planeMaker, const SnappedTriangle& first,
 }
 
 bool DrawSetUpRectangle(const RenderTarget& target, const ShadingSetup& shading,
-                        const SpanShader& shader, const RectangleBounds& bounds,
-                        const TrianglePlanes& planes) {
+                        const RectangleBounds& bounds, const TrianglePlanes& planes) {
   const int left = std::max(target.scissor.left, FirstPixelFrom(bounds.left));
   const int right = std::min(target.scissor.right, FirstPixelFrom(bounds.right));
   const int top = std::max(target.scissor.top, FirstPixelFrom(bounds.top));
@@ -266,6 +258,7 @@ bool DrawSetUpRectangle(const RenderTarget& target, const ShadingSetup& shading,
       return DrawScaledTile(target, shading, planes, PixelRect{left, top, right, bottom});
     }
   }
+  const SpanShader shader(shading, target.pixels->opaque());
   if (left >= right || top >= bottom) {
     return true;
   }

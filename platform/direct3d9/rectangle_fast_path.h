@@ -12,7 +12,6 @@
 
 #include "platform/direct3d9/attribute_planes.h"
 #include "platform/direct3d9/render_target.h"
-#include "platform/direct3d9/span_shader.h"
 #include "platform/direct3d9/texture_span.h"
 
 namespace platform::d3d {
@@ -25,10 +24,6 @@ bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
 bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
                        const PlaneMaker& planes, const SnappedTriangle& first,
                        const SnappedTriangle& second);
-// The same with the shader too made once for the draw.
-bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
-                       const PlaneMaker& planes, const SpanShader& shader,
-                       const SnappedTriangle& first, const SnappedTriangle& second);
 
 // The subpixel bounds of a rectangle.
 struct RectangleBounds {
@@ -49,8 +44,7 @@ bool SetUpRectangle(const PlaneMaker& planes, const SnappedTriangle& first,
                     const SnappedTriangle& second, RectangleBounds& bounds,
                     TrianglePlanes& trianglePlanes);
 bool DrawSetUpRectangle(const RenderTarget& target, const ShadingSetup& shading,
-                        const SpanShader& shader, const RectangleBounds& bounds,
-                        const TrianglePlanes& planes);
+                        const RectangleBounds& bounds, const TrianglePlanes& planes);
 
 // Whether both halves interpolate alike and the colour is flat.
 bool SharePlanes(const ShadingSetup& shading, const TrianglePlanes& a, const TrianglePlanes& b);
