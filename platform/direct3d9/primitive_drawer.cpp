@@ -363,19 +363,7 @@ void PreparedTriangles::PrefetchNextQuad(UINT index, const RenderTarget& target)
   if (!inside_[corner]) {
     return;
   }
-  const ScreenVertex& vertex = windowVertices_[corner];
-  const PixelRect& scissor = target.scissor;
-  if (!(vertex.x >= float(scissor.left) && vertex.x < float(scissor.right) &&
-        vertex.y >= float(scissor.top) && vertex.y < float(scissor.bottom))) {
-    return;
-  }
-  const int x = static_cast<int>(vertex.x);
-  const int y = static_cast<int>(vertex.y);
-  for (int row = y; row < std::min(y + kPrefetchedRows, scissor.bottom); ++row) {
-    const char* pixels = reinterpret_cast<const char*>(target.pixels->Row(row) + x);
-    __builtin_prefetch(pixels, 1);
-    __builtin_prefetch(pixels + 64, 1);
-  }
+  PrefetchRowsFrom(target, windowVertices_[corner].x, windowVertices_[corner].y);
 }
 
 void PrimitiveDrawer::DrawPoints(const ShadingSetup& shading, const VertexTransform& transform,

@@ -95,19 +95,7 @@ void QuadList::PrefetchRows(const Pair& pair) const {
   if (!pair.inside[0]) {
     return;
   }
-  const ScreenVertex& vertex = pair.vertices[0];
-  const PixelRect& scissor = target_.scissor;
-  if (!(vertex.x >= float(scissor.left) && vertex.x < float(scissor.right) &&
-        vertex.y >= float(scissor.top) && vertex.y < float(scissor.bottom))) {
-    return;
-  }
-  const int x = static_cast<int>(vertex.x);
-  const int y = static_cast<int>(vertex.y);
-  for (int row = y; row < std::min(y + kPrefetchedRows, scissor.bottom); ++row) {
-    const char* pixels = reinterpret_cast<const char*>(target_.pixels->Row(row) + x);
-    __builtin_prefetch(pixels, 1);
-    __builtin_prefetch(pixels + 64, 1);
-  }
+  PrefetchRowsFrom(target_, pair.vertices[0].x, pair.vertices[0].y);
 }
 
 void QuadList::DrawPair(const Pair& pair, const Halves& halves) {

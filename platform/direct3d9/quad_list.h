@@ -48,13 +48,12 @@ class QuadList {
 
   void Read(const std::uint8_t* bytes, UINT stride, int triangles, Pair& pair) const;
   void SetUp(const Pair& pair, Halves& halves) const;
+  // The first rows of the pair drawn next (PrefetchRowsFrom).
   void PrefetchRows(const Pair& pair) const;
   void DrawPair(const Pair& pair, const Halves& halves);
   void DrawClipped(const Pair& pair, int triangle) const;
   bool SetUpRectangleOf(const Pair& pair, const Halves& halves, RectangleBounds& bounds,
                         TrianglePlanes& planes);
-
-  static constexpr int kPrefetchedRows = 2;
 
   const RenderTarget target_;
   const ShadingSetup& shading_;
