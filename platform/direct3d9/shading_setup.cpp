@@ -1,6 +1,8 @@
 // Gathering a draw's shading setup from the device state.
 #include "platform/direct3d9/shading_setup.h"
 
+#include "platform/direct3d9/span_shader.h"
+
 namespace platform::d3d {
 namespace {
 
@@ -88,6 +90,7 @@ ShadingSetup MakeShadingSetup(const DeviceState& state,
   setup.blend = BlendSetup{state.render[D3DRS_ALPHABLENDENABLE] != FALSE,
                            state.render[D3DRS_SRCBLEND], state.render[D3DRS_DESTBLEND]};
   setup.flatShading = state.render[D3DRS_SHADEMODE] == D3DSHADE_FLAT;
+  setup.spans = ChooseSpans(setup);
   return setup;
 }
 

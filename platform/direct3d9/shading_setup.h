@@ -44,6 +44,20 @@ struct BlendSetup {
   DWORD dest = D3DBLEND_ZERO;
 };
 
+// How a draw's spans are shaded, chosen from the rest of its setup
+// (`ChooseSpans`, span_shader.h) once per draw rather than once per
+// rectangle. The defaults choose the general loops, right for any setup.
+struct SpanChoices {
+  enum class Blend { kCopy, kSourceAlpha, kAdd, kOther };
+  Blend blend = Blend::kOther;
+  bool sourceIsTexture = false;  // the first stage's texel as it is
+  int sourceStage = -1;          // the stage whose texel is the source as it is, or −1
+  bool readsNoTexture = false;   // with a flat colour, one source for every pixel
+  bool avx2 = false;
+  bool combinesWithAvx2 = false;
+  bool fadesTexel = false;  // blended by source alpha, the texel's alpha times the factor's
+};
+
 struct ShadingSetup {
   int stageCount = 0;  // the stages before the first whose colour op is DISABLE
   StageSetup stages[kStageCount];
@@ -51,6 +65,7 @@ struct ShadingSetup {
   BlendSetup blend;
   bool flatShading = false;
   bool bumps = false;  // some stage offsets the next one's coordinates
+  SpanChoices spans;
 };
 
 // `textures` are the pixels bound to stages 0..7 (null where none is).

@@ -757,22 +757,10 @@ class GroupShader {
     }
   }
 
-  // `texels[stage]` the group's texels, null for a stage that reads none;
-  // `diffuse` null for the flat colour.
-  __attribute__((target("avx2"))) void Blend(const std::uint32_t* const* texels,
-                                             const std::uint32_t* diffuse,
-                                             std::uint32_t* target) const {
-    const __m256i colours = Shade(diffuse != nullptr ? Load(diffuse) : flat_,
-                                  [&](int stage) __attribute__((target("avx2"))) {
-                                    return texels[stage] != nullptr ? Load(texels[stage])
-                                                                    : _mm256_setzero_si256();
-                                  });
-    BlendEight(colours, target, forcedAlpha_);
-  }
-
-  // As Blend for the first `count` (fewer than eight) pixels of a group:
-  // only those pixels are read and written (the lanes are independent, so
-  // the others change nothing).
+  // Shades and blends the first `count` (fewer than eight) pixels of a
+  // group, `texels[stage]` its texels (null for a stage that reads none),
+  // `diffuse` null for the flat colour: only those pixels are read and
+  // written (the lanes are independent, so the others change nothing).
   __attribute__((target("avx2"))) void BlendPart(const std::uint32_t* const* texels,
                                                  const std::uint32_t* diffuse, int count,
                                                  std::uint32_t* target) const {
@@ -809,6 +797,92 @@ class GroupShader {
   __m256i factor_, flat_, forcedAlpha_;
 };
 
+// Rows shaded and blended by source alpha, a span's worth of groups at
+// once: as many whole rows as fit (one group each for a glyph's), so that
+// the cascade's stages are dispatched once for them all, not once a group.
+class RowsShader {
+ public:
+  __attribute__((target("avx2"))) RowsShader(const ShadingSetup& shading,
+                                             const std::uint32_t* const* texels,
+                                             const std::ptrdiff_t* texelStrides,
+                                             std::uint32_t flatDiffuse)
+      : cascade_(shading), texels_(texels), texelStrides_(texelStrides) {
+    FillLanes(diffuse_, _mm256_set1_epi32(static_cast<int>(flatDiffuse)), kCascadeGroups);
+  }
+
+  template <TargetAlpha kTargetAlpha>
+  __attribute__((target("avx2"))) void Blend(SourceAlphaBlender<kTargetAlpha> blender, int count,
+                                             int rows, std::uint32_t* target,
+                                             std::ptrdiff_t targetStride) {
+    blender.KeptInRegisters();
+    for (int x = 0; x < count; x += 8 * kCascadeGroups) {
+      const RowsRun run{x, std::min(count - x, 8 * kCascadeGroups)};
+      for (int y = 0; y < rows; y += run.RowsAtOnce()) {
+        const int runRows = std::min(rows - y, run.RowsAtOnce());
+        std::uint32_t* first = target + y * targetStride + x;
+        // The target rows arrive while the cascade runs.
+        for (int row = 0; row < runRows; ++row) {
+          PrefetchRow(first + row * targetStride, run.width);
+        }
+        const SpanLanes& colours = Shade(run, y, runRows);
+        for (int row = 0; row < runRows; ++row) {
+          BlendRow(blender, run, &colours.lanes[row * run.Groups()], first + row * targetStride);
+        }
+      }
+    }
+  }
+
+ private:
+  // Columns x to x + width (at most a span's worth) of the rows.
+  struct RowsRun {
+    int x, width;
+    int Groups() const { return (width + 7) / 8; }
+    int RowsAtOnce() const { return kCascadeGroups / Groups(); }
+  };
+
+  template <TargetAlpha kTargetAlpha>
+  __attribute__((target("avx2"))) static void BlendRow(
+      const SourceAlphaBlender<kTargetAlpha>& blender, const RowsRun& run, const __m256i* lanes,
+      std::uint32_t* pixels) {
+    int index = 0;
+    for (; index + 8 <= run.width; index += 8, ++lanes) {
+      blender.BlendBiased(*lanes, Biased(*lanes), WholeGroup{pixels + index});
+    }
+    if (index < run.width) {
+      // The lanes past the row's end are neither read nor written.
+      blender.BlendBiased(*lanes, Biased(*lanes), TailGroup{pixels + index, run.width - index});
+    }
+  }
+
+  __attribute__((target("avx2"))) const SpanLanes& Shade(const RowsRun& run, int y, int runRows) {
+    const __m256i tailLanes = FirstLanes(run.width & 7);
+    auto fill = [&](int stage, SpanLanes& out) __attribute__((target("avx2"))) {
+      if (texels_[stage] == nullptr) {
+        return false;
+      }
+      const std::ptrdiff_t stride = texelStrides_[stage];
+      const std::uint32_t* row = texels_[stage] + y * stride + run.x;
+      __m256i* lanes = out.lanes;
+      for (int rowIndex = 0; rowIndex < runRows; ++rowIndex, row += stride) {
+        int index = 0;
+        for (; index + 8 <= run.width; index += 8) {
+          *lanes++ = Load(row + index);
+        }
+        if (index < run.width) {
+          *lanes++ = _mm256_maskload_epi32(reinterpret_cast<const int*>(row + index), tailLanes);
+        }
+      }
+      return true;
+    };
+    return cascade_.Run(runRows * run.Groups(), diffuse_, fill);
+  }
+
+  SpanCascade cascade_;
+  SpanLanes diffuse_;
+  const std::uint32_t* const* texels_;
+  const std::ptrdiff_t* texelStrides_;
+};
+
 }  // namespace
 
 __attribute__((target("avx2"))) void ShadeRowsAvx2(const ShadingSetup& shading,
@@ -817,26 +891,11 @@ __attribute__((target("avx2"))) void ShadeRowsAvx2(const ShadingSetup& shading,
                                                    std::uint32_t flatDiffuse, int count, int rows,
                                                    std::uint32_t* target,
                                                    std::ptrdiff_t targetStride, bool opaqueTarget) {
-  const GroupShader shader(shading, flatDiffuse, opaqueTarget);
-  const int stageCount = shading.stageCount;
-  const int whole = count & ~7;
-  const std::uint32_t* group[kStageCount];
-  for (int row = 0; row < rows; ++row, target += targetStride) {
-    if (count <= kNarrowRow && row + kPrefetchRows < rows) {
-      PrefetchRow(target + kPrefetchRows * targetStride, count);
-    }
-    for (int stage = 0; stage < stageCount; ++stage) {
-      group[stage] = texels[stage] != nullptr ? texels[stage] + row * texelStrides[stage] : nullptr;
-    }
-    for (int index = 0; index < whole; index += 8) {
-      shader.Blend(group, nullptr, target + index);
-      for (int stage = 0; stage < stageCount; ++stage) {
-        group[stage] = group[stage] != nullptr ? group[stage] + 8 : nullptr;
-      }
-    }
-    if (whole < count) {
-      shader.BlendPart(group, nullptr, count - whole, target + whole);
-    }
+  RowsShader shader(shading, texels, texelStrides, flatDiffuse);
+  if (opaqueTarget) {
+    shader.Blend(SourceAlphaBlender<>(ForcedAlpha(true)), count, rows, target, targetStride);
+  } else {
+    shader.Blend(SourceAlphaBlender<TargetAlpha::kBlended>(), count, rows, target, targetStride);
   }
 }
 
@@ -864,6 +923,33 @@ __attribute__((target("avx2"))) void ShadeSpanAvx2(const ShadingSetup& shading,
   GroupShader(shading, flatDiffuse, opaqueTarget)
       .BlendPart(rest, diffuse != nullptr ? diffuse + whole : nullptr, count - whole,
                  target + whole);
+}
+
+__attribute__((target("avx2"))) void BlendFadedTexelsAvx2(const std::uint32_t* texels,
+                                                          std::uint32_t factor, int count,
+                                                          std::uint32_t* target,
+                                                          bool opaqueTarget) {
+  SourceAlphaBlender<> blender(ForcedAlpha(opaqueTarget));
+  blender.KeptInRegisters();
+  const __m256i factorAlpha = _mm256_set1_epi32(static_cast<int>(factor >> 24));
+  const __m256i colourBits = _mm256_set1_epi32(0x00FFFFFF);
+  // The texel's colour with its alpha times the factor's, as the cascade's
+  // alpha product gives it.
+  auto faded = [&](__m256i texel) __attribute__((target("avx2"))) {
+    const __m256i alpha = _mm256_mullo_epi16(_mm256_srli_epi32(texel, 24), factorAlpha);
+    return _mm256_or_si256(_mm256_and_si256(texel, colourBits),
+                           _mm256_slli_epi32(Div255Lanes(alpha), 24));
+  };
+  const int whole = count & ~7;
+  for (int index = 0; index < whole; index += 8) {
+    blender.Blend(faded(Load(texels + index)), target + index);
+  }
+  if (whole < count) {
+    // The lanes past `count` read as clear sources, which keep their target.
+    const __m256i s = faded(_mm256_maskload_epi32(reinterpret_cast<const int*>(texels + whole),
+                                                  FirstLanes(count - whole)));
+    blender.BlendBiased(s, Biased(s), TailGroup{target + whole, count - whole});
+  }
 }
 
 namespace {
@@ -1091,21 +1177,22 @@ __attribute__((target("avx2"))) void FilterColumnsAvx2(const std::int16_t* top,
 
 namespace {
 
-// The horizontal sums of one group of eight pixels (as FilterRowGroup) in
-// two registers, plus 128: filtered down, the 128s add up to the
-// rounding's 32768.
+// Which of a rectangle's fractions are not 0: across (and maybe down),
+// down only, or neither (each pixel one texel).
+enum class FilterKind { kAcross, kDown, kNone };
+
+// What a group of eight pixels keeps of one texel row for the next pixel
+// row. Filtered across: the horizontal sums (as FilterRowGroup) in two
+// registers, plus 128 (filtered down, the 128s add up to the rounding's
+// 32768). Otherwise: the texels less 128 in `low`.
 struct GroupSums {
   __m256i low, high;
 };
 
 __attribute__((target("avx2"))) GroupSums RoundedRowSums(__m256i left, __m256i right,
-                                                         bool fractionX, __m256i weights) {
+                                                         __m256i weights) {
   const __m256i rounding = _mm256_set1_epi16(128);
   const __m256i l = Biased(left);
-  if (!fractionX) {
-    return GroupSums{_mm256_add_epi16(_mm256_unpacklo_epi8(_mm256_setzero_si256(), l), rounding),
-                     _mm256_add_epi16(_mm256_unpackhi_epi8(_mm256_setzero_si256(), l), rounding)};
-  }
   const __m256i r = Biased(right);
   return GroupSums{
       _mm256_add_epi16(_mm256_maddubs_epi16(weights, _mm256_unpacklo_epi8(l, r)), rounding),
@@ -1122,11 +1209,26 @@ __attribute__((target("avx2"))) __m256i BiasedColumnHalf(__m256i top, __m256i bo
   return _mm256_packs_epi32(_mm256_srai_epi32(first, 16), _mm256_srai_epi32(second, 16));
 }
 
+// Filtered texels less 128 of eight pixels filtered down only, from two
+// rows' texels less 128, by one byte multiply-add of each channel pair:
+// (t × (256 − f) + b × f + 128) >> 8 is the filter's (256 t × (256 − f) +
+// 256 b × f + 32768) >> 16, and offset by −128 the sum still fits 16
+// signed bits. `weights` holds each row's weight, the upper's in the low
+// byte; neither may be 256.
+__attribute__((target("avx2"))) __m256i BiasedDownFiltered(__m256i upper, __m256i lower,
+                                                           __m256i weights) {
+  const __m256i rounding = _mm256_set1_epi16(128);
+  const __m256i low = _mm256_maddubs_epi16(weights, _mm256_unpacklo_epi8(upper, lower));
+  const __m256i high = _mm256_maddubs_epi16(weights, _mm256_unpackhi_epi8(upper, lower));
+  return _mm256_packs_epi16(_mm256_srai_epi16(_mm256_add_epi16(low, rounding), 8),
+                            _mm256_srai_epi16(_mm256_add_epi16(high, rounding), 8));
+}
+
 // One group of a filtered row: its new texel row's sums replace the kept
 // ones, the two make the filtered texels, which are blended into `target`.
 // Without a horizontal fraction the right texels are never read; texels of
 // an opaque texture read as alpha 255.
-template <bool kFractionX, bool kOpaqueTexels>
+template <FilterKind kKind, bool kOpaqueTexels>
 class FilteredGroupBlender {
  public:
   __attribute__((target("avx2"))) FilteredGroupBlender(const FilteredRows& rows, bool opaqueTarget)
@@ -1137,13 +1239,16 @@ class FilteredGroupBlender {
         columnWeights_(_mm256_set1_epi32(rows.bottomFirst
                                              ? ((256 - rows.fractionY) << 16) | rows.fractionY
                                              : (rows.fractionY << 16) | (256 - rows.fractionY))),
+        downWeights_(_mm256_set1_epi16(static_cast<short>(
+            rows.bottomFirst ? ((256 - rows.fractionY) << 8) | rows.fractionY
+                             : (rows.fractionY << 8) | (256 - rows.fractionY)))),
         blender_(ForcedAlpha(opaqueTarget)) {
     blender_.KeptInRegisters();
   }
 
   __attribute__((target("avx2"))) GroupSums Sums(const std::uint32_t* left) const {
     const __m256i l = Load(left);
-    return RoundedRowSums(l, kFractionX ? Load(left + rightStep_) : l, kFractionX, rowWeights_);
+    return RowOf(l, kKind == FilterKind::kAcross ? Load(left + rightStep_) : l);
   }
 
   // The sums of a group of ascending texels one of which lies beyond the
@@ -1159,21 +1264,19 @@ class FilteredGroupBlender {
       const __m256i right = _mm256_blend_epi32(
           _mm256_permutevar8x32_epi32(inside, _mm256_setr_epi32(1, 2, 3, 4, 5, 6, 7, 7)), edge,
           0x80);
-      return RoundedRowSums(inside, right, kFractionX, rowWeights_);
+      return RowOf(inside, right);
     }
     // The left texels are the right ones one back, the first the edge's.
     const __m256i left = _mm256_blend_epi32(
         _mm256_permutevar8x32_epi32(inside, _mm256_setr_epi32(0, 0, 1, 2, 3, 4, 5, 6)), edge, 0x01);
-    return RoundedRowSums(left, inside, kFractionX, rowWeights_);
+    return RowOf(left, inside);
   }
 
   // The filtered texels (less 128) of the pixel row between the kept texel
   // row and the `next`, whose sums then replace the kept ones.
   __attribute__((target("avx2"))) __m256i Filter(const GroupSums& next, GroupSums& kept) const {
-    const __m256i low = BiasedColumnHalf(kept.low, next.low, columnWeights_);
-    const __m256i high = BiasedColumnHalf(kept.high, next.high, columnWeights_);
+    const __m256i filtered = Filtered(kept, next);
     kept = next;
-    const __m256i filtered = _mm256_packs_epi16(low, high);
     if (!kOpaqueTexels) {
       return filtered;
     }
@@ -1192,9 +1295,10 @@ class FilteredGroupBlender {
                                                         __m256i lanes) const {
     const __m256i l = _mm256_maskload_epi32(reinterpret_cast<const int*>(left), lanes);
     const __m256i r =
-        kFractionX ? _mm256_maskload_epi32(reinterpret_cast<const int*>(left + rightStep_), lanes)
-                   : l;
-    return RoundedRowSums(l, r, kFractionX, rowWeights_);
+        kKind == FilterKind::kAcross
+            ? _mm256_maskload_epi32(reinterpret_cast<const int*>(left + rightStep_), lanes)
+            : l;
+    return RowOf(l, r);
   }
 
   // Blends a group into the rows (at least one) down all of them, texel
@@ -1224,17 +1328,37 @@ class FilteredGroupBlender {
   }
 
  private:
+  __attribute__((target("avx2"))) GroupSums RowOf(__m256i left, __m256i right) const {
+    if (kKind == FilterKind::kAcross) {
+      return RoundedRowSums(left, right, rowWeights_);
+    }
+    const __m256i texels = Biased(left);
+    return GroupSums{texels, texels};
+  }
+
+  __attribute__((target("avx2"))) __m256i Filtered(const GroupSums& upper,
+                                                   const GroupSums& lower) const {
+    if (kKind == FilterKind::kNone) {
+      return upper.low;
+    }
+    if (kKind == FilterKind::kDown) {
+      return BiasedDownFiltered(upper.low, lower.low, downWeights_);
+    }
+    return _mm256_packs_epi16(BiasedColumnHalf(upper.low, lower.low, columnWeights_),
+                              BiasedColumnHalf(upper.high, lower.high, columnWeights_));
+  }
+
   int rightStep_;
-  __m256i rowWeights_, columnWeights_;
+  __m256i rowWeights_, columnWeights_, downWeights_;
   SourceAlphaBlender<> blender_;
 };
 
-template <bool kFractionX, bool kOpaqueTexels>
+template <FilterKind kKind, bool kOpaqueTexels>
 __attribute__((target("avx2"))) void BlendFilteredGroups(const FilteredRows& rows, int count,
                                                          int rowCount, std::uint32_t* target,
                                                          std::ptrdiff_t targetStride,
                                                          bool opaqueTarget) {
-  const FilteredGroupBlender<kFractionX, kOpaqueTexels> blender(rows, opaqueTarget);
+  const FilteredGroupBlender<kKind, kOpaqueTexels> blender(rows, opaqueTarget);
   // A local copy: the compiler cannot tell the target's stores from it.
   const std::uint32_t* const* const left = rows.left;
   const int whole = count & ~7;
@@ -1259,19 +1383,36 @@ __attribute__((target("avx2"))) void BlendFilteredGroups(const FilteredRows& row
   }
 }
 
-template <bool kFractionX, bool kOpaqueTexels, TextureEdge kEdge>
+template <FilterKind kKind, bool kOpaqueTexels, TextureEdge kEdge>
 __attribute__((target("avx2"))) void BlendFilteredEdgeGroup(const FilteredRows& rows,
                                                             int edgeOffset, int rowCount,
                                                             std::uint32_t* target,
                                                             std::ptrdiff_t targetStride,
                                                             bool opaqueTarget) {
-  const FilteredGroupBlender<kFractionX, kOpaqueTexels> blender(rows, opaqueTarget);
+  const FilteredGroupBlender<kKind, kOpaqueTexels> blender(rows, opaqueTarget);
   const std::uint32_t* const* const texels = rows.left;
   blender.BlendDown(
       [&](int row) __attribute__((target("avx2"))) {
         return blender.template EdgeSums<kEdge>(texels[row], edgeOffset);
       },
       rowCount, target, targetStride);
+}
+
+FilterKind KindOf(const FilteredRows& rows) {
+  return rows.fractionX != 0   ? FilterKind::kAcross
+         : rows.fractionY != 0 ? FilterKind::kDown
+                               : FilterKind::kNone;
+}
+
+template <FilterKind kKind>
+auto GroupsFor(const FilteredRows& rows) {
+  return rows.opaqueTexels ? BlendFilteredGroups<kKind, true> : BlendFilteredGroups<kKind, false>;
+}
+
+template <FilterKind kKind, TextureEdge kEdge>
+auto EdgeGroupFor(const FilteredRows& rows) {
+  return rows.opaqueTexels ? BlendFilteredEdgeGroup<kKind, true, kEdge>
+                           : BlendFilteredEdgeGroup<kKind, false, kEdge>;
 }
 
 }  // namespace
@@ -1283,11 +1424,9 @@ __attribute__((target("avx2"))) void BlendFilteredRowsAvx2(const FilteredRows& r
   if (rowCount <= 0) {
     return;
   }
-  const auto draw = rows.fractionX != 0
-                        ? (rows.opaqueTexels ? BlendFilteredGroups<true, true>
-                                             : BlendFilteredGroups<true, false>)
-                        : (rows.opaqueTexels ? BlendFilteredGroups<false, true>
-                                             : BlendFilteredGroups<false, false>);
+  const auto draw = KindOf(rows) == FilterKind::kAcross ? GroupsFor<FilterKind::kAcross>(rows)
+                    : KindOf(rows) == FilterKind::kDown ? GroupsFor<FilterKind::kDown>(rows)
+                                                        : GroupsFor<FilterKind::kNone>(rows);
   draw(rows, count, rowCount, target, targetStride, opaqueTarget);
 }
 
@@ -1299,11 +1438,10 @@ __attribute__((target("avx2"))) void BlendFilteredEdgeGroupAt(const FilteredRows
                                                               std::uint32_t* target,
                                                               std::ptrdiff_t targetStride,
                                                               bool opaqueTarget) {
-  const auto draw = rows.fractionX != 0
-                        ? (rows.opaqueTexels ? BlendFilteredEdgeGroup<true, true, kEdge>
-                                             : BlendFilteredEdgeGroup<true, false, kEdge>)
-                        : (rows.opaqueTexels ? BlendFilteredEdgeGroup<false, true, kEdge>
-                                             : BlendFilteredEdgeGroup<false, false, kEdge>);
+  const auto draw = KindOf(rows) == FilterKind::kAcross
+                        ? EdgeGroupFor<FilterKind::kAcross, kEdge>(rows)
+                    : KindOf(rows) == FilterKind::kDown ? EdgeGroupFor<FilterKind::kDown, kEdge>(rows)
+                                                        : EdgeGroupFor<FilterKind::kNone, kEdge>(rows);
   draw(rows, edgeOffset, rowCount, target, targetStride, opaqueTarget);
 }
 

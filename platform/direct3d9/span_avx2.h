@@ -67,6 +67,12 @@ void ShadeSpanAvx2(const ShadingSetup& shading, const std::uint32_t* const* texe
                    const std::uint32_t* diffuse, std::uint32_t flatDiffuse, int count,
                    std::uint32_t* target, bool opaqueTarget);
 
+// The blend by source alpha of `count` texels (any number), each with its
+// colour as it is and its alpha times `factor`'s: the one stage of a sprite
+// faded by the texture factor, without the cascade.
+void BlendFadedTexelsAvx2(const std::uint32_t* texels, std::uint32_t factor, int count,
+                          std::uint32_t* target, bool opaqueTarget);
+
 // A stage's texels over a rectangle mapped one whole texel per pixel in
 // ascending columns: pixel (x, y) reads texel (column + x, row + stepY × y)
 // as the stage's sampler addresses it.

@@ -81,6 +81,7 @@ class WindowFilter {
   WindowFilter(const SamplerSetup& sampler, int positionY, std::int64_t du)
       : width_(sampler.texels->width()),
         addressU_(sampler.addressU),
+        clampsInPlace_(addressU_ != D3DTADDRESS_WRAP && width_ >= kSize),
         leftmost_(du >= 0 ? 0 : (kGroup - 1) * du),
         fy_(positionY & 255),
         top_(sampler.texels->Row(AddressRow(positionY >> 8, sampler))),
@@ -91,19 +92,45 @@ class WindowFilter {
     // The leftmost pixel's column, found apart from the lanes so that the
     // window's loads need not wait for them.
     const int base = static_cast<int>((u + leftmost_ + (1 << 15)) >> (kPlaneFractionBits + 8));
+    if ((base < 0 || base + kSize > width_) && clampsInPlace_) {
+      return FilterClamped(x, column, base);
+    }
     const Window top = Read(top_, base);
     const Window bottom = Read(bottom_, base);
     const __m256i index = _mm256_sub_epi32(column, _mm256_set1_epi32(base));
     const __m256i next = _mm256_add_epi32(index, _mm256_set1_epi32(1));
-    return lanes::FilterPixels(Pick(top, index), Pick(top, next), Pick(bottom, index),
-                               Pick(bottom, next), _mm256_and_si256(x, _mm256_set1_epi32(255)),
-                               _mm256_set1_epi32(fy_));
+    return Filter(x, top, bottom, index, next);
   }
 
  private:
   struct Window {
     __m256i low, high;
   };
+
+  __attribute__((target("avx2"))) __m256i Filter(__m256i x, const Window& top,
+                                                 const Window& bottom, __m256i index,
+                                                 __m256i next) const {
+    return lanes::FilterPixels(Pick(top, index), Pick(top, next), Pick(bottom, index),
+                               Pick(bottom, next), _mm256_and_si256(x, _mm256_set1_epi32(255)),
+                               _mm256_set1_epi32(fy_));
+  }
+
+  // A clamped group whose window leaves the texture reads the window at the
+  // texture's edge in place and picks each pixel's clamped columns from it:
+  // those lie in it, as the group's columns lie within a window. Out of
+  // line, so that the loop keeps the common group inlined.
+  __attribute__((target("avx2"), noinline)) __m256i FilterClamped(__m256i x, __m256i column,
+                                                                  int base) const {
+    const int start = std::clamp(base, 0, width_ - kSize);
+    const __m256i first = _mm256_setzero_si256();
+    const __m256i last = _mm256_set1_epi32(width_ - 1);
+    const __m256i offset = _mm256_set1_epi32(start);
+    auto indexOf = [&](__m256i columns) __attribute__((target("avx2"))) {
+      return _mm256_sub_epi32(_mm256_min_epi32(_mm256_max_epi32(columns, first), last), offset);
+    };
+    return Filter(x, Load(top_ + start), Load(bottom_ + start), indexOf(column),
+                  indexOf(_mm256_add_epi32(column, _mm256_set1_epi32(1))));
+  }
 
   __attribute__((target("avx2"))) Window Read(const std::uint32_t* row, int base) const {
     if (base >= 0 && base + kSize <= width_) {
@@ -139,6 +166,7 @@ class WindowFilter {
 
   int width_;
   DWORD addressU_;
+  bool clampsInPlace_;  // clamped windows past an edge read in place
   std::int64_t leftmost_;  // from the first pixel's u to the leftmost's
   int fy_;
   const std::uint32_t* top_;

@@ -158,6 +158,21 @@ int SourceStage(const ShadingSetup& shading) {
              : -1;
 }
 
+// Whether the one stage selects its texel for colour and modulates the
+// texel's alpha by the texture factor's (a sprite faded by the factor).
+bool FadesTexel(const ShadingSetup& shading) {
+  if (shading.stageCount != 1) {
+    return false;
+  }
+  const StageSetup& stage = shading.stages[0];
+  const bool alphaByFactor =
+      (stage.alphaArg1 == D3DTA_TEXTURE && stage.alphaArg2 == D3DTA_TFACTOR) ||
+      (stage.alphaArg1 == D3DTA_TFACTOR && stage.alphaArg2 == D3DTA_TEXTURE);
+  return stage.readsTexture && !stage.bump &&
+         IsTexel(stage.colorOp, stage.colorArg1, stage.colorArg2) &&
+         stage.alphaOp == D3DTOP_MODULATE && alphaByFactor;
+}
+
 bool ReadsNoTexture(const ShadingSetup& shading) {
   for (int stage = 0; stage < shading.stageCount; ++stage) {
     if (shading.stages[stage].readsTexture) {
@@ -283,17 +298,36 @@ void CombineSpan(const ShadingSetup& shading, const SpanInputs& inputs, int firs
 
 }  // namespace
 
+SpanChoices ChooseSpans(const ShadingSetup& shading) {
+  SpanChoices choices;
+  choices.blend = KindOf(shading.blend);
+  choices.sourceIsTexture = SourceIsTexture(shading);
+  choices.sourceStage = SourceStage(shading);
+  choices.readsNoTexture = ReadsNoTexture(shading);
+  choices.avx2 = HasAvx2();
+  choices.combinesWithAvx2 = choices.avx2 && CombinesWithAvx2(shading);
+  choices.fadesTexel =
+      choices.avx2 && choices.blend == BlendKind::kSourceAlpha && FadesTexel(shading);
+  return choices;
+}
+
 SpanShader::SpanShader(const ShadingSetup& shading, bool opaqueTarget)
     : shading_(shading),
       opaqueTarget_(opaqueTarget),
-      blendKind_(KindOf(shading.blend)),
-      sourceIsTexture_(SourceIsTexture(shading)),
-      sourceStage_(SourceStage(shading)),
-      readsNoTexture_(ReadsNoTexture(shading)),
-      avx2_(HasAvx2()),
-      combinesWithAvx2_(avx2_ && CombinesWithAvx2(shading)) {}
+      blendKind_(shading.spans.blend),
+      sourceIsTexture_(shading.spans.sourceIsTexture),
+      sourceStage_(shading.spans.sourceStage),
+      readsNoTexture_(shading.spans.readsNoTexture),
+      avx2_(shading.spans.avx2),
+      combinesWithAvx2_(shading.spans.combinesWithAvx2),
+      fadesTexel_(shading.spans.fadesTexel) {}
 
 void SpanShader::Shade(const SpanInputs& inputs, int count, std::uint32_t* target) const {
+  if (fadesTexel_ && inputs.texels[0] != nullptr) {
+    BlendFadedTexelsAvx2(inputs.texels[0], shading_.textureFactor.ToArgb(), count, target,
+                         opaqueTarget_);
+    return;
+  }
   if (ShadesAndBlendsAtOnce(inputs)) {
     ShadeSpanAvx2(shading_, inputs.texels, inputs.diffuse, inputs.flatDiffuse, count, target,
                   opaqueTarget_);

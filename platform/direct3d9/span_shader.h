@@ -19,12 +19,16 @@ struct SpanInputs {
   std::uint32_t flatDiffuse;
 };
 
+// The choice of loops for a draw's spans, made once per draw.
+SpanChoices ChooseSpans(const ShadingSetup& shading);
+
 // Set up once per primitive: spans are short (a tile's rows are 32 pixels),
 // so the choice of loops is made here and not per span.
 class SpanShader {
  public:
-  enum class BlendKind { kCopy, kSourceAlpha, kAdd, kOther };
+  using BlendKind = SpanChoices::Blend;
 
+  // Shades by `shading.spans`.
   SpanShader(const ShadingSetup& shading, bool opaqueTarget);
 
   // Shades and blends `count` pixels (at most kSpanChunk) into `target`.
@@ -76,6 +80,7 @@ class SpanShader {
   bool readsNoTexture_;   // with a flat colour, one source for every pixel
   bool avx2_;
   bool combinesWithAvx2_;
+  bool fadesTexel_;  // blended by source alpha, the texel's alpha times the factor's
 };
 
 }  // namespace platform::d3d

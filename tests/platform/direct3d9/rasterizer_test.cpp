@@ -42,6 +42,17 @@ class RasterizerTest : public DeviceTest, public ::testing::WithParamInterface<R
     D3DXMatrixMultiply(&world, &scaling, &translation);
     device_->SetTransform(D3DTS_WORLD, &world);
   }
+
+  // The world scaled, then turned by `angle` (radians), then moved.
+  void TurnWorld(float x, float y, float width, float height, float angle) {
+    D3DXMATRIX scaling, rotation, translation, scaled, world;
+    D3DXMatrixScaling(&scaling, width, height, 1);
+    D3DXMatrixRotationZ(&rotation, angle);
+    D3DXMatrixTranslation(&translation, x, y, 0);
+    D3DXMatrixMultiply(&scaled, &scaling, &rotation);
+    D3DXMatrixMultiply(&world, &scaled, &translation);
+    device_->SetTransform(D3DTS_WORLD, &world);
+  }
 };
 
 // The tests that draw on both paths themselves and compare them.
@@ -643,13 +654,7 @@ TEST_P(RasterPathComparisonTest, TransformedQuadsMatchTheReferencePixelForPixel)
         device_->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
       }
       for (const Placement& place : placements) {
-        D3DXMATRIX scaling, rotation, translation, scaled, world;
-        D3DXMatrixScaling(&scaling, place.width, place.height, 1);
-        D3DXMatrixRotationZ(&rotation, place.angle);
-        D3DXMatrixTranslation(&translation, place.x, place.y, 0);
-        D3DXMatrixMultiply(&scaled, &scaling, &rotation);
-        D3DXMatrixMultiply(&world, &scaled, &translation);
-        device_->SetTransform(D3DTS_WORLD, &world);
+        TurnWorld(place.x, place.y, place.width, place.height, place.angle);
         DrawStrip(quad, sizeof(FullVertex), kFullFvf, 2);
       }
       results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
@@ -682,6 +687,8 @@ TEST_P(RasterPathComparisonTest, ScaledQuadsMatchTheReferencePixelForPixel) {
       {1.65f, 1.1f, 0.3f, 0.6f, 9, 5, D3DTADDRESS_WRAP, D3DTADDRESS_WRAP},
       {3.2f, 0.3f, -0.7f, 0.0f, 64, 4, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP},
       {-2.5f, 2.0f, 0.9f, 0.4f, 11, 6, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP},
+      {-1.2f, 0.9f, 1.1f, 0.2f, 24, 8, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP},
+      {1.45f, 1.0f, -0.8f, 0.0f, 16, 8, D3DTADDRESS_CLAMP, D3DTADDRESS_WRAP},
   };
   std::mt19937 random(13);
   auto unit = [&] { return float(random() % 4096) / 4096; };
@@ -730,6 +737,89 @@ TEST_P(RasterPathComparisonTest, ScaledQuadsMatchTheReferencePixelForPixel) {
         D3DXMatrixMultiply(&world, &scaling, &translation);
         device_->SetTransform(D3DTS_WORLD, &world);
         DrawStrip(quad, sizeof(FullVertex), kFullFvf, 2);
+      }
+      results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
+    }
+    ASSERT_EQ(results[0], results[1]);
+  }
+}
+
+// A sprite as the engine fades it: its texel's colour, its alpha times the
+// texture factor's, blended by source alpha. Turned by `angle` (radians),
+// `size` pixels square from a texture `textureSize` texels square.
+struct FadedSpriteCase {
+  const char* name;
+  float angle, size;
+  int textureSize;
+  DWORD address;
+  D3DFORMAT format;
+  std::uint8_t factorAlpha;
+  bool factorFirst;  // D3DTA_TFACTOR as the first alpha argument
+};
+
+// Faded sprites upright (one texel per pixel at a fraction of a pixel),
+// turned by quarter turns and odd angles, scaled up and down, clamped and
+// wrapped, narrower than a group, at factor alphas 0, 128 and 255: the fast
+// path must give the reference's pixels. A second sprite over each, its
+// factor changed between the draws, must be drawn with its own factor, and
+// a third, its alpha the texel's alone, unfaded.
+TEST_P(RasterPathComparisonTest, FadedSpritesMatchTheReferencePixelForPixel) {
+  constexpr DWORD kClamp = D3DTADDRESS_CLAMP, kWrap = D3DTADDRESS_WRAP;
+  constexpr D3DFORMAT kAlpha = D3DFMT_A8R8G8B8, kOpaque = D3DFMT_X8R8G8B8;
+  const FadedSpriteCase cases[] = {
+      {"upright at half alpha", 0, 24, 24, kClamp, kAlpha, 128, false},
+      {"upright, factor first", 0, 24, 24, kClamp, kAlpha, 200, true},
+      {"quarter turn", 1.5707964f, 24, 24, kClamp, kAlpha, 128, false},
+      {"half turn, wrapped", 3.1415927f, 24, 24, kWrap, kAlpha, 128, false},
+      {"three quarter turn", 4.712389f, 24, 24, kClamp, kAlpha, 255, false},
+      {"odd angle, clamped", 0.7f, 30, 16, kClamp, kAlpha, 128, false},
+      {"odd angle, wrapped", 2.3f, 30, 12, kWrap, kAlpha, 77, true},
+      {"scaled up, clamped", 0, 40, 16, kClamp, kAlpha, 128, false},
+      {"scaled up, wrapped", 0, 37, 13, kWrap, kAlpha, 128, false},
+      {"scaled down", 0, 13, 24, kClamp, kAlpha, 128, false},
+      {"scaled down a little, clamped", 0, 20, 24, kClamp, kAlpha, 128, false},
+      {"turned and scaled down", 5.1f, 11, 24, kWrap, kAlpha, 128, false},
+      {"narrower than a group", 0.3f, 5, 8, kClamp, kAlpha, 128, false},
+      {"clear factor", 0.9f, 24, 16, kClamp, kAlpha, 0, false},
+      {"opaque factor", 0, 35, 16, kWrap, kAlpha, 255, false},
+      {"opaque texels", 1.1f, 24, 16, kClamp, kOpaque, 128, false},
+  };
+  std::mt19937 random(43);
+  TexelRuns runs(random);
+  const std::vector<TexturedVertex> corners = {{-0.5f, -0.5f, 0, 0, 0},
+                                               {0.5f, -0.5f, 0, 1, 0},
+                                               {-0.5f, 0.5f, 0, 0, 1},
+                                               {0.5f, 0.5f, 0, 1, 1}};
+  IDirect3DVertexBuffer9* quad = MakeBuffer(corners, kTexturedFvf);
+  for (const FadedSpriteCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    IDirect3DTexture9* texture = MakeTexture(
+        test.textureSize, test.textureSize, [&](int, int) { return runs.Next(); }, test.format);
+    const float x = 30.37f, y = 23.61f;
+    const DWORD factors[2] = {DWORD{test.factorAlpha} << 24 | 0x123456,
+                              DWORD(255 - test.factorAlpha / 2) << 24 | 0xFEDCBA};
+    std::vector<std::uint32_t> results[2];
+    for (RasterPath path : {RasterPath::kFast, RasterPath::kReference}) {
+      platform::d3d::SetRasterPath(device_, path);
+      ClearTo(0xFF306090);
+      UseTextureStage();
+      device_->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+      device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+      device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, test.factorFirst ? D3DTA_TFACTOR : D3DTA_TEXTURE);
+      device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, test.factorFirst ? D3DTA_TEXTURE : D3DTA_TFACTOR);
+      device_->SetSamplerState(0, D3DSAMP_ADDRESSU, test.address);
+      device_->SetSamplerState(0, D3DSAMP_ADDRESSV, test.address);
+      device_->SetTexture(0, texture);
+      for (int sprite = 0; sprite < 3; ++sprite) {
+        if (sprite == 2) {
+          device_->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+          device_->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+        } else {
+          device_->SetRenderState(D3DRS_TEXTUREFACTOR, factors[sprite]);
+        }
+        TurnWorld(x - 4.0f * float(sprite), y - 3.0f * float(sprite), test.size, test.size,
+                  test.angle + 0.25f * float(sprite));
+        DrawStrip(quad, sizeof(TexturedVertex), kTexturedFvf, 2);
       }
       results[path == RasterPath::kFast ? 0 : 1] = BackBuffer().argb;
     }

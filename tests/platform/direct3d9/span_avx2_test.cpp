@@ -194,6 +194,49 @@ TEST_F(Avx2KernelTest, FilteredRowsEqualTheSamplerAndTheBlendOfEachPixel) {
   }
 }
 
+// Filtered down only, a group's channels come from one byte multiply-add of
+// the two rows' texels: every pair of upper and lower channel values at
+// every fraction, rows read downwards and upwards, against the sampler.
+// Solid texels filter to solid pixels, which the blend writes as they are.
+TEST_F(Avx2KernelTest, RowsFilteredDownEqualTheSamplerForEveryPairOfChannelValues) {
+  constexpr int kChunk = 128;
+  constexpr int kPairsPerChunk = kChunk * 3;
+  constexpr int kChunks = (256 * 256 + kPairsPerChunk - 1) / kPairsPerChunk;
+  platform::d3d::PixelBuffer texels(kChunk * kChunks, 2, D3DFMT_A8R8G8B8);
+  for (int x = 0; x < texels.width(); ++x) {
+    std::uint32_t upper = 0xFF000000, lower = 0xFF000000;
+    for (int channel = 0; channel < 3; ++channel) {
+      const int pair = (x * 3 + channel) % (256 * 256);
+      upper |= std::uint32_t(pair >> 8) << (channel * 8);
+      lower |= std::uint32_t(pair & 0xFF) << (channel * 8);
+    }
+    texels.Row(0)[x] = upper;
+    texels.Row(1)[x] = lower;
+  }
+  platform::d3d::SamplerSetup sampler;
+  sampler.texels = &texels;
+  sampler.magFilter = sampler.minFilter = D3DTEXF_LINEAR;
+  for (bool upwards : {false, true}) {
+    SCOPED_TRACE(upwards ? "upwards" : "downwards");
+    for (int fractionY = 1; fractionY < 256; ++fractionY) {
+      for (int chunk = 0; chunk < kChunks; ++chunk) {
+        const std::uint32_t* upper = texels.Row(0) + chunk * kChunk;
+        const std::uint32_t* lower = texels.Row(1) + chunk * kChunk;
+        const std::uint32_t* left[2] = {upwards ? lower : upper, upwards ? upper : lower};
+        const platform::d3d::FilteredRows rows{left, 1, 0, fractionY, upwards, false};
+        std::uint32_t blended[kChunk] = {};
+        platform::d3d::BlendFilteredRowsAvx2(rows, kChunk, 1, blended, kChunk, true);
+        for (int pixel = 0; pixel < kChunk; ++pixel) {
+          const int x = chunk * kChunk + pixel;
+          ASSERT_EQ(blended[pixel],
+                    platform::d3d::SampleTexture(sampler, x * 256, fractionY, false).ToArgb())
+              << "texel " << x << " at fraction " << fractionY;
+        }
+      }
+    }
+  }
+}
+
 // One colour of every translucent alpha over every target channel value.
 TEST_F(Avx2KernelTest, ColourRowsEqualTheBlendOfEachPixel) {
   const platform::d3d::BlendSetup over{true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA};
@@ -334,6 +377,114 @@ TEST_F(Avx2KernelTest, ShadedSpanEqualsTheCascadeAndBlendOfEachPixel) {
     platform::d3d::ShadeSpanAvx2(inputs.shading, inputs.texelRows, inputs.Diffuse(),
                                  inputs.flatDiffuse, count, target.data(), opaqueTarget);
     ASSERT_EQ(target, expected) << count << " pixels";
+  }
+}
+
+// Shaded rows blended in one pass, several rows going through the vector
+// cascade at once: rows of one group or less (glyphs), of a few groups, of
+// as many as the cascade takes at once and wider, over as many rows as it
+// takes at once, one fewer and one more. Every pixel is the per-pixel
+// cascade's colour blended as each pixel is, texels past a row's end are
+// not read (the rows lie in a buffer ending at the last texel) and the
+// target past it is left as it was.
+TEST_F(Avx2KernelTest, ShadedRowsEqualTheCascadeAndBlendOfEachPixel) {
+  const platform::d3d::BlendSetup over{true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA};
+  const int counts[] = {1, 5, 7, 8, 9, 16, 21, 128, 131};
+  const int rowCounts[] = {1, 3, 15, 16, 17, 40};
+  for (int count : counts) {
+    for (int rows : rowCounts) {
+      for (int cascade = 0; cascade < 12; ++cascade) {
+        SCOPED_TRACE(std::to_string(count) + " x " + std::to_string(rows) + ", cascade " +
+                     std::to_string(cascade));
+        const RandomCascade inputs(random_);
+        const bool opaqueTarget = cascade % 2 == 0;
+        const std::ptrdiff_t texelStride = count + 3, targetStride = count + 2;
+        std::vector<std::uint32_t> texels[3];
+        const std::uint32_t* rowsOf[platform::d3d::kStageCount] = {};
+        std::ptrdiff_t strides[platform::d3d::kStageCount] = {};
+        for (int stage = 0; stage < 3; ++stage) {
+          if (random_() % 4 == 0) {
+            continue;  // a stage that reads no texels
+          }
+          texels[stage].resize((rows - 1) * texelStride + count);
+          for (std::uint32_t& texel : texels[stage]) {
+            texel = random_() % 4 == 0 ? 0xFF000000u * (random_() % 2) : std::uint32_t(random_());
+          }
+          rowsOf[stage] = texels[stage].data();
+          strides[stage] = texelStride;
+        }
+        std::vector<std::uint32_t> target(rows * targetStride);
+        for (std::uint32_t& pixel : target) {
+          pixel = std::uint32_t(random_());
+        }
+        std::vector<std::uint32_t> expected = target;
+        for (int row = 0; row < rows; ++row) {
+          for (int pixel = 0; pixel < count; ++pixel) {
+            Rgba read[3] = {};
+            for (int stage = 0; stage < 3; ++stage) {
+              if (rowsOf[stage] != nullptr) {
+                read[stage] = Rgba::FromArgb(rowsOf[stage][row * texelStride + pixel]);
+              }
+            }
+            const Rgba source = platform::d3d::CombineStages(
+                inputs.shading, Rgba::FromArgb(inputs.flatDiffuse), read);
+            std::uint32_t& t = expected[row * targetStride + pixel];
+            Rgba old = Rgba::FromArgb(t);
+            if (opaqueTarget) {
+              old.a = 255;
+            }
+            if (!platform::d3d::BlendKeepsTarget(over, source)) {
+              t = BlendPixel(over, source, old).ToArgb();
+            }
+          }
+        }
+        platform::d3d::ShadeRowsAvx2(inputs.shading, rowsOf, strides, inputs.flatDiffuse, count,
+                                     rows, target.data(), targetStride, opaqueTarget);
+        ASSERT_EQ(target, expected);
+      }
+    }
+  }
+}
+
+// A faded sprite's texels (colour as it is, alpha times the factor's) at
+// every texel alpha and the factor alphas where rounding turns, on either
+// kind of target, in a span whose last pixels are not a whole group: each
+// pixel as the one-stage cascade and the blend give it, the pixels after
+// the span left alone.
+TEST_F(Avx2KernelTest, FadedTexelsEqualTheCascadeAndBlendOfEachPixel) {
+  const platform::d3d::BlendSetup over{true, D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA};
+  platform::d3d::ShadingSetup shading;
+  shading.stageCount = 1;
+  shading.stages[0] = platform::d3d::StageSetup{D3DTOP_SELECTARG1, D3DTA_TEXTURE, 0,
+                                                D3DTOP_MODULATE,   D3DTA_TEXTURE, D3DTA_TFACTOR,
+                                                true, {}, 0, false, {}, 0, false, {}};
+  constexpr int kCount = 256 + 5;
+  for (bool opaqueTarget : {false, true}) {
+    for (std::uint32_t factorAlpha : {0u, 1u, 127u, 128u, 129u, 254u, 255u}) {
+      SCOPED_TRACE(testing::Message() << "factor alpha " << factorAlpha
+                                      << (opaqueTarget ? ", opaque target" : ""));
+      shading.textureFactor = Rgba::FromArgb(factorAlpha << 24 | 0x5A3C1E);
+      std::vector<std::uint32_t> texels(kCount), target(kCount + 3), expected(kCount + 3);
+      for (int pixel = 0; pixel < kCount + 3; ++pixel) {
+        target[pixel] = expected[pixel] = std::uint32_t(random_());
+        if (pixel >= kCount) {
+          continue;
+        }
+        texels[pixel] = std::uint32_t(pixel % 256) << 24 | (std::uint32_t(random_()) & 0xFFFFFF);
+        const Rgba texel[1] = {Rgba::FromArgb(texels[pixel])};
+        const Rgba source = platform::d3d::CombineStages(shading, Rgba::FromArgb(0xFFFFFFFF), texel);
+        Rgba old = Rgba::FromArgb(target[pixel]);
+        if (opaqueTarget) {
+          old.a = 255;
+        }
+        if (!platform::d3d::BlendKeepsTarget(over, source)) {
+          expected[pixel] = BlendPixel(over, source, old).ToArgb();
+        }
+      }
+      platform::d3d::BlendFadedTexelsAvx2(texels.data(), shading.textureFactor.ToArgb(), kCount,
+                                          target.data(), opaqueTarget);
+      ASSERT_EQ(target, expected);
+    }
   }
 }
 
