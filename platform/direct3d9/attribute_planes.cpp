@@ -104,10 +104,6 @@ bool SameBits(const float* a, const float* b) {
   return ((words[0] ^ words[2]) | (words[1] ^ words[3])) == 0;
 }
 
-int OriginOf(const std::int64_t (&coordinates)[3]) {
-  return FirstPixelFrom(std::min({coordinates[0], coordinates[1], coordinates[2]}));
-}
-
 // The diffuse planes one by one: the first vertex's colour under flat
 // shading, a channel equal at all three vertices exactly constant.
 inline void MakeEachDiffuse(const TriangleWeights& weights, const SnappedTriangle& t,
@@ -195,8 +191,8 @@ PlaneMaker::PlaneMaker(const ShadingSetup& shading) : shading_(shading) {
 
 void PlaneMaker::Make(const SnappedTriangle& triangle, TrianglePlanes& planes) const {
   const auto& t = triangle;
-  planes.originX = OriginOf(t.x);
-  planes.originY = OriginOf(t.y);
+  planes.originX = PlaneOrigin(t.x);
+  planes.originY = PlaneOrigin(t.y);
   const TriangleWeights& weights = WeightsOf(triangle, planes.originX, planes.originY);
   MakeDiffuse(weights, t, planes.diffuse);
   // Only the planes of the draw's stages are set: clearing all of them would
@@ -214,7 +210,7 @@ void PlaneMaker::Make(const SnappedTriangle& triangle, TrianglePlanes& planes) c
 
 bool PlaneMaker::Shares(const SnappedTriangle& triangle, const TrianglePlanes& planes) const {
   const auto& t = triangle;
-  if (OriginOf(t.x) != planes.originX || OriginOf(t.y) != planes.originY) {
+  if (PlaneOrigin(t.x) != planes.originX || PlaneOrigin(t.y) != planes.originY) {
     return false;
   }
   for (const AttributePlane& diffuse : planes.diffuse) {
@@ -258,8 +254,8 @@ TrianglePlanes MakeTrianglePlanes(const SnappedTriangle& triangle, const Shading
   // Only the planes of the draw's stages are set: clearing all of them would
   // cost more than setting up a rectangle's.
   TrianglePlanes planes;
-  planes.originX = OriginOf(t.x);
-  planes.originY = OriginOf(t.y);
+  planes.originX = PlaneOrigin(t.x);
+  planes.originY = PlaneOrigin(t.y);
   const TriangleWeights weights = WeightsAt(t, planes.originX, planes.originY);
   MakeEachDiffuse(weights, t, shading.flatShading, planes.diffuse);
   for (int stage = 0; stage < shading.stageCount; ++stage) {

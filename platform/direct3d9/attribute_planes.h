@@ -5,6 +5,7 @@
 // identical by construction.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/direct3d9/render_target.h"
@@ -26,6 +27,12 @@ struct TrianglePlanes {
   AttributePlane texel[kStageCount][2];  // u and v of each stage
   bool minifying[kStageCount];
 };
+
+// The origin pixel of a triangle's planes along one axis: the first pixel
+// centre at or after its least coordinate.
+inline int PlaneOrigin(const std::int64_t (&coordinates)[3]) {
+  return FirstPixelFrom(std::min({coordinates[0], coordinates[1], coordinates[2]}));
+}
 
 TrianglePlanes MakeTrianglePlanes(const SnappedTriangle& triangle, const ShadingSetup& shading);
 

@@ -19,7 +19,7 @@ namespace {
 enum Corner { kTopLeft = 0, kTopRight = 1, kBottomLeft = 2, kBottomRight = 3 };
 
 struct Rectangle {
-  std::int64_t left, top, right, bottom;  // subpixels
+  RectangleBounds bounds;
   const Attributes* corners[4];
 };
 
@@ -32,10 +32,11 @@ bool SameAttributes(const Attributes& a, const Attributes& b) {
 int AssignCorners(const SnappedTriangle& triangle, Rectangle& rectangle) {
   int missing = kTopLeft + kTopRight + kBottomLeft + kBottomRight;
   for (int index = 0; index < 3; ++index) {
-    const bool onRight = triangle.x[index] == rectangle.right;
-    const bool onBottom = triangle.y[index] == rectangle.bottom;
-    if ((!onRight && triangle.x[index] != rectangle.left) ||
-        (!onBottom && triangle.y[index] != rectangle.top)) {
+    const RectangleBounds& bounds = rectangle.bounds;
+    const bool onRight = triangle.x[index] == bounds.right;
+    const bool onBottom = triangle.y[index] == bounds.bottom;
+    if ((!onRight && triangle.x[index] != bounds.left) ||
+        (!onBottom && triangle.y[index] != bounds.top)) {
       return -1;
     }
     const int corner = (onRight ? 1 : 0) + (onBottom ? 2 : 0);
@@ -50,10 +51,7 @@ int AssignCorners(const SnappedTriangle& triangle, Rectangle& rectangle) {
 }
 
 bool FindRectangle(const SnappedTriangle& first, const SnappedTriangle& second, Rectangle& rectangle) {
-  rectangle.left = std::min({first.x[0], first.x[1], first.x[2]});
-  rectangle.right = std::max({first.x[0], first.x[1], first.x[2]});
-  rectangle.top = std::min({first.y[0], first.y[1], first.y[2]});
-  rectangle.bottom = std::max({first.y[0], first.y[1], first.y[2]});
+  rectangle.bounds = BoundsOf(first);
   std::fill(std::begin(rectangle.corners), std::end(rectangle.corners), nullptr);
   const int firstMissing = AssignCorners(first, rectangle);
   const int secondMissing = firstMissing < 0 ? -1 : AssignCorners(second, rectangle);
@@ -223,19 +221,30 @@ bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
 bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
                        const PlaneMaker& planeMaker, const SnappedTriangle& first,
                        const SnappedTriangle& second) {
+  RectangleBounds bounds;
+  TrianglePlanes planes;
+  return SetUpRectangle(planeMaker, first, second, bounds, planes) &&
+         DrawSetUpRectangle(target, shading, bounds, planes);
+}
+
+bool SetUpRectangle(const PlaneMaker& planeMaker, const SnappedTriangle& first,
+                    const SnappedTriangle& second, RectangleBounds& bounds,
+                    TrianglePlanes& planes) {
   Rectangle rectangle;
   if (!FindRectangle(first, second, rectangle)) {
     return false;
   }
-  TrianglePlanes planes;
+  bounds = rectangle.bounds;
   planeMaker.Make(first, planes);
-  if (!planeMaker.Shares(second, planes)) {
-    return false;
-  }
-  const int left = std::max(target.scissor.left, FirstPixelFrom(rectangle.left));
-  const int right = std::min(target.scissor.right, FirstPixelFrom(rectangle.right));
-  const int top = std::max(target.scissor.top, FirstPixelFrom(rectangle.top));
-  const int bottom = std::min(target.scissor.bottom, FirstPixelFrom(rectangle.bottom));
+  return planeMaker.Shares(second, planes);
+}
+
+bool DrawSetUpRectangle(const RenderTarget& target, const ShadingSetup& shading,
+                        const RectangleBounds& bounds, const TrianglePlanes& planes) {
+  const int left = std::max(target.scissor.left, FirstPixelFrom(bounds.left));
+  const int right = std::min(target.scissor.right, FirstPixelFrom(bounds.right));
+  const int top = std::max(target.scissor.top, FirstPixelFrom(bounds.top));
+  const int bottom = std::min(target.scissor.bottom, FirstPixelFrom(bounds.bottom));
 
   // Only the draw's stages are set: clearing all would cost more than that.
   TexelWalk walks[kStageCount];

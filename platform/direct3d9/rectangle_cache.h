@@ -1,0 +1,95 @@
+// What SetUpRectangle finds for the pairs of triangles of one draw, kept by
+// what alone decides it: where the pair's corners lie relative to its origin
+// pixel, which vertex each corner is, and the bytes of the four vertices
+// after their positions, from which the draw reads the same attributes
+// every time. A layer of tiles from an atlas repeats a few such pairs many
+// times, each at its own place. Not to be shared between threads.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/direct3d9/attribute_planes.h"
+#include "platform/direct3d9/rectangle_fast_path.h"
+
+namespace platform::d3d {
+
+class RectangleCache {
+ public:
+  static constexpr int kCorners = 4;
+  static constexpr int kMostAttributeBytes = 32;
+
+  // The four vertices of a pair, each by its place within the pair's six
+  // (the triangles' vertices point into `vertices`) and its bytes.
+  struct PairVertices {
+    const ScreenVertex* vertices;
+    const std::uint8_t* bytes[kCorners];
+    int places[kCorners];
+  };
+
+  // `attributeBytes`: how many bytes of a vertex follow its position;
+  // `pairs`: how many pairs the draw has at most.
+  RectangleCache(const ShadingSetup& shading, int attributeBytes, unsigned pairs);
+
+  // SetUpRectangle's answer, bounds and planes for the pair, from the cache
+  // where it holds them.
+  bool SetUp(const PlaneMaker& planeMaker, const SnappedTriangle& first,
+             const SnappedTriangle& second, const PairVertices& pair, RectangleBounds& bounds,
+             TrianglePlanes& planes);
+
+ private:
+  static constexpr int kMostStages = 2;
+  static constexpr int kSetBits = 5;
+  static constexpr int kWays = 2;
+  // Corners further from the origin are not kept: they would not fit.
+  static constexpr std::int64_t kFarthest = std::int64_t{1} << 30;
+  // A draw of fewer pairs, or whose pairs are found again this seldom
+  // (unique tiles of a large atlas), keeps none: the keys would cost more
+  // than they save.
+  static constexpr unsigned kLeastPairs = 16;
+  static constexpr int kTrialLookups = 64;
+  static constexpr int kLeastHitsInTrial = 32;
+
+  struct Key {
+    std::int32_t x[2][3], y[2][3];  // subpixels from the first half's origin pixel
+    std::uint8_t corner[2][4];      // which corner each half's vertices are; last unused
+    // Each corner's bytes after the others', as many as the draw's
+    // vertices have: only those are compared.
+    std::uint8_t attributes[kCorners * kMostAttributeBytes];
+  };
+  // Compared as bytes, so without padding.
+  static_assert(sizeof(Key) == 2 * 2 * 3 * 4 + 2 * 4 + kCorners * kMostAttributeBytes);
+  static constexpr std::size_t kAttributesOffset = 2 * 2 * 3 * 4 + 2 * 4;
+
+  // Left unset until filled: a draw of a few pairs must not pay for
+  // clearing them all.
+  struct Entry {
+    bool rectangle;
+    Key key;
+    AttributePlane diffuse[4];
+    AttributePlane texel[kMostStages][2];
+    bool minifying[kMostStages];
+  };
+
+  // False when the pair cannot be kept.
+  bool MakeKey(const SnappedTriangle& first, const SnappedTriangle& second,
+               const PairVertices& pair, int originX, int originY, Key& key) const;
+  unsigned SetOf(const Key& key) const;
+  void Keep(Entry& entry, const TrianglePlanes& planes) const;
+  void Restore(const Entry& entry, TrianglePlanes& planes) const;
+
+  int stageCount_;
+  int attributeBytes_;
+  std::size_t keyBytes_;  // the part of a key that is compared
+  bool holds_;  // whether the draw's stages and vertices are small enough to keep
+  int lookups_ = 0;
+  int hits_ = 0;
+  static constexpr int kSets = 1 << kSetBits;
+  // A bit of `filled_` for each entry, one of `nextWays_` for each set.
+  static_assert(kWays == 2 && kSets <= 32);
+  Entry entries_[kSets][kWays];
+  std::uint64_t filled_ = 0;
+  std::uint32_t nextWays_ = 0;  // the way replaced next
+};
+
+}  // namespace platform::d3d
