@@ -9,7 +9,7 @@
 #include "platform/direct3d9/point_list_fast_path.h"
 #include "platform/direct3d9/point_rasterizer.h"
 #include "platform/direct3d9/point_sprite_list.h"
-#include "platform/direct3d9/quad_list.h"
+#include "platform/direct3d9/rectangle_cache.h"
 #include "platform/direct3d9/rectangle_fast_path.h"
 #include "platform/direct3d9/reference_rasterizer.h"
 #include "platform/direct3d9/span_rasterizer.h"
@@ -144,17 +144,6 @@ HRESULT PrimitiveDrawer::Draw(const DeviceState& state,
     DrawPoints(shading, transform, renderTarget, sprites, path);
     return D3D_OK;
   }
-  const bool oneThread = workers == nullptr || workers->threads() == 1;
-  if (!holds && oneThread && path == RasterPath::kFast && call.type == D3DPT_TRIANGLELIST) {
-    const ShadingSetup shading = MakeShadingSetup(state, textures);
-    if (QuadList::Takes(shading)) {
-      const VertexTransform transform = MakeVertexTransform(state);
-      QuadList(RenderTarget{&target, scissor}, shading, transform, layout,
-               state.render[D3DRS_CULLMODE], call.primitiveCount)
-          .Draw(data, stream.stride);
-      return D3D_OK;
-    }
-  }
   PreparedTriangles& draw = holds ? held->HoldTriangles(state.textures, vertexCount) : immediate_;
   draw.shading = MakeShadingSetup(state, textures);
   draw.transform = MakeVertexTransform(state);
@@ -288,6 +277,7 @@ void PreparedTriangles::Draw(const RenderTarget& target, UINT first, UINT end) c
   const bool rectangles = path == RasterPath::kFast && !shading.bumps;
   const bool wraps = WrapsCoordinates(shading);
   const PlaneMaker planeMaker(shading);
+  RectangleCache rectangleSetUps(shading, (end - first) / 2);
   for (UINT index = first; index < end; ++index) {
     // A band passes over the many triangles of a draw outside its rows
     // before setting them up.
@@ -326,7 +316,7 @@ void PreparedTriangles::Draw(const RenderTarget& target, UINT first, UINT end) c
       if (candidate && index + 1 < end) {
         PrefetchNextQuad(index + 1, target);
       }
-      if (candidate && DrawRectangleFast(target, shading, planeMaker, pending, whole)) {
+      if (candidate && DrawRectangle(target, planeMaker, rectangleSetUps, pending, whole)) {
         continue;
       }
       drawTriangle(target, shading, pending);
@@ -354,6 +344,15 @@ void PreparedTriangles::Draw(const RenderTarget& target, UINT first, UINT end) c
   if (havePending) {
     drawTriangle(target, shading, snapped[1 - slot]);
   }
+}
+
+bool PreparedTriangles::DrawRectangle(const RenderTarget& target, const PlaneMaker& planeMaker,
+                                      RectangleCache& setUps, const SnappedTriangle& first,
+                                      const SnappedTriangle& second) const {
+  RectangleBounds bounds;
+  TrianglePlanes planes;
+  return setUps.SetUp(planeMaker, first, second, bounds, planes) &&
+         DrawSetUpRectangle(target, shading, bounds, planes);
 }
 
 void PreparedTriangles::PrefetchNextQuad(UINT index, const RenderTarget& target) const {

@@ -18,6 +18,9 @@
 namespace platform::d3d {
 
 class HeldFrame;
+class PlaneMaker;
+class RectangleCache;
+struct SnappedTriangle;
 
 struct DrawCall {
   D3DPRIMITIVETYPE type;
@@ -75,6 +78,11 @@ class PreparedTriangles {
   // Whether none of its corners needs clipping.
   bool Inside(const Triangle& triangle) const;
   static constexpr int kBandedTriangleArea = 4096;
+  // The pair as one rectangle, its set-up kept in `setUps`; false (having
+  // drawn nothing) where it is none.
+  bool DrawRectangle(const RenderTarget& target, const PlaneMaker& planeMaker,
+                     RectangleCache& setUps, const SnappedTriangle& first,
+                     const SnappedTriangle& second) const;
   // The first rows of the quad drawn next (PrefetchRowsFrom).
   void PrefetchNextQuad(UINT index, const RenderTarget& target) const;
 

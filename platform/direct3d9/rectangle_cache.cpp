@@ -2,24 +2,38 @@
 #include "platform/direct3d9/rectangle_cache.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 namespace platform::d3d {
 
-RectangleCache::RectangleCache(const ShadingSetup& shading, int attributeBytes, unsigned pairs)
+namespace {
+
+// The attributes' bytes that a draw of `stages` stages reads: the colour,
+// then each stage's coordinates.
+int AttributeBytes(int stages) {
+  return static_cast<int>(offsetof(Attributes, uv) + sizeof(Attributes::uv[0]) * stages);
+}
+
+}  // namespace
+
+RectangleCache::RectangleCache(const ShadingSetup& shading, unsigned pairs)
     : stageCount_(shading.stageCount),
-      attributeBytes_(attributeBytes),
-      keyBytes_(kAttributesOffset + std::size_t(kCorners) * std::max(0, attributeBytes)),
-      holds_(shading.stageCount <= kMostStages && attributeBytes <= kMostAttributeBytes &&
-             pairs >= kLeastPairs) {}
+      attributeBytes_(AttributeBytes(std::min(shading.stageCount, kMostStages))),
+      keyBytes_(kAttributesOffset + std::size_t(kCorners) * attributeBytes_),
+      holds_(shading.stageCount <= kMostStages && pairs >= kLeastPairs),
+      firstStageReads_(shading.stageCount > 0 && shading.stages[0].readsTexture) {
+  static_assert(sizeof(Attributes::uv[0]) == 8 && offsetof(Attributes, uv) == 16 &&
+                kMostAttributeBytes == 16 + kMostStages * 8);
+}
 
 bool RectangleCache::SetUp(const PlaneMaker& planeMaker, const SnappedTriangle& first,
-                           const SnappedTriangle& second, const PairVertices& pair,
-                           RectangleBounds& bounds, TrianglePlanes& planes) {
+                           const SnappedTriangle& second, RectangleBounds& bounds,
+                           TrianglePlanes& planes) {
   const int originX = PlaneOrigin(first.x);
   const int originY = PlaneOrigin(first.y);
   Key key;
-  if (!holds_ || !MakeKey(first, second, pair, originX, originY, key)) {
+  if (!holds_ || !MakeKey(first, second, originX, originY, key)) {
     return SetUpRectangle(planeMaker, first, second, bounds, planes);
   }
   if (++lookups_ == kTrialLookups && hits_ < kLeastHitsInTrial) {
@@ -48,14 +62,19 @@ bool RectangleCache::SetUp(const PlaneMaker& planeMaker, const SnappedTriangle& 
   std::memcpy(&entry.key, &key, keyBytes_);
   entry.rectangle = SetUpRectangle(planeMaker, first, second, bounds, planes);
   if (entry.rectangle) {
+    if (StretchesFirstStage(planes)) {
+      holds_ = false;
+    }
     Keep(entry, planes);
   }
   return entry.rectangle;
 }
 
 bool RectangleCache::MakeKey(const SnappedTriangle& first, const SnappedTriangle& second,
-                             const PairVertices& pair, int originX, int originY,
-                             Key& key) const {
+                             int originX, int originY, Key& key) const {
+  // The pair's vertices in the order they first appear.
+  const ScreenVertex* corners[kCorners] = {};
+  int cornerCount = 0;
   const SnappedTriangle* halves[2] = {&first, &second};
   for (int half = 0; half < 2; ++half) {
     const SnappedTriangle& t = *halves[half];
@@ -67,20 +86,31 @@ bool RectangleCache::MakeKey(const SnappedTriangle& first, const SnappedTriangle
       }
       key.x[half][index] = static_cast<std::int32_t>(x);
       key.y[half][index] = static_cast<std::int32_t>(y);
-      const int place = static_cast<int>(t.vertices[index] - pair.vertices);
-      const int corner = static_cast<int>(std::find(pair.places, pair.places + kCorners, place) -
-                                          pair.places);
-      if (corner == kCorners) {
-        return false;
+      const ScreenVertex* vertex = t.vertices[index];
+      const int corner =
+          static_cast<int>(std::find(corners, corners + cornerCount, vertex) - corners);
+      if (corner == cornerCount) {
+        if (cornerCount == kCorners) {
+          return false;
+        }
+        corners[cornerCount++] = vertex;
       }
       key.corner[half][index] = static_cast<std::uint8_t>(corner);
     }
     key.corner[half][3] = 0;
   }
+  if (cornerCount < kCorners) {
+    return false;
+  }
   for (int corner = 0; corner < kCorners; ++corner) {
-    std::memcpy(key.attributes + corner * attributeBytes_, pair.bytes[corner], attributeBytes_);
+    std::memcpy(key.attributes + corner * attributeBytes_, &corners[corner]->attributes,
+                attributeBytes_);
   }
   return true;
+}
+
+bool RectangleCache::StretchesFirstStage(const TrianglePlanes& planes) const {
+  return firstStageReads_ && !MapsTexelPerPixel(planes.texel[0][0], planes.texel[0][1]);
 }
 
 unsigned RectangleCache::SetOf(const Key& key) const {

@@ -1,9 +1,9 @@
 // What SetUpRectangle finds for the pairs of triangles of one draw, kept by
 // what alone decides it: where the pair's corners lie relative to its origin
-// pixel, which vertex each corner is, and the bytes of the four vertices
-// after their positions, from which the draw reads the same attributes
-// every time. A layer of tiles from an atlas repeats a few such pairs many
-// times, each at its own place. Not to be shared between threads.
+// pixel, which vertex each corner is, and the attributes of the four
+// vertices that the draw's stages read. A layer of tiles from an atlas
+// repeats a few such pairs many times, each at its own place. Not to be
+// shared between threads.
 #pragma once
 
 #include <cstddef>
@@ -17,25 +17,17 @@ namespace platform::d3d {
 class RectangleCache {
  public:
   static constexpr int kCorners = 4;
+  // The diffuse colour and two stages' coordinates.
   static constexpr int kMostAttributeBytes = 32;
 
-  // The four vertices of a pair, each by its place within the pair's six
-  // (the triangles' vertices point into `vertices`) and its bytes.
-  struct PairVertices {
-    const ScreenVertex* vertices;
-    const std::uint8_t* bytes[kCorners];
-    int places[kCorners];
-  };
-
-  // `attributeBytes`: how many bytes of a vertex follow its position;
   // `pairs`: how many pairs the draw has at most.
-  RectangleCache(const ShadingSetup& shading, int attributeBytes, unsigned pairs);
+  RectangleCache(const ShadingSetup& shading, unsigned pairs);
 
   // SetUpRectangle's answer, bounds and planes for the pair, from the cache
-  // where it holds them.
+  // where it holds them. Only pairs whose halves share vertices, four in
+  // all, are kept.
   bool SetUp(const PlaneMaker& planeMaker, const SnappedTriangle& first,
-             const SnappedTriangle& second, const PairVertices& pair, RectangleBounds& bounds,
-             TrianglePlanes& planes);
+             const SnappedTriangle& second, RectangleBounds& bounds, TrianglePlanes& planes);
 
  private:
   static constexpr int kMostStages = 2;
@@ -72,8 +64,11 @@ class RectangleCache {
   };
 
   // False when the pair cannot be kept.
-  bool MakeKey(const SnappedTriangle& first, const SnappedTriangle& second,
-               const PairVertices& pair, int originX, int originY, Key& key) const;
+  bool MakeKey(const SnappedTriangle& first, const SnappedTriangle& second, int originX,
+               int originY, Key& key) const;
+  // A stretched tile filters each of its pixels, beside which its set-up
+  // is small: keeping a layer of them costs more than it saves.
+  bool StretchesFirstStage(const TrianglePlanes& planes) const;
   unsigned SetOf(const Key& key) const;
   void Keep(Entry& entry, const TrianglePlanes& planes) const;
   void Restore(const Entry& entry, TrianglePlanes& planes) const;
@@ -81,7 +76,8 @@ class RectangleCache {
   int stageCount_;
   int attributeBytes_;
   std::size_t keyBytes_;  // the part of a key that is compared
-  bool holds_;  // whether the draw's stages and vertices are small enough to keep
+  bool holds_;  // whether the draw's stages are few enough to keep
+  bool firstStageReads_;
   int lookups_ = 0;
   int hits_ = 0;
   static constexpr int kSets = 1 << kSetBits;

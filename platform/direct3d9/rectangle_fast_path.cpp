@@ -215,15 +215,9 @@ void PrefetchPixels(const std::uint32_t* pixels, int count) {
 
 bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
                        const SnappedTriangle& first, const SnappedTriangle& second) {
-  return DrawRectangleFast(target, shading, PlaneMaker(shading), first, second);
-}
-
-bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
-                       const PlaneMaker& planeMaker, const SnappedTriangle& first,
-                       const SnappedTriangle& second) {
   RectangleBounds bounds;
   TrianglePlanes planes;
-  return SetUpRectangle(planeMaker, first, second, bounds, planes) &&
+  return SetUpRectangle(PlaneMaker(shading), first, second, bounds, planes) &&
          DrawSetUpRectangle(target, shading, bounds, planes);
 }
 

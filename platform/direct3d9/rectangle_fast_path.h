@@ -19,11 +19,6 @@ namespace platform::d3d {
 // False, having drawn nothing, when the pair is not such a rectangle.
 bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
                        const SnappedTriangle& first, const SnappedTriangle& second);
-// The same with the planes made by `planes`, made once for a draw's many
-// rectangles from `shading`.
-bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
-                       const PlaneMaker& planes, const SnappedTriangle& first,
-                       const SnappedTriangle& second);
 
 // The subpixel bounds of a rectangle.
 struct RectangleBounds {

@@ -1,9 +1,9 @@
 // Lists of quads (two triangles each, as the engine draws a layer of tiles)
-// on the fast path give the reference's pixels, on one thread, where they
-// are drawn straight from their bytes with repeated rectangles' set-up kept,
-// and held back in bands on four threads: lists whose quads repeat tiles of
-// an atlas at integer and fractional places, whose shape changes midway,
-// and quads whose two triangles make no rectangle or need clipping.
+// on the fast path, repeated rectangles' set-up kept, give the reference's
+// pixels, on one thread and held back in bands on four threads: lists whose
+// quads repeat tiles of an atlas at integer and fractional places, whose
+// shape changes midway, and quads whose two triangles make no rectangle or
+// need clipping.
 #include <functional>
 #include <ostream>
 #include <random>
