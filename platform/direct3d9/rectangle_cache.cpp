@@ -7,24 +7,25 @@
 
 namespace platform::d3d {
 
-namespace {
-
-// The attributes' bytes that a draw of `stages` stages reads: the colour,
-// then each stage's coordinates.
-int AttributeBytes(int stages) {
-  return static_cast<int>(offsetof(Attributes, uv) + sizeof(Attributes::uv[0]) * stages);
-}
-
-}  // namespace
-
 RectangleCache::RectangleCache(const ShadingSetup& shading, unsigned pairs)
     : stageCount_(shading.stageCount),
-      attributeBytes_(AttributeBytes(std::min(shading.stageCount, kMostStages))),
-      keyBytes_(kAttributesOffset + std::size_t(kCorners) * attributeBytes_),
       holds_(shading.stageCount <= kMostStages && pairs >= kLeastPairs),
       firstStageReads_(shading.stageCount > 0 && shading.stages[0].readsTexture) {
-  static_assert(sizeof(Attributes::uv[0]) == 8 && offsetof(Attributes, uv) == 16 &&
-                kMostAttributeBytes == 16 + kMostStages * 8);
+  static_assert(offsetof(Attributes, uv) + sizeof(Attributes::uv[0]) * kMostStages ==
+                kMostAttributeBytes);
+}
+
+bool RectangleCache::SameKey(const Key& a, const Key& b) {
+  const auto* first = reinterpret_cast<const std::uint8_t*>(&a);
+  const auto* second = reinterpret_cast<const std::uint8_t*>(&b);
+  std::uint64_t differences = 0;
+  for (std::size_t offset = 0; offset < sizeof(Key); offset += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, first + offset, 8);
+    std::memcpy(&y, second + offset, 8);
+    differences |= x ^ y;
+  }
+  return differences == 0;
 }
 
 bool RectangleCache::SetUp(const PlaneMaker& planeMaker, const SnappedTriangle& first,
@@ -43,7 +44,7 @@ bool RectangleCache::SetUp(const PlaneMaker& planeMaker, const SnappedTriangle& 
   for (int way = 0; way < kWays; ++way) {
     const Entry& entry = entries_[set][way];
     if ((filled_ >> (set * kWays + way) & 1) != 0 &&
-        std::memcmp(&entry.key, &key, keyBytes_) == 0) {
+        SameKey(entry.key, key)) {
       ++hits_;
       if (!entry.rectangle) {
         return false;
@@ -59,7 +60,7 @@ bool RectangleCache::SetUp(const PlaneMaker& planeMaker, const SnappedTriangle& 
   nextWays_ ^= std::uint32_t{1} << set;
   filled_ |= std::uint64_t{1} << (set * kWays + way);
   Entry& entry = entries_[set][way];
-  std::memcpy(&entry.key, &key, keyBytes_);
+  entry.key = key;
   entry.rectangle = SetUpRectangle(planeMaker, first, second, bounds, planes);
   if (entry.rectangle) {
     if (StretchesFirstStage(planes)) {
@@ -103,8 +104,7 @@ bool RectangleCache::MakeKey(const SnappedTriangle& first, const SnappedTriangle
     return false;
   }
   for (int corner = 0; corner < kCorners; ++corner) {
-    std::memcpy(key.attributes + corner * attributeBytes_, &corners[corner]->attributes,
-                attributeBytes_);
+    std::memcpy(key.attributes[corner], &corners[corner]->attributes, kMostAttributeBytes);
   }
   return true;
 }
@@ -118,12 +118,11 @@ unsigned RectangleCache::SetOf(const Key& key) const {
                        static_cast<std::uint32_t>(key.y[0][0]);
   // Every word of the first and last corners, each by its own odd factor,
   // so that the products need not wait on each other.
-  const int words = attributeBytes_ / 4;
   std::uint32_t factor = 0x9E3779B1u;
   for (int corner : {0, kCorners - 1}) {
-    for (int word = 0; word < words; ++word) {
+    for (int word = 0; word < kMostAttributeBytes / 4; ++word) {
       std::uint32_t value;
-      std::memcpy(&value, key.attributes + corner * attributeBytes_ + 4 * word, 4);
+      std::memcpy(&value, key.attributes[corner] + 4 * word, 4);
       hash += value * factor;
       factor += 0x6A09E668u;
     }

@@ -45,13 +45,14 @@ class RectangleCache {
   struct Key {
     std::int32_t x[2][3], y[2][3];  // subpixels from the first half's origin pixel
     std::uint8_t corner[2][4];      // which corner each half's vertices are; last unused
-    // Each corner's bytes after the others', as many as the draw's
-    // vertices have: only those are compared.
-    std::uint8_t attributes[kCorners * kMostAttributeBytes];
+    // Each corner's colour and first two stages' coordinates (the vertex
+    // reader clears those of stages the draw lacks).
+    std::uint8_t attributes[kCorners][kMostAttributeBytes];
   };
-  // Compared as bytes, so without padding.
-  static_assert(sizeof(Key) == 2 * 2 * 3 * 4 + 2 * 4 + kCorners * kMostAttributeBytes);
-  static constexpr std::size_t kAttributesOffset = 2 * 2 * 3 * 4 + 2 * 4;
+  // Compared word by word, so without padding.
+  static_assert(sizeof(Key) == 2 * 2 * 3 * 4 + 2 * 4 + kCorners * kMostAttributeBytes &&
+                sizeof(Key) % 8 == 0);
+  static bool SameKey(const Key& a, const Key& b);
 
   // Left unset until filled: a draw of a few pairs must not pay for
   // clearing them all.
@@ -74,8 +75,6 @@ class RectangleCache {
   void Restore(const Entry& entry, TrianglePlanes& planes) const;
 
   int stageCount_;
-  int attributeBytes_;
-  std::size_t keyBytes_;  // the part of a key that is compared
   bool holds_;  // whether the draw's stages are few enough to keep
   bool firstStageReads_;
   int lookups_ = 0;
