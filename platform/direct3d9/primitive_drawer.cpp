@@ -186,6 +186,12 @@ void PreparedTriangles::Prepare(const std::uint8_t* data, UINT stride, const Ver
   triangleRows_.clear();
   const std::size_t size = static_cast<std::size_t>(layout.size);
   const VertexReader reader(layout, transform, shading);
+  // Through local pointers: a store of a byte to `inside_` could alias the
+  // arrays' own pointers, which would then be read again for every vertex.
+  UINT* const sources = sources_.data();
+  std::uint8_t* const inside = inside_.data();
+  ClipPosition* const clipPositions = clipPositions_.data();
+  ScreenVertex* const windowVertices = windowVertices_.data();
   for (UINT index = 0; index < vertexCount; ++index) {
     const std::uint8_t* bytes = data + std::size_t{index} * stride;
     // Lists of quads repeat two corners of each: a vertex of the same bytes
@@ -193,18 +199,19 @@ void PreparedTriangles::Prepare(const std::uint8_t* data, UINT stride, const Ver
     UINT same = index;
     for (UINT back = 2; back <= 3 && back <= index && same == index; ++back) {
       if (SameVertexBytes(bytes, bytes - std::size_t{back} * stride, size)) {
-        same = sources_[index - back];
+        same = sources[index - back];
       }
     }
-    sources_[index] = same;
+    sources[index] = same;
     if (same != index) {
       continue;
     }
-    ScreenVertex& vertex = windowVertices_[index];
-    const float (&clip)[4] = clipPositions_[index].position;
-    reader.Read(bytes, clipPositions_[index].position, vertex.attributes);
-    inside_[index] = InsideClipVolume(clip, transform);
-    if (!inside_[index]) {
+    ScreenVertex& vertex = windowVertices[index];
+    float (&clip)[4] = clipPositions[index].position;
+    reader.Read(bytes, clip, vertex.attributes);
+    const bool within = InsideClipVolume(clip, transform);
+    inside[index] = within;
+    if (!within) {
       clipped = true;
       continue;
     }
