@@ -10,9 +10,15 @@ namespace platform::d3d {
 RectangleCache::RectangleCache(const ShadingSetup& shading, unsigned pairs)
     : stageCount_(shading.stageCount),
       holds_(shading.stageCount <= kMostStages && pairs >= kLeastPairs),
-      firstStageReads_(shading.stageCount > 0 && shading.stages[0].readsTexture) {
+      firstStageReads_(shading.stageCount > 0 && shading.stages[0].readsTexture),
+      entries_(ThreadTable().entries) {
   static_assert(offsetof(Attributes, uv) + sizeof(Attributes::uv[0]) * kMostStages ==
                 kMostAttributeBytes);
+}
+
+RectangleCache::Table& RectangleCache::ThreadTable() {
+  thread_local Table table;
+  return table;
 }
 
 bool RectangleCache::SameKey(const Key& a, const Key& b) {

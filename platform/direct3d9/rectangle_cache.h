@@ -63,6 +63,14 @@ class RectangleCache {
     AttributePlane texel[kMostStages][2];
     bool minifying[kMostStages];
   };
+  static constexpr int kSets = 1 << kSetBits;
+  // Each thread's own, as a thread draws one draw at a time: on the stack
+  // it would move the frames of all that draws rectangles far from those
+  // of the rest, which measurably slows them.
+  struct Table {
+    Entry entries[kSets][kWays];
+  };
+  static Table& ThreadTable();
 
   // False when the pair cannot be kept.
   bool MakeKey(const SnappedTriangle& first, const SnappedTriangle& second, int originX,
@@ -79,10 +87,9 @@ class RectangleCache {
   bool firstStageReads_;
   int lookups_ = 0;
   int hits_ = 0;
-  static constexpr int kSets = 1 << kSetBits;
   // A bit of `filled_` for each entry, one of `nextWays_` for each set.
   static_assert(kWays == 2 && kSets <= 32);
-  Entry entries_[kSets][kWays];
+  Entry (&entries_)[kSets][kWays];
   std::uint64_t filled_ = 0;
   std::uint32_t nextWays_ = 0;  // the way replaced next
 };
