@@ -130,6 +130,14 @@ std::vector<ListCase> ListCases() {
          AddLayer(list, 0, 0, kTile, kTile - 0.5f);
          return list;
        }},
+      {"stretched tiles, then tiles a texel per pixel", kOneSet, 1, false, D3DPT_TRIANGLELIST,
+       [] {
+         // A layer under a zoomed camera first, as the courses draw theirs.
+         std::vector<QuadVertex> list;
+         AddLayer(list, 4.5f, 2.25f, kTile * 1.5f, kTile * 1.5f);
+         AddLayer(list, 3, 2, kTile, kTile, true);
+         return list;
+       }},
       {"light-mapped tiles", kTwoSets, 2, false, D3DPT_TRIANGLELIST,
        [] {
          std::vector<QuadVertex> list;
