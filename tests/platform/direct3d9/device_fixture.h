@@ -40,6 +40,16 @@ struct FullVertex {
 };
 inline constexpr DWORD kFullFvf = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX2;
 
+// How a case draws: on how many band threads, and whether held back in
+// bands of so many rows.
+struct HeldDrawing {
+  const char* name;
+  int threads;
+  int bandRows;  // 0: every call at once
+};
+
+inline void PrintTo(const HeldDrawing& drawing, std::ostream* os) { *os << drawing.name; }
+
 class DeviceTest : public ::testing::Test {
  protected:
   static constexpr int kWidth = 64;

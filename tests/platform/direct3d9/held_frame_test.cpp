@@ -12,14 +12,6 @@
 namespace d3d_test {
 namespace {
 
-struct HeldCase {
-  const char* name;
-  int threads;
-  int bandRows;  // 0: every call at once
-};
-
-void PrintTo(const HeldCase& test, std::ostream* os) { *os << test.name; }
-
 constexpr int kTile = 8;
 constexpr int kAtlasSide = 2 * kTile;  // four tiles
 constexpr int kTargetSide = 16;        // the render-target texture's
@@ -40,7 +32,7 @@ D3DCOLOR RandomTexel(std::mt19937& random) {
 // the middle of the frame, then the back buffer at its end.
 using Reads = std::vector<platform::d3d::Pixels>;
 
-class HeldFrameTest : public DeviceTest, public ::testing::WithParamInterface<HeldCase> {
+class HeldFrameTest : public DeviceTest, public ::testing::WithParamInterface<HeldDrawing> {
  protected:
   static constexpr int kFrames = 16;
   static constexpr int kOperationsPerFrame = 24;
@@ -354,7 +346,7 @@ class HeldFrameTest : public DeviceTest, public ::testing::WithParamInterface<He
 };
 
 TEST_P(HeldFrameTest, FramesDrawnBandByBandEqualTheirCallsDrawnAtOnce) {
-  const HeldCase& test = GetParam();
+  const HeldDrawing& test = GetParam();
   for (unsigned seed = 1; seed <= kFrames; ++seed) {
     const Reads atOnce = Play(seed, 1, 0);
     const Reads held = Play(seed, test.threads, test.bandRows);
@@ -366,18 +358,18 @@ TEST_P(HeldFrameTest, FramesDrawnBandByBandEqualTheirCallsDrawnAtOnce) {
 }
 
 TEST_P(HeldFrameTest, AFrameOfMoreDrawsThanAreHeldIsDrawnInCallOrder) {
-  const HeldCase& test = GetParam();
+  const HeldDrawing& test = GetParam();
   EXPECT_EQ(PlayCrowd(test.threads, test.bandRows), PlayCrowd(1, 0));
 }
 
 INSTANTIATE_TEST_SUITE_P(HeldFrames, HeldFrameTest,
-                         ::testing::Values(HeldCase{"one thread, bands of 5 rows", 1, 5},
-                                           HeldCase{"one thread, bands of one row", 1, 1},
-                                           HeldCase{"one thread, one band", 1, 64},
-                                           HeldCase{"four threads, bands of 5 rows", 4, 5},
-                                           HeldCase{"three threads, bands of 7 rows", 3, 7},
-                                           HeldCase{"four threads drawing at once", 4, 0},
-                                           HeldCase{"eight threads, bands of 3 rows", 8, 3}),
+                         ::testing::Values(HeldDrawing{"one thread, bands of 5 rows", 1, 5},
+                                           HeldDrawing{"one thread, bands of one row", 1, 1},
+                                           HeldDrawing{"one thread, one band", 1, 64},
+                                           HeldDrawing{"four threads, bands of 5 rows", 4, 5},
+                                           HeldDrawing{"three threads, bands of 7 rows", 3, 7},
+                                           HeldDrawing{"four threads drawing at once", 4, 0},
+                                           HeldDrawing{"eight threads, bands of 3 rows", 8, 3}),
                          test_support::ByPrintedCase());
 
 }  // namespace

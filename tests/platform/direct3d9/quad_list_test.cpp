@@ -16,14 +16,6 @@ namespace {
 
 using platform::d3d::RasterPath;
 
-struct Drawing {
-  const char* name;
-  int threads;
-  int bandRows;  // 0: every call at once
-};
-
-void PrintTo(const Drawing& drawing, std::ostream* os) { *os << drawing.name; }
-
 constexpr int kScreenWidth = 120;
 constexpr int kScreenHeight = 80;
 constexpr int kTile = 8;
@@ -255,7 +247,7 @@ std::vector<std::uint8_t> Encode(const std::vector<QuadVertex>& list, DWORD fvf)
   return bytes;
 }
 
-class QuadListTest : public DeviceTest, public ::testing::WithParamInterface<Drawing> {
+class QuadListTest : public DeviceTest, public ::testing::WithParamInterface<HeldDrawing> {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
@@ -326,8 +318,8 @@ TEST_P(QuadListTest, ListsOfQuadsMatchTheReferencePixelForPixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, QuadListTest,
-                         ::testing::Values(Drawing{"one thread at once", 1, 0},
-                                           Drawing{"held in bands on four threads", 4, kBandRows}),
+                         ::testing::Values(HeldDrawing{"one thread at once", 1, 0},
+                                           HeldDrawing{"held in bands on four threads", 4, kBandRows}),
                          test_support::ByPrintedCase());
 
 }  // namespace
