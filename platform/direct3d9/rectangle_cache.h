@@ -83,7 +83,7 @@ class RectangleCache {
   void Restore(const Entry& entry, TrianglePlanes& planes) const;
 
   int stageCount_;
-  bool holds_;  // whether the draw's stages are few enough to keep
+  bool holds_;  // whether pairs are still kept and looked up
   bool firstStageReads_;
   int lookups_ = 0;
   int hits_ = 0;
