@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 #include "platform/direct3d9/attribute_planes.h"
 #include "platform/direct3d9/held_frame.h"
@@ -59,36 +58,6 @@ PixelRect PixelsAround(float left, float top, float right, float bottom) {
 bool WrapsCoordinates(const ShadingSetup& shading) {
   return std::any_of(shading.stages, shading.stages + shading.stageCount,
                      [](const StageSetup& stage) { return stage.wrap != 0; });
-}
-
-// Compared word by word: a library call costs more than a vertex's few
-// words.
-bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
-  std::size_t offset = 0;
-  for (; offset + 8 <= size; offset += 8) {
-    std::uint64_t first, second;
-    std::memcpy(&first, a + offset, 8);
-    std::memcpy(&second, b + offset, 8);
-    if (first != second) {
-      return false;
-    }
-  }
-  // Formats are whole words: a last word, not bytes one by one.
-  if (offset + 4 <= size) {
-    std::uint32_t first, second;
-    std::memcpy(&first, a + offset, 4);
-    std::memcpy(&second, b + offset, 4);
-    if (first != second) {
-      return false;
-    }
-    offset += 4;
-  }
-  for (; offset < size; ++offset) {
-    if (a[offset] != b[offset]) {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
@@ -229,7 +198,7 @@ void PreparedTriangles::Prepare(const std::uint8_t* data, UINT stride, const Ver
     // as one just before it gives the same results: it stands for that one.
     UINT same = index;
     for (UINT back = 2; back <= 3 && back <= index && same == index; ++back) {
-      if (SameBytes(bytes, bytes - std::size_t{back} * stride, size)) {
+      if (SameVertexBytes(bytes, bytes - std::size_t{back} * stride, size)) {
         same = sources[index - back];
       }
     }
@@ -400,19 +369,7 @@ void PreparedTriangles::PrefetchNextQuad(UINT index, const RenderTarget& target)
   if (!inside_[corner]) {
     return;
   }
-  const ScreenVertex& vertex = windowVertices_[corner];
-  const PixelRect& scissor = target.scissor;
-  if (!(vertex.x >= float(scissor.left) && vertex.x < float(scissor.right) &&
-        vertex.y >= float(scissor.top) && vertex.y < float(scissor.bottom))) {
-    return;
-  }
-  const int x = static_cast<int>(vertex.x);
-  const int y = static_cast<int>(vertex.y);
-  for (int row = y; row < std::min(y + kPrefetchedRows, scissor.bottom); ++row) {
-    const char* pixels = reinterpret_cast<const char*>(target.pixels->Row(row) + x);
-    __builtin_prefetch(pixels, 1);
-    __builtin_prefetch(pixels + 64, 1);
-  }
+  PrefetchRowsFrom(target, windowVertices_[corner].x, windowVertices_[corner].y);
 }
 
 void PrimitiveDrawer::DrawPoints(const ShadingSetup& shading, const VertexTransform& transform,

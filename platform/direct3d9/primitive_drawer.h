@@ -83,10 +83,7 @@ class PreparedTriangles {
   bool DrawRectangle(const RenderTarget& target, const PlaneMaker& planeMaker,
                      RectangleCache& setUps, const SnappedTriangle& first,
                      const SnappedTriangle& second) const;
-  // The first rows a rectangle drawn next covers are fetched while this
-  // one is drawn: each row of a tile lies in a page of its own, which the
-  // processor would not fetch ahead.
-  static constexpr int kPrefetchedRows = 2;
+  // The first rows of the quad drawn next (PrefetchRowsFrom).
   void PrefetchNextQuad(UINT index, const RenderTarget& target) const;
 
   ClipVertex ClipVertexOf(UINT index) const;

@@ -41,6 +41,25 @@ bool SetUpRectangle(const PlaneMaker& planes, const SnappedTriangle& first,
 bool DrawSetUpRectangle(const RenderTarget& target, const ShadingSetup& shading,
                         const RectangleBounds& bounds, const TrianglePlanes& planes);
 
+// Fetches the first rows a rectangle drawn next covers from its corner at
+// (x, y), while the one before it is drawn: each row of a tile lies in a
+// page of its own, which the processor would not fetch ahead.
+inline void PrefetchRowsFrom(const RenderTarget& target, float x, float y) {
+  constexpr int kPrefetchedRows = 2;
+  const PixelRect& scissor = target.scissor;
+  if (!(x >= float(scissor.left) && x < float(scissor.right) && y >= float(scissor.top) &&
+        y < float(scissor.bottom))) {
+    return;
+  }
+  const int column = static_cast<int>(x);
+  const int top = static_cast<int>(y);
+  for (int row = top; row < std::min(top + kPrefetchedRows, scissor.bottom); ++row) {
+    const char* pixels = reinterpret_cast<const char*>(target.pixels->Row(row) + column);
+    __builtin_prefetch(pixels, 1);
+    __builtin_prefetch(pixels + 64, 1);
+  }
+}
+
 // Whether both halves interpolate alike and the colour is flat.
 bool SharePlanes(const ShadingSetup& shading, const TrianglePlanes& a, const TrianglePlanes& b);
 

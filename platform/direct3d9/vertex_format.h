@@ -2,13 +2,17 @@
 // decoded vertex the pipeline works on.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/direct3d9/direct3d9.h"
 
 namespace platform::d3d {
 
 inline constexpr int kMaxTexCoordSets = 8;
+// Every drawn vertex starts with its position, three floats.
+inline constexpr int kPositionBytes = 12;
 
 struct VertexLayout {
   bool valid = false;  // only untransformed (XYZ) positions are drawn
@@ -31,5 +35,35 @@ struct Vertex {
 
 // `data` holds at least the layout's size.
 Vertex DecodeVertex(const std::uint8_t* data, const VertexLayout& layout);
+
+// Compared word by word: a library call costs more than a vertex's few
+// words.
+inline bool SameVertexBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t size) {
+  std::size_t offset = 0;
+  for (; offset + 8 <= size; offset += 8) {
+    std::uint64_t first, second;
+    std::memcpy(&first, a + offset, 8);
+    std::memcpy(&second, b + offset, 8);
+    if (first != second) {
+      return false;
+    }
+  }
+  // Formats are whole words: a last word, not bytes one by one.
+  if (offset + 4 <= size) {
+    std::uint32_t first, second;
+    std::memcpy(&first, a + offset, 4);
+    std::memcpy(&second, b + offset, 4);
+    if (first != second) {
+      return false;
+    }
+    offset += 4;
+  }
+  for (; offset < size; ++offset) {
+    if (a[offset] != b[offset]) {
+      return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace platform::d3d
