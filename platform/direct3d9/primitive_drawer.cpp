@@ -307,6 +307,8 @@ void PreparedTriangles::Draw(const RenderTarget& target, UINT first, UINT end) c
   const bool rectangles = path == RasterPath::kFast && !shading.bumps;
   const bool wraps = WrapsCoordinates(shading);
   const PlaneMaker planeMaker(shading);
+  // Each band of a held frame draws on its own thread with cells of its own.
+  FilteredCells cells;
   for (UINT index = first; index < end; ++index) {
     // A band passes over the many triangles of a draw outside its rows
     // before setting them up.
@@ -345,7 +347,7 @@ void PreparedTriangles::Draw(const RenderTarget& target, UINT first, UINT end) c
       if (candidate && index + 1 < end) {
         PrefetchNextQuad(index + 1, target);
       }
-      if (candidate && DrawRectangleFast(target, shading, planeMaker, pending, whole)) {
+      if (candidate && DrawRectangleFast(target, shading, planeMaker, pending, whole, &cells)) {
         continue;
       }
       drawTriangle(target, shading, pending);

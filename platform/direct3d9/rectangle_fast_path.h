@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/direct3d9/attribute_planes.h"
+#include "platform/direct3d9/filtered_cells.h"
 #include "platform/direct3d9/render_target.h"
 #include "platform/direct3d9/texture_span.h"
 
@@ -18,10 +19,10 @@ namespace platform::d3d {
 bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
                        const SnappedTriangle& first, const SnappedTriangle& second);
 // The same with the planes made by `planes`, made once for a draw's many
-// rectangles from `shading`.
+// rectangles from `shading`, and the draw's filtered cells (none when null).
 bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
                        const PlaneMaker& planes, const SnappedTriangle& first,
-                       const SnappedTriangle& second);
+                       const SnappedTriangle& second, FilteredCells* cells = nullptr);
 
 // Whether both halves interpolate alike and the colour is flat.
 bool SharePlanes(const ShadingSetup& shading, const TrianglePlanes& a, const TrianglePlanes& b);
