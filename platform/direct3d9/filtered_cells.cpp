@@ -87,7 +87,8 @@ const std::uint32_t* FilteredCells::Find(const SamplerSetup& sampler, const Filt
   if (off_ || !FitsBlock(cell) || (store_ == nullptr && !Claim())) {
     return nullptr;
   }
-  for (unsigned index = SlotOf(cell);; index = (index + 1) % kSlots) {
+  unsigned index = SlotOf(cell);
+  for (int probe = 0; probe < kSlots; ++probe, index = (index + 1) % kSlots) {
     Store::Slot& slot = store_->slots[index];
     if (slot.draw != store_->draw) {
       if (store_->seen < kMostSeen) {
@@ -108,6 +109,7 @@ const std::uint32_t* FilteredCells::Find(const SamplerSetup& sampler, const Filt
     }
     return store_->blocks[slot.block];
   }
+  return nullptr;
 }
 
 }  // namespace platform::d3d
