@@ -24,9 +24,9 @@ bool FitsBlock(const FilteredCell& cell) {
 
 unsigned SlotOf(const FilteredCell& cell) {
   std::uint64_t hash = reinterpret_cast<std::uintptr_t>(cell.texels) >> 4;
-  for (const int field : {cell.column, cell.row, cell.fractionX << 8 | cell.fractionY,
-                          cell.width << 16 | cell.height,
-                          static_cast<int>(cell.addressU << 4 | cell.addressV)}) {
+  for (const int field :
+       {cell.column, cell.row, cell.fractionX << 8 | cell.fractionY, cell.width << 16 | cell.height,
+        static_cast<int>(cell.addressU << 4 | cell.addressV)}) {
     hash = (hash ^ static_cast<std::uint32_t>(field)) * 0x9E3779B97F4A7C15u;
   }
   return static_cast<unsigned>(hash >> 56) % kSlots;

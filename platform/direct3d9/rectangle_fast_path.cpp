@@ -223,18 +223,27 @@ PixelRect WholeRect(const Rectangle& rectangle) {
 // texels where the draw has filtered them already; false, having drawn
 // nothing, where it has not. Only walks ascending both ways are cells, so
 // that the cell's texels are those of the part's walk shifted by whole
-// texels.
-bool BlendsRepeatedCell(FilteredCells& cells, const SpanShader& shader, const SamplerSetup& sampler,
-                        const TexelWalk& walk, const PixelRect& whole, const PixelRect& drawn,
-                        std::uint32_t* origin, std::ptrdiff_t targetStride) {
+// texels. Kept out of line: inlined, it slowed the rectangles that never
+// take it (the course frames' by about 1.5 %).
+__attribute__((noinline)) bool BlendsRepeatedCell(FilteredCells& cells, const SpanShader& shader,
+                                                  const SamplerSetup& sampler,
+                                                  const TexelWalk& walk, const PixelRect& whole,
+                                                  const PixelRect& drawn, std::uint32_t* origin,
+                                                  std::ptrdiff_t targetStride) {
   if (walk.stepX < 0 || walk.stepY < 0) {
     return false;
   }
   const int offsetX = drawn.left - whole.left;
   const int offsetY = drawn.top - whole.top;
-  const FilteredCell cell{sampler.texels,         sampler.addressU,       sampler.addressV,
-                          walk.column - offsetX,  walk.row - offsetY,     walk.fractionX,
-                          walk.fractionY,         whole.right - whole.left, whole.bottom - whole.top};
+  const FilteredCell cell{sampler.texels,
+                          sampler.addressU,
+                          sampler.addressV,
+                          walk.column - offsetX,
+                          walk.row - offsetY,
+                          walk.fractionX,
+                          walk.fractionY,
+                          whole.right - whole.left,
+                          whole.bottom - whole.top};
   const std::uint32_t* block = cells.Find(sampler, cell);
   if (block == nullptr) {
     return false;
@@ -317,9 +326,10 @@ bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
     return true;
   }
   if (FiltersAndBlendsInOnePass(shader, shading, walks[0])) {
-    if (cells != nullptr && BlendsRepeatedCell(*cells, shader, shading.stages[0].sampler, walks[0],
-                                               WholeRect(rectangle), PixelRect{left, top, right, bottom},
-                                               origin, targetStride)) {
+    if (cells != nullptr &&
+        BlendsRepeatedCell(*cells, shader, shading.stages[0].sampler, walks[0],
+                           WholeRect(rectangle), PixelRect{left, top, right, bottom}, origin,
+                           targetStride)) {
       return true;
     }
     BlendFilteredWalk(shading.stages[0].sampler, walks[0], width, height, origin, targetStride,

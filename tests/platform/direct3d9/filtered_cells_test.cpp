@@ -98,7 +98,9 @@ class FilteredCellsTest : public DeviceTest, public ::testing::WithParamInterfac
           alphaClass = random() % 3;
         }
         const D3DCOLOR texel = D3DCOLOR(random());
-        row[x] = alphaClass == 0 ? texel & 0x00FFFFFF : alphaClass == 1 ? texel | 0xFF000000 : texel;
+        row[x] = alphaClass == 0   ? texel & 0x00FFFFFF
+                 : alphaClass == 1 ? texel | 0xFF000000
+                                   : texel;
       }
     }
     atlas->UnlockRect(0);
@@ -157,19 +159,21 @@ TEST_P(FilteredCellsTest, RepeatedCellsMatchTheReferencePixelForPixel) {
   }
   IDirect3DVertexBuffer9* buffer = MakeBuffer(vertices, kTexturedFvf);
   const UINT triangles = UINT(vertices.size() / 3);
-  IDirect3DTexture9* atlas = MakeTexture(kAtlasSide, kAtlasSide, [](int, int) { return 0; },
-                                         test.format);
+  IDirect3DTexture9* atlas = MakeTexture(
+      kAtlasSide, kAtlasSide, [](int, int) { return 0; }, test.format);
   std::mt19937 random(5);
-  IDirect3DTexture9* light =
-      MakeTexture(kAtlasSide, kAtlasSide, [&](int, int) { return D3DCOLOR(random()) | 0x80000000; });
+  IDirect3DTexture9* light = MakeTexture(kAtlasSide, kAtlasSide,
+                                         [&](int, int) { return D3DCOLOR(random()) | 0x80000000; });
 
   const std::vector<std::uint32_t> reference =
       Picture(RasterPath::kReference, atlas, light, buffer, triangles);
-  const std::vector<std::uint32_t> held = Picture(RasterPath::kFast, atlas, light, buffer, triangles);
+  const std::vector<std::uint32_t> held =
+      Picture(RasterPath::kFast, atlas, light, buffer, triangles);
   EXPECT_EQ(held, reference) << "held in bands on four threads";
   platform::d3d::SetBandThreads(device_, 1);
   platform::d3d::SetHeldBandRows(device_, 0);
-  const std::vector<std::uint32_t> atOnce = Picture(RasterPath::kFast, atlas, light, buffer, triangles);
+  const std::vector<std::uint32_t> atOnce =
+      Picture(RasterPath::kFast, atlas, light, buffer, triangles);
   EXPECT_EQ(atOnce, reference) << "drawn at once on one thread";
 }
 
@@ -179,19 +183,17 @@ INSTANTIATE_TEST_SUITE_P(
         CellCase{"fractions both ways", {{5.25f, 3.625f, 16}}},
         CellCase{"fraction across only", {{5.25f, 3.0f, 16}}},
         CellCase{"fraction down only", {{5.0f, 3.625f, 16}}},
-        CellCase{"one cell at fraction pairs differing across, down and both",
-                 {{5.5f, 3.375f, 16}, {5.75f, 3.375f, 16}, {5.5f, 3.125f, 16}, {5.75f, 3.125f, 16}}},
+        CellCase{
+            "one cell at fraction pairs differing across, down and both",
+            {{5.5f, 3.375f, 16}, {5.75f, 3.375f, 16}, {5.5f, 3.125f, 16}, {5.75f, 3.125f, 16}}},
         CellCase{"cells cut differently by the viewport's edges in one draw",
                  {{5.25f, 3.625f, 16}, {1.25f, 11.625f, 16}}},
         CellCase{"cells from one texel of other widths and heights in one draw",
                  {{5.25f, 3.625f, 16, 1, false, false, 0, 8},
                   {5.25f, 3.625f, 8, 1, false, false, 0, 16},
                   {5.25f, 3.625f, 16}}},
-        CellCase{"cells past the atlas's edges wrapped",
-                 {{9.375f, 6.5f, 16}},
-                 D3DTADDRESS_WRAP},
-        CellCase{"cells half a texel left of and above the atlas clamped",
-                 {{8.5f, 8.5f, 16}}},
+        CellCase{"cells past the atlas's edges wrapped", {{9.375f, 6.5f, 16}}, D3DTADDRESS_WRAP},
+        CellCase{"cells half a texel left of and above the atlas clamped", {{8.5f, 8.5f, 16}}},
         CellCase{"cells cut by an inset viewport on every side",
                  {{5.25f, 3.625f, 16}},
                  D3DTADDRESS_CLAMP,
@@ -199,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  false,
                  true},
-        CellCase{"cells of an opaque texture", {{5.25f, 3.625f, 16}}, D3DTADDRESS_WRAP,
-                 D3DFMT_X8R8G8B8},
+        CellCase{
+            "cells of an opaque texture", {{5.25f, 3.625f, 16}}, D3DTADDRESS_WRAP, D3DFMT_X8R8G8B8},
         CellCase{"mirrored and scaled quads of the same cells in one list",
                  {{5.25f, 3.625f, 16},
                   {5.25f, 3.625f, 16, 1, true, false},
@@ -209,9 +211,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {5.25f, 3.625f, 16, 2},
                   {5.25f, 3.625f, 16, 0.5f}}},
         CellCase{"more cells than a draw keeps",
-                 {{1.25f, 2.625f, 8}, {1.5f, 2.625f, 8, 1, false, false, 1},
-                  {1.25f, 2.375f, 8, 1, false, false, 2}, {1.25f, 2.625f, 8},
-                  {1.5f, 2.625f, 8, 1, false, false, 1}, {1.25f, 2.375f, 8, 1, false, false, 2}}},
+                 {{1.25f, 2.625f, 8},
+                  {1.5f, 2.625f, 8, 1, false, false, 1},
+                  {1.25f, 2.375f, 8, 1, false, false, 2},
+                  {1.25f, 2.625f, 8},
+                  {1.5f, 2.625f, 8, 1, false, false, 1},
+                  {1.25f, 2.375f, 8, 1, false, false, 2}}},
         CellCase{"texels changed between two draws of the same cells",
                  {{5.25f, 3.625f, 16}},
                  D3DTADDRESS_CLAMP,
