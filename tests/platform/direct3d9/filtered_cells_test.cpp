@@ -5,7 +5,7 @@
 // atlas's edge, quads cut by every edge of the viewport, mirrored and scaled
 // quads of the same cells, more cells than a draw keeps, the texture's
 // texels changed between two draws, and a second stage. Each draw is
-// compared held in bands on four threads and drawn at once on one.
+// compared held in bands on four threads and on one, and drawn at once.
 #include <ostream>
 #include <random>
 #include <string>
@@ -167,14 +167,19 @@ TEST_P(FilteredCellsTest, RepeatedCellsMatchTheReferencePixelForPixel) {
 
   const std::vector<std::uint32_t> reference =
       Picture(RasterPath::kReference, atlas, light, buffer, triangles);
-  const std::vector<std::uint32_t> held =
-      Picture(RasterPath::kFast, atlas, light, buffer, triangles);
-  EXPECT_EQ(held, reference) << "held in bands on four threads";
-  platform::d3d::SetBandThreads(device_, 1);
-  platform::d3d::SetHeldBandRows(device_, 0);
-  const std::vector<std::uint32_t> atOnce =
-      Picture(RasterPath::kFast, atlas, light, buffer, triangles);
-  EXPECT_EQ(atOnce, reference) << "drawn at once on one thread";
+  struct Drawing {
+    const char* name;
+    int threads;
+    int bandRows;  // 0: every call at once
+  };
+  for (const Drawing& drawing : {Drawing{"held in bands on four threads", 4, kRowsPerTestBand},
+                                 Drawing{"held in bands on one thread", 1, kRowsPerTestBand},
+                                 Drawing{"drawn at once on one thread", 1, 0}}) {
+    platform::d3d::SetBandThreads(device_, drawing.threads, kPixelsPerTestBand);
+    platform::d3d::SetHeldBandRows(device_, drawing.bandRows);
+    EXPECT_EQ(Picture(RasterPath::kFast, atlas, light, buffer, triangles), reference)
+        << drawing.name;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
