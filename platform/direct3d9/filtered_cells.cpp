@@ -22,14 +22,15 @@ bool FitsBlock(const FilteredCell& cell) {
          cell.height <= kBlockTexels && cell.width * cell.height <= kBlockTexels;
 }
 
+// The texture and its addressing are the same for every cell of a draw, so
+// only the other fields spread the cells over the slots.
 unsigned SlotOf(const FilteredCell& cell) {
-  std::uint64_t hash = reinterpret_cast<std::uintptr_t>(cell.texels) >> 4;
-  for (const int field :
-       {cell.column, cell.row, cell.fractionX << 8 | cell.fractionY, cell.width << 16 | cell.height,
-        static_cast<int>(cell.addressU << 4 | cell.addressV)}) {
-    hash = (hash ^ static_cast<std::uint32_t>(field)) * 0x9E3779B97F4A7C15u;
-  }
-  return static_cast<unsigned>(hash >> 56) % kSlots;
+  const std::uint32_t hash = static_cast<std::uint32_t>(cell.column) * 0x9E3779B1u +
+                             static_cast<std::uint32_t>(cell.row) * 0x85EBCA77u +
+                             static_cast<std::uint32_t>(cell.fractionX << 8 | cell.fractionY) *
+                                 0xC2B2AE3Du +
+                             static_cast<std::uint32_t>(cell.width << 16 | cell.height) * 0x27D4EB2Fu;
+  return (hash >> 24) % kSlots;
 }
 
 void FilterCell(const SamplerSetup& sampler, const FilteredCell& cell, std::uint32_t* block) {
