@@ -2,6 +2,7 @@
 // that starting a draw clears nothing.
 #include "platform/direct3d9/filtered_cells.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/direct3d9/texture_span.h"
@@ -33,8 +34,12 @@ unsigned SlotOf(const FilteredCell& cell) {
 }
 
 void FilterCell(const SamplerSetup& sampler, const FilteredCell& cell, std::uint32_t* block) {
-  StoreFilteredWalk(sampler, TexelWalk{cell.column, cell.row, 1, 1, cell.fractionX, cell.fractionY},
-                    cell.width, cell.height, block, cell.width);
+  WalkReader reader;
+  reader.Start(sampler, TexelWalk{cell.column, cell.row, 1, 1, cell.fractionX, cell.fractionY});
+  for (int y = 0; y < cell.height; ++y) {
+    const std::uint32_t* texels = reader.Read(0, y, cell.width);
+    std::copy(texels, texels + cell.width, block + y * cell.width);
+  }
 }
 
 }  // namespace

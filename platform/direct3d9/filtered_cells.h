@@ -37,7 +37,7 @@ class FilteredCells {
   // The cell's filtered texels through `sampler` (which reads `cell.texels`),
   // rows `cell.width` apart, from the second time the draw asks for the cell
   // on: null the first time (a cell shown once costs only its look-up), for
-  // a cell larger than a block and once the store is full. AVX2 only.
+  // a cell larger than a block and once the store is full.
   const std::uint32_t* Find(const SamplerSetup& sampler, const FilteredCell& cell);
 
  private:

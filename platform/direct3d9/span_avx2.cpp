@@ -1225,11 +1225,10 @@ __attribute__((target("avx2"))) __m256i BiasedDownFiltered(__m256i upper, __m256
 }
 
 // One group of a filtered row: its new texel row's sums replace the kept
-// ones, the two make the filtered texels, which are blended into `target`
-// (or, `kStores`, written there as they are). Without a horizontal fraction
-// the right texels are never read; texels of an opaque texture read as
-// alpha 255.
-template <FilterKind kKind, bool kOpaqueTexels, bool kStores>
+// ones, the two make the filtered texels, which are blended into `target`.
+// Without a horizontal fraction the right texels are never read; texels of
+// an opaque texture read as alpha 255.
+template <FilterKind kKind, bool kOpaqueTexels>
 class FilteredGroupBlender {
  public:
   __attribute__((target("avx2"))) FilteredGroupBlender(const FilteredRows& rows, bool opaqueTarget)
@@ -1287,10 +1286,6 @@ class FilteredGroupBlender {
 
   template <class Group>
   __attribute__((target("avx2"))) void Blend(__m256i filtered, const Group& target) const {
-    if (kStores) {
-      target.Write(Biased(filtered));
-      return;
-    }
     blender_.BlendBiased(Biased(filtered), filtered, target);
   }
 
@@ -1358,12 +1353,12 @@ class FilteredGroupBlender {
   SourceAlphaBlender<> blender_;
 };
 
-template <FilterKind kKind, bool kOpaqueTexels, bool kStores>
+template <FilterKind kKind, bool kOpaqueTexels>
 __attribute__((target("avx2"))) void BlendFilteredGroups(const FilteredRows& rows, int count,
                                                          int rowCount, std::uint32_t* target,
                                                          std::ptrdiff_t targetStride,
                                                          bool opaqueTarget) {
-  const FilteredGroupBlender<kKind, kOpaqueTexels, kStores> blender(rows, opaqueTarget);
+  const FilteredGroupBlender<kKind, kOpaqueTexels> blender(rows, opaqueTarget);
   // A local copy: the compiler cannot tell the target's stores from it.
   const std::uint32_t* const* const left = rows.left;
   const int whole = count & ~7;
@@ -1388,13 +1383,13 @@ __attribute__((target("avx2"))) void BlendFilteredGroups(const FilteredRows& row
   }
 }
 
-template <FilterKind kKind, bool kOpaqueTexels, bool kStores, TextureEdge kEdge>
+template <FilterKind kKind, bool kOpaqueTexels, TextureEdge kEdge>
 __attribute__((target("avx2"))) void BlendFilteredEdgeGroup(const FilteredRows& rows,
                                                             int edgeOffset, int rowCount,
                                                             std::uint32_t* target,
                                                             std::ptrdiff_t targetStride,
                                                             bool opaqueTarget) {
-  const FilteredGroupBlender<kKind, kOpaqueTexels, kStores> blender(rows, opaqueTarget);
+  const FilteredGroupBlender<kKind, kOpaqueTexels> blender(rows, opaqueTarget);
   const std::uint32_t* const* const texels = rows.left;
   blender.BlendDown(
       [&](int row) __attribute__((target("avx2"))) {
@@ -1411,22 +1406,13 @@ FilterKind KindOf(const FilteredRows& rows) {
 
 template <FilterKind kKind>
 auto GroupsFor(const FilteredRows& rows) {
-  if (rows.storesTexels) {
-    return rows.opaqueTexels ? BlendFilteredGroups<kKind, true, true>
-                             : BlendFilteredGroups<kKind, false, true>;
-  }
-  return rows.opaqueTexels ? BlendFilteredGroups<kKind, true, false>
-                           : BlendFilteredGroups<kKind, false, false>;
+  return rows.opaqueTexels ? BlendFilteredGroups<kKind, true> : BlendFilteredGroups<kKind, false>;
 }
 
 template <FilterKind kKind, TextureEdge kEdge>
 auto EdgeGroupFor(const FilteredRows& rows) {
-  if (rows.storesTexels) {
-    return rows.opaqueTexels ? BlendFilteredEdgeGroup<kKind, true, true, kEdge>
-                             : BlendFilteredEdgeGroup<kKind, false, true, kEdge>;
-  }
-  return rows.opaqueTexels ? BlendFilteredEdgeGroup<kKind, true, false, kEdge>
-                           : BlendFilteredEdgeGroup<kKind, false, false, kEdge>;
+  return rows.opaqueTexels ? BlendFilteredEdgeGroup<kKind, true, kEdge>
+                           : BlendFilteredEdgeGroup<kKind, false, kEdge>;
 }
 
 }  // namespace

@@ -115,13 +115,12 @@ struct FilteredRows {
   int fractionX, fractionY;  // 1/256
   bool bottomFirst;
   bool opaqueTexels;  // filtered texels read as alpha 255
-  bool storesTexels;  // the filtered texels are written, not blended
 };
 
 // Filters `rowCount` rows of `count` (at most 128) pixels and blends them by
-// source alpha into the target rows, `targetStride` apart (or writes them
-// there, `storesTexels`), in one pass: each texel row's horizontal sums are
-// made once and kept for the next pixel row.
+// source alpha into the target rows, `targetStride` apart, in one pass: each
+// texel row's horizontal sums are made once and kept for the next pixel
+// row.
 void BlendFilteredRowsAvx2(const FilteredRows& rows, int count, int rowCount,
                            std::uint32_t* target, std::ptrdiff_t targetStride, bool opaqueTarget);
 

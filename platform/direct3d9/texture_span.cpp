@@ -309,11 +309,10 @@ void PointAtRows(const TexelReader& reader, int first, int step, int count, int 
   }
 }
 
-// Filters a walk's texels into the target's rows, blended by source alpha
-// or, `stores`, written as they are.
-void FilterWalkInto(const SamplerSetup& sampler, const TexelWalk& walk, int width, int height,
-                    std::uint32_t* target, std::ptrdiff_t targetStride, bool opaqueTarget,
-                    bool stores) {
+}  // namespace
+
+void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int width, int height,
+                       std::uint32_t* target, std::ptrdiff_t targetStride, bool opaqueTarget) {
   // Bands of rows keep the texel rows' copies small; each band makes its
   // first texel row's sums once more.
   constexpr int kBandRows = 32;
@@ -324,8 +323,8 @@ void FilterWalkInto(const SamplerSetup& sampler, const TexelWalk& walk, int widt
   std::uint32_t copies[kBandRows + 1][kSpanChunk + 1];
   std::uint32_t ascending[kSpanChunk + 1];
   const std::uint32_t* left[kBandRows + 1];
-  const FilteredRows rows{left,    walk.stepX,      walk.fractionX, walk.fractionY,
-                          upwards, texels.opaque(), stores};
+  const FilteredRows rows{left, walk.stepX, walk.fractionX, walk.fractionY, upwards,
+                          texels.opaque()};
   for (int x = 0; x < width; x += kSpanChunk) {
     const int chunk = std::min(kSpanChunk, width - x);
     const int chunkColumn = walk.column + walk.stepX * x;
@@ -378,18 +377,6 @@ void FilterWalkInto(const SamplerSetup& sampler, const TexelWalk& walk, int widt
       }
     }
   }
-}
-
-}  // namespace
-
-void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int width, int height,
-                       std::uint32_t* target, std::ptrdiff_t targetStride, bool opaqueTarget) {
-  FilterWalkInto(sampler, walk, width, height, target, targetStride, opaqueTarget, false);
-}
-
-void StoreFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int width, int height,
-                       std::uint32_t* target, std::ptrdiff_t targetStride) {
-  FilterWalkInto(sampler, walk, width, height, target, targetStride, false, true);
 }
 
 void WalkReader::Start(const SamplerSetup& sampler, const TexelWalk& walk) {

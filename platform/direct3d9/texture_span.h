@@ -39,11 +39,6 @@ struct TexelWalk {
 void BlendFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int width, int height,
                        std::uint32_t* target, std::ptrdiff_t targetStride, bool opaqueTarget);
 
-// As BlendFilteredWalk, writing the filtered texels into the rows as they
-// are.
-void StoreFilteredWalk(const SamplerSetup& sampler, const TexelWalk& walk, int width, int height,
-                       std::uint32_t* target, std::ptrdiff_t targetStride);
-
 // The texels of a walk, span by span. Filtered walks keep the horizontal
 // sums of the last two texel rows they read: a rectangle drawn column chunk
 // by column chunk, each chunk down its rows, reads each texel row once per

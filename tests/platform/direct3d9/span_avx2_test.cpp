@@ -177,7 +177,7 @@ TEST_F(Avx2KernelTest, FilteredRowsEqualTheSamplerAndTheBlendOfEachPixel) {
         std::uint32_t blended[kRows * 8];
         std::copy(std::begin(target), std::end(target), blended);
         const platform::d3d::FilteredRows rows{left, 1, fractionX, fractionY, false,
-                                               texels->opaque(), false};
+                                               texels->opaque()};
         platform::d3d::BlendFilteredRowsAvx2(rows, 8, kRows, blended, 8, true);
         for (int pixel = 0; pixel < kRows * 8; ++pixel) {
           const Rgba source = platform::d3d::SampleTexture(
@@ -223,7 +223,7 @@ TEST_F(Avx2KernelTest, RowsFilteredDownEqualTheSamplerForEveryPairOfChannelValue
         const std::uint32_t* upper = texels.Row(0) + chunk * kChunk;
         const std::uint32_t* lower = texels.Row(1) + chunk * kChunk;
         const std::uint32_t* left[2] = {upwards ? lower : upper, upwards ? upper : lower};
-        const platform::d3d::FilteredRows rows{left, 1, 0, fractionY, upwards, false, false};
+        const platform::d3d::FilteredRows rows{left, 1, 0, fractionY, upwards, false};
         std::uint32_t blended[kChunk] = {};
         platform::d3d::BlendFilteredRowsAvx2(rows, kChunk, 1, blended, kChunk, true);
         for (int pixel = 0; pixel < kChunk; ++pixel) {
