@@ -307,7 +307,8 @@ void PreparedTriangles::Draw(const RenderTarget& target, UINT first, UINT end) c
   const bool rectangles = path == RasterPath::kFast && !shading.bumps;
   const bool wraps = WrapsCoordinates(shading);
   const PlaneMaker planeMaker(shading);
-  // Each band of a held frame draws on its own thread with cells of its own.
+  // Cells filtered for this call alone: a draw, or one band of it on one
+  // thread.
   FilteredCells cells;
   for (UINT index = first; index < end; ++index) {
     // A band passes over the many triangles of a draw outside its rows
