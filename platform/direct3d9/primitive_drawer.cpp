@@ -285,6 +285,9 @@ void PreparedTriangles::Draw(const RenderTarget& target, UINT first, UINT end) c
   const bool wraps = WrapsCoordinates(shading);
   const PlaneMaker planeMaker(shading);
   RectangleCache rectangleSetUps(shading, (end - first) / 2);
+  // Cells filtered for this call alone: a draw, or one band of it on one
+  // thread.
+  FilteredCells cells;
   for (UINT index = first; index < end; ++index) {
     // A band passes over the many triangles of a draw outside its rows
     // before setting them up.
@@ -323,7 +326,8 @@ void PreparedTriangles::Draw(const RenderTarget& target, UINT first, UINT end) c
       if (candidate && index + 1 < end) {
         PrefetchNextQuad(index + 1, target);
       }
-      if (candidate && DrawRectangle(target, planeMaker, rectangleSetUps, pending, whole)) {
+      if (candidate &&
+          DrawRectangle(target, planeMaker, rectangleSetUps, cells, pending, whole)) {
         continue;
       }
       drawTriangle(target, shading, pending);
@@ -354,12 +358,13 @@ void PreparedTriangles::Draw(const RenderTarget& target, UINT first, UINT end) c
 }
 
 bool PreparedTriangles::DrawRectangle(const RenderTarget& target, const PlaneMaker& planeMaker,
-                                      RectangleCache& setUps, const SnappedTriangle& first,
+                                      RectangleCache& setUps, FilteredCells& cells,
+                                      const SnappedTriangle& first,
                                       const SnappedTriangle& second) const {
   RectangleBounds bounds;
   TrianglePlanes planes;
   return setUps.SetUp(planeMaker, first, second, bounds, planes) &&
-         DrawSetUpRectangle(target, shading, bounds, planes);
+         DrawSetUpRectangle(target, shading, bounds, planes, &cells);
 }
 
 void PreparedTriangles::PrefetchNextQuad(UINT index, const RenderTarget& target) const {

@@ -17,6 +17,7 @@
 
 namespace platform::d3d {
 
+class FilteredCells;
 class HeldFrame;
 class PlaneMaker;
 class RectangleCache;
@@ -78,10 +79,10 @@ class PreparedTriangles {
   // Whether none of its corners needs clipping.
   bool Inside(const Triangle& triangle) const;
   static constexpr int kBandedTriangleArea = 4096;
-  // The pair as one rectangle, its set-up kept in `setUps`; false (having
-  // drawn nothing) where it is none.
+  // The pair as one rectangle, its set-up kept in `setUps`, its filtered
+  // tile cells in `cells`; false (having drawn nothing) where it is none.
   bool DrawRectangle(const RenderTarget& target, const PlaneMaker& planeMaker,
-                     RectangleCache& setUps, const SnappedTriangle& first,
+                     RectangleCache& setUps, FilteredCells& cells, const SnappedTriangle& first,
                      const SnappedTriangle& second) const;
   // The first rows of the quad drawn next (PrefetchRowsFrom).
   void PrefetchNextQuad(UINT index, const RenderTarget& target) const;

@@ -211,6 +211,46 @@ void PrefetchPixels(const std::uint32_t* pixels, int count) {
   }
 }
 
+// The pixels a rectangle covers before the scissor cuts it.
+PixelRect WholeRect(const RectangleBounds& bounds) {
+  return PixelRect{FirstPixelFrom(bounds.left), FirstPixelFrom(bounds.top),
+                   FirstPixelFrom(bounds.right), FirstPixelFrom(bounds.bottom)};
+}
+
+// Blends the part `drawn` of a rectangle `whole` from its cell's filtered
+// texels where the draw has filtered them already; false, having drawn
+// nothing, where it has not. Only walks ascending both ways are cells, so
+// that the cell's texels are those of the part's walk shifted by whole
+// texels. Kept out of line: inlined, it slowed the rectangles that never
+// take it (the course frames' by about 1.5 %).
+__attribute__((noinline)) bool BlendsRepeatedCell(FilteredCells& cells, const SpanShader& shader,
+                                                  const SamplerSetup& sampler,
+                                                  const TexelWalk& walk, const PixelRect& whole,
+                                                  const PixelRect& drawn, std::uint32_t* origin,
+                                                  std::ptrdiff_t targetStride) {
+  if (walk.stepX < 0 || walk.stepY < 0) {
+    return false;
+  }
+  const int offsetX = drawn.left - whole.left;
+  const int offsetY = drawn.top - whole.top;
+  const FilteredCell cell{sampler.texels,
+                          sampler.addressU,
+                          sampler.addressV,
+                          walk.column - offsetX,
+                          walk.row - offsetY,
+                          walk.fractionX,
+                          walk.fractionY,
+                          whole.right - whole.left,
+                          whole.bottom - whole.top};
+  const std::uint32_t* block = cells.Find(sampler, cell);
+  if (block == nullptr) {
+    return false;
+  }
+  shader.BlendRows(block + offsetY * cell.width + offsetX, cell.width, drawn.right - drawn.left,
+                   drawn.bottom - drawn.top, origin, targetStride);
+  return true;
+}
+
 }  // namespace
 
 bool DrawRectangleFast(const RenderTarget& target, const ShadingSetup& shading,
@@ -234,7 +274,8 @@ bool SetUpRectangle(const PlaneMaker& planeMaker, const SnappedTriangle& first,
 }
 
 bool DrawSetUpRectangle(const RenderTarget& target, const ShadingSetup& shading,
-                        const RectangleBounds& bounds, const TrianglePlanes& planes) {
+                        const RectangleBounds& bounds, const TrianglePlanes& planes,
+                        FilteredCells* cells) {
   const int left = std::max(target.scissor.left, FirstPixelFrom(bounds.left));
   const int right = std::min(target.scissor.right, FirstPixelFrom(bounds.right));
   const int top = std::max(target.scissor.top, FirstPixelFrom(bounds.top));
@@ -289,6 +330,12 @@ bool DrawSetUpRectangle(const RenderTarget& target, const ShadingSetup& shading,
     return true;
   }
   if (FiltersAndBlendsInOnePass(shader, shading, walks[0])) {
+    if (cells != nullptr &&
+        BlendsRepeatedCell(*cells, shader, shading.stages[0].sampler, walks[0],
+                           WholeRect(bounds), PixelRect{left, top, right, bottom}, origin,
+                           targetStride)) {
+      return true;
+    }
     BlendFilteredWalk(shading.stages[0].sampler, walks[0], width, height, origin, targetStride,
                       target.pixels->opaque());
     return true;

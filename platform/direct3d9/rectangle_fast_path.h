@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "platform/direct3d9/attribute_planes.h"
+#include "platform/direct3d9/filtered_cells.h"
 #include "platform/direct3d9/render_target.h"
 #include "platform/direct3d9/texture_span.h"
 
@@ -38,8 +39,10 @@ inline RectangleBounds BoundsOf(const SnappedTriangle& triangle) {
 bool SetUpRectangle(const PlaneMaker& planes, const SnappedTriangle& first,
                     const SnappedTriangle& second, RectangleBounds& bounds,
                     TrianglePlanes& trianglePlanes);
+// The draw's filtered cells are `cells` (none when null).
 bool DrawSetUpRectangle(const RenderTarget& target, const ShadingSetup& shading,
-                        const RectangleBounds& bounds, const TrianglePlanes& planes);
+                        const RectangleBounds& bounds, const TrianglePlanes& planes,
+                        FilteredCells* cells = nullptr);
 
 // Fetches the first rows a rectangle drawn next covers from its corner at
 // (x, y), while the one before it is drawn: each row of a tile lies in a
