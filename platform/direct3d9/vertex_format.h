@@ -11,8 +11,6 @@
 namespace platform::d3d {
 
 inline constexpr int kMaxTexCoordSets = 8;
-// Every drawn vertex starts with its position, three floats.
-inline constexpr int kPositionBytes = 12;
 
 struct VertexLayout {
   bool valid = false;  // only untransformed (XYZ) positions are drawn
