@@ -1,4 +1,4 @@
-// One store per thread, claimed by a draw and marked with its number, so
+// One store per thread, taken by a draw and marked with its number, so
 // that starting a draw clears nothing.
 #include "platform/direct3d9/filtered_cells.h"
 
@@ -54,39 +54,29 @@ struct FilteredCells::Store {
   };
 
   std::uint64_t draw = 0;
-  bool claimed = false;
   int seen = 0;
   int filled = 0;
   Slot slots[kSlots];
   alignas(32) std::uint32_t blocks[kBlocks][kBlockTexels];
 };
 
-FilteredCells::~FilteredCells() {
-  if (store_ != nullptr) {
-    store_->claimed = false;
-  }
-}
-
-bool FilteredCells::Claim() {
+void FilteredCells::Claim() {
   thread_local std::unique_ptr<Store> threadStore;
   if (!threadStore) {
     threadStore = std::make_unique<Store>();
   }
-  if (threadStore->claimed) {
-    off_ = true;
-    return false;
-  }
   store_ = threadStore.get();
-  store_->claimed = true;
   ++store_->draw;
   store_->seen = 0;
   store_->filled = 0;
-  return true;
 }
 
 const std::uint32_t* FilteredCells::Find(const SamplerSetup& sampler, const FilteredCell& cell) {
-  if (off_ || !FitsBlock(cell) || (store_ == nullptr && !Claim())) {
+  if (!FitsBlock(cell)) {
     return nullptr;
+  }
+  if (store_ == nullptr) {
+    Claim();
   }
   unsigned index = SlotOf(cell);
   for (int probe = 0; probe < kSlots; ++probe, index = (index + 1) % kSlots) {

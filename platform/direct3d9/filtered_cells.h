@@ -25,14 +25,13 @@ struct FilteredCell {
   bool operator==(const FilteredCell&) const = default;
 };
 
-// One draw's cells on one thread. Each thread has one store of blocks; a
-// second set of cells made on a thread while the first is alive keeps none.
+// One draw's cells on one thread. Each thread has one store of blocks, as a
+// thread draws one draw at a time (a band of a held frame is one such draw).
 class FilteredCells {
  public:
   FilteredCells() = default;
   FilteredCells(const FilteredCells&) = delete;
   FilteredCells& operator=(const FilteredCells&) = delete;
-  ~FilteredCells();
 
   // The cell's filtered texels through `sampler` (which reads `cell.texels`),
   // rows `cell.width` apart, from the second time the draw asks for the cell
@@ -43,10 +42,9 @@ class FilteredCells {
  private:
   struct Store;
 
-  bool Claim();
+  void Claim();
 
   Store* store_ = nullptr;
-  bool off_ = false;
 };
 
 }  // namespace platform::d3d
